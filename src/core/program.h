@@ -1,0 +1,39 @@
+// The shared program state: settings, the open card file and the card buffer, the main
+// screen's flags, and the host devices. Procedures take it by reference; there are no globals.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/card_file.h"
+#include "core/card_record.h"
+#include "core/settings.h"
+#include "platform/host.h"
+
+namespace wren {
+
+struct Program {
+  explicit Program(Host& h) : host(h) {}
+
+  Host& host;
+  Settings settings;
+
+  CardFile cardFile;
+  std::string cardFileName;
+  int cardCount = 0;
+  int currentCard = 1;
+  // The card buffer: between commands it holds the current card.
+  CardRecord card;
+
+  bool keysDisplay = true;
+  int helpPanelShown = 0;
+  // The exported card's eight fields at full width; empty texts when nothing waits.
+  std::array<std::string, 8> importBuffer;
+
+  int formField = 1;
+  int formFieldCount = 1;
+
+  std::string shellCommand;
+};
+
+}  // namespace wren

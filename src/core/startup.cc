@@ -1,0 +1,66 @@
+#include "core/startup.h"
+
+#include "core/modem.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "screen/primitives.h"
+
+namespace wren {
+
+void showMissingSettingsNotice(Program& program) {
+  Host& host = program.host;
+  host.video.setPages(0, 0);
+  setColour(host, 11, 1);
+  host.video.clearScreen();
+  drawFrame(host, 11, 20, 15, 58);
+  printAt(host, 12, 22, "Wrenfold can't find WREN.PRM. Copy");
+  printAt(host, 13, 22, "it into this directory, and re-run");
+  printAt(host, 14, 22, "Wrenfold.");
+  pause(host, 7);
+  host.video.clearScreen();
+  host.flush();
+}
+
+bool openModem(Program& program) {
+  Host& host = program.host;
+  try {
+    host.serial.open(parsePortDescription(cardFilePortDescription(program.settings.comPort)));
+  } catch (const PlatformError& e) {
+    if (e.number() != err::deviceTimeout && e.number() != err::deviceUnavailable) throw;
+    return false;
+  }
+  sendToModem(host, "ATZ\r");
+  pause(host, 1);
+  sendToModem(host, program.settings.modemString + "\r");
+  pause(host, 1);
+  return true;
+}
+
+int runWrenfold(Program& program) {
+  Host& host = program.host;
+  program.currentCard = 1;
+  program.cardCount = 0;
+  program.keysDisplay = true;
+
+  // Both pages start black: page 0 is cleared while page 2 shows, then the other way round.
+  host.video.setPages(0, 2);
+  setColour(host, 0, 0);
+  host.video.clearScreen();
+  host.video.setPages(2, 0);
+  host.video.clearScreen();
+
+  if (touchFileLength(settingsFileName) == 0) {
+    showMissingSettingsNotice(program);
+    return 0;
+  }
+  program.settings = loadSettings();
+  program.cardFileName = program.settings.defaultFile;
+  openModem(program);
+
+  program.cardFile.open(program.cardFileName);
+  program.cardCount = program.cardFile.countCards();
+  program.cardFile.close();
+  return 0;
+}
+
+}  // namespace wren

@@ -1,0 +1,18 @@
+// Code page 437: the PC character set, shown as Unicode glyphs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace wren {
+
+// The Unicode code point of the glyph for a byte; control codes have their PC glyphs.
+char32_t cp437ToUnicode(std::uint8_t byte);
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t codePoint);
+
+// The UTF-8 text of a byte string shown as PC glyphs.
+std::string cp437ToUtf8(const std::string& bytes);
+
+}  // namespace wren

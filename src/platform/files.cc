@@ -1,0 +1,316 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/error.h"
+
+namespace wren {
+
+namespace {
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+}  // namespace
+
+std::string resolveName(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return name;
+  struct stat st;
+  if (::lstat(name.c_str(), &st) == 0) return name;
+  const std::string wanted = lowerAscii(name);
+  std::string found = name;
+  if (DIR* dir = ::opendir(".")) {
+    while (dirent* entry = ::readdir(dir)) {
+      std::string candidate = entry->d_name;
+      if (lowerAscii(candidate) == wanted) {
+        // Several spellings may exist; take the first in byte order so the choice is stable.
+        if (found == name || candidate < found) found = candidate;
+      }
+    }
+    ::closedir(dir);
+  }
+  return found;
+}
+
+bool fileExists(const std::string& name) {
+  struct stat st;
+  return ::stat(resolveName(name).c_str(), &st) == 0;
+}
+
+std::int64_t fileLength(const std::string& name) {
+  struct stat st;
+  const std::string real = resolveName(name);
+  if (::stat(real.c_str(), &st) != 0) throwErrno("stat", real);
+  return st.st_size;
+}
+
+std::int64_t touchFileLength(const std::string& name) {
+  FileHandle f;
+  f.open(name, O_WRONLY | O_APPEND | O_CREAT);
+  return f.length();
+}
+
+std::string readWholeFile(const std::string& name) {
+  FileHandle f;
+  f.open(name, O_RDONLY);
+  std::string data(static_cast<std::size_t>(f.length()), '\0');
+  data.resize(f.readAt(0, data.data(), data.size()));
+  return data;
+}
+
+void writeWholeFile(const std::string& name, const std::string& data) {
+  // Written beside the file and renamed over it, so a full disk leaves the old contents.
+  const std::string real = resolveName(name);
+  const std::string temporary = real + ".$$$";
+  try {
+    FileHandle f;
+    f.open(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+    f.writeAt(0, data.data(), data.size());
+    f.close();
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  if (::rename(temporary.c_str(), real.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(temporary.c_str());
+    errno = saved;
+    throwErrno("rename", temporary);
+  }
+}
+
+void appendToFile(const std::string& name, const std::string& data) {
+  FileHandle f;
+  f.open(name, O_WRONLY | O_CREAT | O_APPEND);
+  f.writeAt(0, data.data(), data.size());
+  f.close();
+}
+
+void renameFile(const std::string& from, const std::string& to) {
+  const std::string real = resolveName(from);
+  if (::rename(real.c_str(), to.c_str()) != 0) throwErrno("rename", real);
+}
+
+void removeFile(const std::string& name) {
+  const std::string real = resolveName(name);
+  if (::unlink(real.c_str()) != 0) throwErrno("delete", real);
+}
+
+void removeFileIfExists(const std::string& name) {
+  const std::string real = resolveName(name);
+  if (::unlink(real.c_str()) != 0 && errno != ENOENT) throwErrno("delete", real);
+}
+
+std::vector<std::string> listDirectory() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  if (!dir) throwErrno("list", ".");
+  while (dirent* entry = ::readdir(dir)) {
+    struct stat st;
+    if (::stat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) {
+  other.fd_ = -1;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    name_ = std::move(other.name_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FileHandle::open(const std::string& name, int flags) {
+  close();
+  const std::string real = resolveName(name);
+  if (real.empty()) throw PlatformError(err::badFileName, "empty file name");
+  int fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) throwErrno("open", real);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw PlatformError(err::pathFileAccessError, "open " + real + ": is a directory");
+  }
+  fd_ = fd;
+  name_ = real;
+}
+
+std::int64_t FileHandle::length() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throwErrno("stat", name_);
+  return st.st_size;
+}
+
+std::size_t FileHandle::readAt(std::int64_t offset, char* out, std::size_t size) const {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwErrno("read", name_);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void FileHandle::writeAt(std::int64_t offset, const char* data, std::size_t size) {
+  const bool append = (::fcntl(fd_, F_GETFL) & O_APPEND) != 0;
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = append ? ::write(fd_, data + done, size - done)
+                       : ::pwrite(fd_, data + done, size - done,
+                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwErrno("write", name_);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void FileHandle::truncate(std::int64_t length) {
+  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) throwErrno("truncate", name_);
+}
+
+void FileHandle::close() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  fd_ = -1;
+  // A deferred write error (NFS, a full disk) shows only here.
+  if (::close(fd) != 0 && errno != EINTR) throwErrno("close", name_);
+}
+
+void RecordFile::open(const std::string& name, int recordLength) {
+  if (isOpen()) close();
+  file_.open(name, O_RDWR | O_CREAT);
+  recordLength_ = recordLength;
+  diskLength_ = file_.length();
+  cache_.clear();
+  pending_.clear();
+}
+
+std::int64_t RecordFile::length() const {
+  return std::max(diskLength_, pendingStart_ + static_cast<std::int64_t>(pending_.size()));
+}
+
+void RecordFile::read(std::int64_t n, char* out) {
+  const auto len = static_cast<std::size_t>(recordLength_);
+  const std::int64_t offset = (n - 1) * recordLength_;
+  const std::int64_t pendingEnd = pendingStart_ + static_cast<std::int64_t>(pending_.size());
+  if (!pending_.empty() && offset < pendingEnd && offset + recordLength_ > pendingStart_) {
+    if (offset >= pendingStart_ && offset + recordLength_ <= pendingEnd) {
+      std::memcpy(out, pending_.data() + (offset - pendingStart_), len);
+      return;
+    }
+    flush();
+  }
+  const std::int64_t cacheEnd = cacheStart_ + static_cast<std::int64_t>(cache_.size());
+  if (cache_.empty() || offset < cacheStart_ || offset + recordLength_ > cacheEnd) {
+    cache_.resize(std::max(readAhead, len));
+    cache_.resize(file_.readAt(offset, cache_.data(), cache_.size()));
+    cacheStart_ = offset;
+  }
+  const std::size_t have =
+      std::min(len, static_cast<std::size_t>(std::max<std::int64_t>(
+                        0, cacheStart_ + static_cast<std::int64_t>(cache_.size()) - offset)));
+  if (have > 0) std::memcpy(out, cache_.data() + (offset - cacheStart_), have);
+  std::memset(out + have, ' ', len - have);
+}
+
+void RecordFile::write(std::int64_t n, const char* data) {
+  const auto len = static_cast<std::size_t>(recordLength_);
+  const std::int64_t offset = (n - 1) * recordLength_;
+  // Keep the read cache true to what the file will hold.
+  const std::int64_t cacheEnd = cacheStart_ + static_cast<std::int64_t>(cache_.size());
+  if (!cache_.empty() && offset < cacheEnd && offset + recordLength_ > cacheStart_) {
+    for (std::size_t i = 0; i < len; ++i) {
+      std::int64_t at = offset + static_cast<std::int64_t>(i);
+      if (at >= cacheStart_ && at < cacheEnd) cache_[static_cast<std::size_t>(at - cacheStart_)] = data[i];
+    }
+  }
+  const std::int64_t pendingEnd = pendingStart_ + static_cast<std::int64_t>(pending_.size());
+  if (!pending_.empty() && offset >= pendingStart_ && offset + recordLength_ <= pendingEnd) {
+    std::memcpy(pending_.data() + (offset - pendingStart_), data, len);
+    return;
+  }
+  if (!pending_.empty() && offset == pendingEnd && pending_.size() < writeBehind) {
+    pending_.append(data, len);
+    return;
+  }
+  flush();
+  pendingStart_ = offset;
+  pending_.assign(data, len);
+}
+
+void RecordFile::flush() {
+  if (pending_.empty()) return;
+  std::string data;
+  data.swap(pending_);
+  const std::int64_t start = pendingStart_;
+  pendingStart_ = 0;
+  try {
+    file_.writeAt(start, data.data(), data.size());
+  } catch (...) {
+    // What reached the disk is what the file now holds; the cache may be ahead of it.
+    cache_.clear();
+    diskLength_ = file_.length();
+    throw;
+  }
+  diskLength_ = std::max(diskLength_, start + static_cast<std::int64_t>(data.size()));
+}
+
+void RecordFile::close() {
+  if (!isOpen()) return;
+  try {
+    flush();
+  } catch (...) {
+    try {
+      file_.close();
+    } catch (...) {
+    }
+    cache_.clear();
+    throw;
+  }
+  cache_.clear();
+  file_.close();
+}
+
+std::string TextReader::readLine() {
+  std::string line;
+  while (pos_ < text_.size()) {
+    char c = text_[pos_++];
+    if (c == '\r') {
+      if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+      return line;
+    }
+    if (c == '\n') return line;
+    line += c;
+  }
+  return line;
+}
+
+}  // namespace wren

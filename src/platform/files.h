@@ -1,0 +1,101 @@
+// Files in the current directory: record, byte and text access. Every failure is raised as a
+// PlatformError with its classic number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wren {
+
+// A plain name (no directory part) that does not exist is looked up without regard to letter
+// case, as the old system's file names were; the name found, or the name itself.
+std::string resolveName(const std::string& name);
+
+bool fileExists(const std::string& name);
+std::int64_t fileLength(const std::string& name);
+// Opens for appending (creating the file when it is missing) and returns its length.
+std::int64_t touchFileLength(const std::string& name);
+std::string readWholeFile(const std::string& name);
+// Replaces the whole file; on failure the old contents stay.
+void writeWholeFile(const std::string& name, const std::string& data);
+void appendToFile(const std::string& name, const std::string& data);
+void renameFile(const std::string& from, const std::string& to);
+void removeFile(const std::string& name);
+// As removeFile, but a file that does not exist is no error.
+void removeFileIfExists(const std::string& name);
+// Plain names of the regular files in the current directory.
+std::vector<std::string> listDirectory();
+
+// An open file descriptor, closed with the object.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  ~FileHandle();
+
+  // flags as for open(2); mode 0666 when creating.
+  void open(const std::string& name, int flags);
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& name() const { return name_; }
+  std::int64_t length() const;
+  // Reads up to size bytes at an offset; returns how many were there.
+  std::size_t readAt(std::int64_t offset, char* out, std::size_t size) const;
+  void writeAt(std::int64_t offset, const char* data, std::size_t size);
+  void truncate(std::int64_t length);
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+// A file of fixed-length records, numbered from 1. Reads and writes are buffered so that a
+// pass over every record costs a few large transfers; flush() and close() write what waits.
+class RecordFile {
+ public:
+  // Opens for reading and writing, creating the file when it does not exist.
+  void open(const std::string& name, int recordLength);
+  bool isOpen() const { return file_.isOpen(); }
+  const std::string& name() const { return file_.name(); }
+  int recordLength() const { return recordLength_; }
+  // Length in bytes, writes not yet flushed included.
+  std::int64_t length() const;
+  // Record n; bytes past the end of the file read as spaces.
+  void read(std::int64_t n, char* out);
+  void write(std::int64_t n, const char* data);
+  void flush();
+  // Flushes and closes; the file is closed even when the flush fails.
+  void close();
+
+ private:
+  static constexpr std::size_t readAhead = 64 * 1024;
+  static constexpr std::size_t writeBehind = 1024 * 1024;
+
+  FileHandle file_;
+  int recordLength_ = 0;
+  std::int64_t diskLength_ = 0;
+  std::string cache_;
+  std::int64_t cacheStart_ = 0;
+  std::string pending_;
+  std::int64_t pendingStart_ = 0;
+};
+
+// Sequential text lines: a line ends at CR LF, CR or LF.
+class TextReader {
+ public:
+  explicit TextReader(std::string text) : text_(std::move(text)) {}
+  bool atEnd() const { return pos_ >= text_.size(); }
+  std::string readLine();
+  std::size_t position() const { return pos_; }
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace wren

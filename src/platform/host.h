@@ -1,0 +1,48 @@
+// The host devices of one run, and the waits that keep the real terminal up to date.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/serial.h"
+#include "platform/video.h"
+
+namespace wren {
+
+// Where the visible page is shown: the host terminal in a real run, nothing in tests.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void present(const VideoMemory& video) = 0;
+  virtual void bell() = 0;
+};
+
+struct Host {
+  explicit Host(Clock c) : clock(c) {}
+
+  VideoMemory video;
+  Clock clock;
+  Keyboard keyboard;
+  SerialPort serial;
+  KeySource* keySource = nullptr;
+  Display* display = nullptr;
+  // Tones sounded so far (the beep of an editor, a status message); tests read it.
+  int tonesSounded = 0;
+
+  // Shows the visible page; done before every wait so the user sees what the program drew.
+  void flush();
+  // A key if one is waiting, else none; waits only briefly, in the kernel.
+  Key pollKey();
+  // Waits for a key.
+  Key waitKey();
+  // The raw byte read: waits, returns 0 then the scan code for an extended key.
+  std::uint8_t readRawKey();
+  // Waits the given seconds (fractions allowed); reads no keys. A pause that runs past
+  // midnight ends after the requested time too.
+  void pause(double seconds);
+  // A tone of a frequency for a number of clock ticks (1/18.2 second each); waits for it.
+  void tone(int frequency, int ticks);
+};
+
+}  // namespace wren

@@ -1,0 +1,160 @@
+#include "platform/video.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace wren {
+
+VideoMemory::VideoMemory() {
+  for (Page& p : pages_) p.fill(Cell{' ', 7});
+}
+
+void VideoMemory::setPages(int drawing, int visible) {
+  drawingPage_ = std::clamp(drawing, 0, pageCount - 1);
+  visiblePage_ = std::clamp(visible, 0, pageCount - 1);
+}
+
+void VideoMemory::setColour(int fg, int bg) { attribute_ = attributeOf(fg, bg); }
+
+void VideoMemory::locate(int row, int col) {
+  cursor_.row = std::clamp(row, 1, screenRows);
+  cursor_.col = std::clamp(col, 1, screenCols);
+  wrapPending_ = false;
+}
+
+void VideoMemory::setCursorShape(int startLine, int stopLine) {
+  cursor_.startLine = std::clamp(startLine, 0, 7);
+  cursor_.stopLine = std::clamp(stopLine, 0, 7);
+}
+
+void VideoMemory::setTextView(int top, int bottom) {
+  top = std::clamp(top, 1, screenRows);
+  bottom = std::clamp(bottom, top, screenRows);
+  viewTop_ = top;
+  viewBottom_ = bottom;
+  locate(top, 1);
+}
+
+void VideoMemory::newLine() {
+  wrapPending_ = false;
+  cursor_.col = 1;
+  if (cursor_.row == viewBottom_) {
+    scroll(drawingPage_, viewTop_, 1, viewBottom_, screenCols, 1, attribute_);
+  } else if (cursor_.row < screenRows) {
+    ++cursor_.row;
+  }
+}
+
+void VideoMemory::settlePendingWrap() {
+  if (wrapPending_) newLine();
+}
+
+void VideoMemory::putGlyph(std::uint8_t ch) {
+  settlePendingWrap();
+  at(drawingPage_, cursor_.row, cursor_.col) = Cell{ch, attribute_};
+  if (cursor_.col == screenCols)
+    wrapPending_ = true;
+  else
+    ++cursor_.col;
+}
+
+void VideoMemory::print(std::string_view bytes) {
+  for (char c : bytes) putGlyph(static_cast<std::uint8_t>(c));
+}
+
+void VideoMemory::printControl(std::string_view bytes) {
+  for (char c : bytes) {
+    auto b = static_cast<std::uint8_t>(c);
+    switch (b) {
+      case 7:
+        ++bells_;
+        break;
+      case 8:
+        settlePendingWrap();
+        if (cursor_.col > 1) {
+          --cursor_.col;
+          at(drawingPage_, cursor_.row, cursor_.col) = Cell{' ', attribute_};
+        }
+        break;
+      case 9: {
+        settlePendingWrap();
+        do {
+          putGlyph(' ');
+        } while (!wrapPending_ && (cursor_.col - 1) % 8 != 0);
+        break;
+      }
+      case 10:
+      case 13:
+        newLine();
+        break;
+      case 11:
+        locate(viewTop_, 1);
+        break;
+      case 12:
+        clearScreen();
+        break;
+      case 28:
+        if (wrapPending_ || cursor_.col == screenCols) {
+          if (cursor_.row != viewBottom_) {
+            wrapPending_ = false;
+            cursor_.col = 1;
+            cursor_.row = std::min(cursor_.row + 1, screenRows);
+          }
+        } else {
+          ++cursor_.col;
+        }
+        break;
+      case 29:
+        if (wrapPending_) {
+          wrapPending_ = false;
+          --cursor_.col;
+        } else if (cursor_.col > 1) {
+          --cursor_.col;
+        } else if (cursor_.row > viewTop_) {
+          --cursor_.row;
+          cursor_.col = screenCols;
+        }
+        break;
+      case 30:
+        wrapPending_ = false;
+        if (cursor_.row > viewTop_) --cursor_.row;
+        break;
+      case 31:
+        wrapPending_ = false;
+        if (cursor_.row < viewBottom_) ++cursor_.row;
+        break;
+      default:
+        putGlyph(b);
+    }
+  }
+}
+
+void VideoMemory::clearScreen() {
+  for (int r = viewTop_; r <= viewBottom_; ++r)
+    for (int c = 1; c <= screenCols; ++c) at(drawingPage_, r, c) = Cell{' ', attribute_};
+  locate(viewTop_, 1);
+}
+
+void VideoMemory::scroll(int pageNumber, int top, int left, int bottom, int right, int lines,
+                         std::uint8_t attr) {
+  top = std::clamp(top, 1, screenRows);
+  bottom = std::clamp(bottom, 1, screenRows);
+  left = std::clamp(left, 1, screenCols);
+  right = std::clamp(right, 1, screenCols);
+  if (top > bottom || left > right) return;
+  const int height = bottom - top + 1;
+  int n = std::abs(lines) % 256;
+  if (lines == 0 || n >= height) n = height;
+  const Cell blank{' ', attr};
+  if (lines > 0) {
+    for (int r = top; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c)
+        at(pageNumber, r, c) = r + n <= bottom ? at(pageNumber, r + n, c) : blank;
+  } else {
+    for (int r = bottom; r >= top; --r)
+      for (int c = left; c <= right; ++c)
+        at(pageNumber, r, c) = r - n >= top ? at(pageNumber, r - n, c) : blank;
+  }
+}
+
+}  // namespace wren

@@ -1,0 +1,72 @@
+// Scripted sessions: a fresh program state in a temporary directory, keys from a script,
+// the simulated clock, and helpers that read the screen cells.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include "core/program.h"
+#include "platform/host.h"
+
+namespace wren::test {
+
+// Raised when the program asks for a key after the script ran out: the session is over.
+struct ScriptEnded : std::exception {
+  const char* what() const noexcept override { return "script ended"; }
+};
+
+class ScriptedKeys : public KeySource {
+ public:
+  ScriptedKeys& key(Key k);
+  ScriptedKeys& text(const std::string& typed);
+  // The user does nothing for a while: polls find no key and the clock moves on.
+  ScriptedKeys& idle(double seconds);
+  bool empty() const { return items_.empty(); }
+  bool fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) override;
+
+ private:
+  std::deque<std::variant<Key, double>> items_;
+};
+
+// A temporary directory that is the current directory while the object lives.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+struct Session {
+  Session();
+
+  TempDir dir;
+  Host host;
+  ScriptedKeys script;
+  Program program;
+
+  // Text of the visible page's row from column `from` to `to` (inclusive), as CP437 bytes.
+  std::string row(int r, int from = 1, int to = 80) const;
+  std::string rowOfPage(int page, int r, int from = 1, int to = 80) const;
+  std::uint8_t attr(int r, int c) const;
+  // Runs a procedure until it returns or the script runs out.
+  template <typename F>
+  void run(F&& f) {
+    try {
+      f();
+    } catch (const ScriptEnded&) {
+    }
+  }
+};
+
+// Writes a settings file with factory values.
+void writeFactorySettings();
+
+}  // namespace wren::test
