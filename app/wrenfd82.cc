@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "core/program.h"
-#include "core/startup.h"
 #include "platform/host_terminal.h"
+#include "session/main_loop.h"
 
 int main() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

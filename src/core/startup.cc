@@ -1,7 +1,6 @@
 #include "core/startup.h"
 
 #include "core/modem.h"
-#include "platform/error.h"
 #include "platform/files.h"
 #include "screen/primitives.h"
 
@@ -21,26 +20,21 @@ void showMissingSettingsNotice(Program& program) {
   host.flush();
 }
 
-bool openModem(Program& program) {
+void openModem(Program& program) {
   Host& host = program.host;
-  try {
-    host.serial.open(parsePortDescription(cardFilePortDescription(program.settings.comPort)));
-  } catch (const PlatformError& e) {
-    if (e.number() != err::deviceTimeout && e.number() != err::deviceUnavailable) throw;
-    return false;
-  }
+  host.serial.open(parsePortDescription(cardFilePortDescription(program.settings.comPort)));
   sendToModem(host, "ATZ\r");
   pause(host, 1);
   sendToModem(host, program.settings.modemString + "\r");
   pause(host, 1);
-  return true;
 }
 
-int runWrenfold(Program& program) {
+bool startUp(Program& program) {
   Host& host = program.host;
   program.currentCard = 1;
   program.cardCount = 0;
   program.keysDisplay = true;
+  program.cardFileName = program.settings.defaultFile;
 
   // Both pages start black: page 0 is cleared while page 2 shows, then the other way round.
   host.video.setPages(0, 2);
@@ -51,16 +45,12 @@ int runWrenfold(Program& program) {
 
   if (touchFileLength(settingsFileName) == 0) {
     showMissingSettingsNotice(program);
-    return 0;
+    return false;
   }
   program.settings = loadSettings();
   program.cardFileName = program.settings.defaultFile;
   openModem(program);
-
-  program.cardFile.open(program.cardFileName);
-  program.cardCount = program.cardFile.countCards();
-  program.cardFile.close();
-  return 0;
+  return true;
 }
 
 }  // namespace wren

@@ -1,18 +1,19 @@
-// Start-up: factory settings, the screen, WREN.PRM, the modem, and on to the card file.
+// Start-up up to the main screen: factory settings, both pages cleared, WREN.PRM tested and
+// loaded, the serial port opened and the modem reset.
 #pragma once
 
 #include "core/program.h"
 
 namespace wren {
 
-// Runs the program from its first step to its end; returns the exit status.
-int runWrenfold(Program& program);
+// Returns false when WREN.PRM is missing or empty: the notice was shown and the program ends.
+bool startUp(Program& program);
 
 // The framed notice shown when WREN.PRM is missing or empty.
 void showMissingSettingsNotice(Program& program);
 
-// Opens the serial port and resets the modem. Returns false when the port failed, after the
-// failure was reported; the program then runs without the modem.
-bool openModem(Program& program);
+// Opens the serial port with the card file's description and resets the modem; a failure
+// to open is raised, and the reset is then skipped.
+void openModem(Program& program);
 
 }  // namespace wren

@@ -1,0 +1,24 @@
+// The commands that change the open card file: add, modify, delete, export and import.
+#pragma once
+
+#include "core/flow.h"
+#include "core/program.h"
+#include "platform/key.h"
+
+namespace wren {
+
+// The most cards a file can hold: the card number is a 16-bit signed number on screen and in
+// every table.
+inline constexpr int maxCards = 32767;
+
+Next addCard(Program& program, Key& key);
+Next modifyCard(Program& program, Key& key);
+Next deleteCard(Program& program, Key& key);
+Next exportCard(Program& program, Key& key);
+Next importCard(Program& program, Key& key);
+
+// The temporary and backup names of a deletion: the name up to its first full stop plus the
+// extension.
+std::string siblingName(const std::string& cardFileName, const std::string& extension);
+
+}  // namespace wren

@@ -1,0 +1,32 @@
+#include "screen/line_input.h"
+
+namespace wren {
+
+std::string readLine(Host& host, int maxLength) {
+  std::string line;
+  const int row = host.video.cursor().row;
+  const int startCol = host.video.cursor().col;
+  // The echo stops at the screen edge; what is typed beyond it would wrap onto other fields.
+  const int room = std::min(maxLength, 80 - startCol + 1);
+  for (;;) {
+    Key key = host.waitKey();
+    if (key == keys::enter) return line;
+    if (key == keys::backspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        host.video.locate(row, startCol + static_cast<int>(line.size()));
+        host.video.print(" ");
+        host.video.locate(row, startCol + static_cast<int>(line.size()));
+      }
+      continue;
+    }
+    if (key.isExtended() || key.character() < 32) continue;
+    if (static_cast<int>(line.size()) >= room) continue;
+    line += static_cast<char>(key.character());
+    host.video.locate(row, startCol + static_cast<int>(line.size()) - 1);
+    host.video.print(std::string(1, static_cast<char>(key.character())));
+    host.video.locate(row, std::min(80, startCol + static_cast<int>(line.size())));
+  }
+}
+
+}  // namespace wren

@@ -1,0 +1,63 @@
+#include "session/dispatch_table.h"
+
+#include "cards/card_editing.h"
+#include "core/navigation.h"
+#include "screen/ctrl_keys_box.h"
+#include "screen/help_panel.h"
+
+namespace wren {
+
+namespace {
+
+Next helpToggle(Program& program, Key&) {
+  toggleHelpPanel(program.host, program.helpPanelShown);
+  return Next::dispatch;
+}
+
+// The key that closes the box stays the current key, so a Ctrl-key pressed there runs at once.
+Next utilitiesBox(Program& program, Key& key) {
+  key = showCtrlKeysBox(program.host);
+  return Next::dispatch;
+}
+
+Next quit(Program&, Key&) { return Next::quit; }
+
+}  // namespace
+
+const std::array<DispatchEntry, 30>& dispatchTable() {
+  static const std::array<DispatchEntry, 30> table = {{
+      {Key::character('/'), nullptr, "menu bar"},
+      {keys::down, nextCard, "next card"},
+      {keys::up, previousCard, "previous card"},
+      {keys::pgDn, sevenCardsOn, "seven cards on"},
+      {keys::pgUp, sevenCardsBack, "seven cards back"},
+      {keys::home, firstCard, "first card"},
+      {keys::end, lastCard, "last card"},
+      {keys::alt('a'), addCard, "Add Card"},
+      {keys::alt('e'), nullptr, "Exit Shell"},
+      {keys::alt('h'), helpToggle, "Help Toggle"},
+      {keys::alt('m'), modifyCard, "Modify Card"},
+      {keys::alt('s'), nullptr, "Select File"},
+      {keys::alt('f'), nullptr, "Find Name"},
+      {keys::alt('n'), nullptr, "Search Notes"},
+      {keys::alt('c'), nullptr, "Create File"},
+      {keys::alt('d'), nullptr, "Dial Number"},
+      {keys::ctrl('r'), nullptr, "area codes"},
+      {keys::alt('x'), quit, "Quit"},
+      {keys::alt('p'), nullptr, "Print Label"},
+      {keys::alt('u'), utilitiesBox, "Utilities"},
+      {keys::alt('q'), nullptr, "Print All"},
+      {keys::ctrl('l'), nullptr, "Wilbox"},
+      {keys::ctrl('o'), nullptr, "Operating Parameters"},
+      {keys::ctrl('e'), exportCard, "Export Card"},
+      {keys::ctrl('i'), importCard, "Import Card"},
+      {keys::ctrl('d'), deleteCard, "Delete Card"},
+      {keys::ctrl('a'), nullptr, "Farwire terminal"},
+      {keys::ctrl('c'), nullptr, "Calendar"},
+      {keys::ctrl('k'), toggleKeysDisplay, "Keys On/Off"},
+      {keys::ctrl('n'), nullptr, "NotePad"},
+  }};
+  return table;
+}
+
+}  // namespace wren

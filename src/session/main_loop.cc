@@ -1,0 +1,126 @@
+#include "session/main_loop.h"
+
+#include <new>
+
+#include "cards/card_editing.h"
+#include "core/main_screen.h"
+#include "core/startup.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "screen/card_form.h"
+#include "screen/help_panel.h"
+#include "screen/primitives.h"
+#include "session/dispatch_table.h"
+#include "utilities/error_report.h"
+
+namespace wren {
+
+Next rebuildMainScreen(Program& program) {
+  Host& host = program.host;
+  host.video.setPages(2, 0);
+  host.video.setTextView(1, 25);
+  setColour(host, 10, 1);
+  host.video.clearScreen();
+  drawCardForm(host);
+  toggleHelpPanel(host, program.helpPanelShown);
+  if (program.cardFile.isOpen()) program.cardFile.close();
+  program.cardFile.open(program.cardFileName);
+  return Next::reloadCardFile;
+}
+
+Next reloadCardFile(Program& program) {
+  Host& host = program.host;
+  if (program.cardFile.countCards() == 0) {
+    program.cardCount = 0;
+    program.currentCard = 1;
+    host.video.setPages(host.video.drawingPage(), 2);
+    Key key;
+    addCard(program, key);
+  }
+  program.cardCount = program.cardFile.countCards();
+  if (program.currentCard > program.cardCount) program.currentCard = program.cardCount;
+  if (program.currentCard < 1) program.currentCard = 1;
+  program.card = program.cardFile.readCard(program.currentCard);
+  showCard(program);
+  host.video.setPages(0, 2);
+  host.video.clearScreen();
+  host.video.setPages(2, 2);
+  refreshStatus(program);
+  return Next::commandLoop;
+}
+
+Next commandLoop(Program& program) {
+  for (;;) {
+    Key key = program.host.pollKey();
+    if (key.isNone()) {
+      if (program.keysDisplay) refreshStatus(program);
+      continue;
+    }
+    for (const DispatchEntry& entry : dispatchTable()) {
+      if (entry.command == nullptr || entry.key != key) continue;
+      Next next = entry.command(program, key);
+      if (next != Next::dispatch) return next;
+    }
+  }
+}
+
+void quitProgram(Program& program) {
+  Host& host = program.host;
+  try {
+    if (program.cardFile.isOpen()) program.cardFile.close();
+  } catch (const PlatformError&) {
+    // Nothing is left to report to: the program is ending, and every write was flushed with
+    // the command that made it.
+  }
+  host.serial.close();
+  setColour(host, 7, 0);
+  host.video.setTextView(1, 25);
+  host.video.setPages(2, 0);
+  host.video.clearScreen();
+  host.video.setPages(0, 0);
+  host.video.clearScreen();
+  try {
+    removeFileIfExists("WRENFILE");
+  } catch (const PlatformError&) {
+  }
+  host.flush();
+}
+
+void runMainScreen(Program& program, Next next) {
+  for (;;) {
+    try {
+      switch (next) {
+        case Next::rebuildMainScreen:
+          next = rebuildMainScreen(program);
+          break;
+        case Next::reloadCardFile:
+          next = reloadCardFile(program);
+          break;
+        case Next::dispatch:
+        case Next::commandLoop:
+          next = commandLoop(program);
+          break;
+        case Next::quit:
+          quitProgram(program);
+          return;
+      }
+    } catch (const PlatformError& e) {
+      next = reportError(program, e.number());
+    } catch (const std::bad_alloc&) {
+      next = reportError(program, err::outOfMemory);
+    }
+  }
+}
+
+int runWrenfold(Program& program) {
+  try {
+    if (!startUp(program)) return 0;
+  } catch (const PlatformError& e) {
+    // Nothing of the main screen stands yet, so whatever failed, it is built next.
+    reportError(program, e.number());
+  }
+  runMainScreen(program, Next::rebuildMainScreen);
+  return 0;
+}
+
+}  // namespace wren

@@ -1,0 +1,47 @@
+#include "utilities/error_report.h"
+
+#include "platform/error.h"
+#include "screen/modem_notice.h"
+#include "screen/primitives.h"
+
+namespace wren {
+
+std::string errorMessage(int number) {
+  switch (number) {
+    case err::diskFull: return "DISK FULL";
+    case err::diskNotReady: return "DISK NOT READY";
+    case err::permissionDenied: return "DISK WRITE PROTECTED";
+    case err::fileNotFound: return "FILE NOT FOUND";
+    case err::outOfPaper: return "PRINTER OUT OF PAPER";
+    case err::deviceFault: return "DEVICE FAULT";
+    case err::outOfMemory: return "OUT OF MEMORY";
+    case err::outOfStringSpace: return "OUT OF STRING SPACE";
+    case err::deviceIoError:
+    case err::deviceTimeout:
+    case err::deviceUnavailable: return {};
+    default: return "ERROR NUMBER " + printFormat(number);
+  }
+}
+
+Next reportError(Program& program, int number) {
+  Host& host = program.host;
+  // A failure while a screen is composed off-view must still be seen.
+  host.video.setPages(host.video.drawingPage(), host.video.drawingPage());
+  setColour(host, 10, 1);
+  printAt(host, 25, 12, std::string(63, ' '));
+  printAt(host, 23, 52, std::string(22, ' '));
+  host.video.locate(25, 20);
+
+  if (number == err::deviceIoError) return Next::rebuildMainScreen;
+  if (number == err::deviceTimeout || number == err::deviceUnavailable) {
+    int kind = number == err::deviceTimeout ? 1 : 2;
+    showModemNotice(host, kind);
+    return Next::rebuildMainScreen;
+  }
+  host.video.print(errorMessage(number) + " - PRESS ANY KEY");
+  host.waitKey();
+  printAt(host, 25, 1, std::string(65, ' '));
+  return Next::commandLoop;
+}
+
+}  // namespace wren

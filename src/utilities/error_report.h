@@ -1,0 +1,19 @@
+// The program-wide error reporter: a one-line message on row 25, a key, and where to go on.
+#pragma once
+
+#include <string>
+
+#include "core/flow.h"
+#include "core/program.h"
+
+namespace wren {
+
+// The message for an error number, without " - PRESS ANY KEY"; empty for the numbers that
+// show no message (57) or a modem notice (24, 68).
+std::string errorMessage(int number);
+
+// Shows the failure and returns where the program goes on: the command loop after a message,
+// the rebuilt main screen after a device failure.
+Next reportError(Program& program, int number);
+
+}  // namespace wren

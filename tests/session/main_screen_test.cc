@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "core/settings.h"
+#include "platform/files.h"
+#include "session/main_loop.h"
+#include "support/card_fixtures.h"
+#include "support/session.h"
+
+namespace wren {
+namespace {
+
+using test::Session;
+
+// A session on WREN.WFL holding the given cards, started at the main screen.
+struct MainScreen : Session {
+  explicit MainScreen(const std::vector<CardRecord>& cards) {
+    test::writeCardFile("WREN.WFL", cards);
+    program.cardFileName = "WREN.WFL";
+  }
+  void run() {
+    Session::run([&] { runMainScreen(program, Next::rebuildMainScreen); });
+  }
+  std::string nameOnFront() const { return row(15, 12, 43); }
+};
+
+std::string padded(const std::string& s, std::size_t width) {
+  return s + std::string(width - s.size(), ' ');
+}
+
+TEST(MainScreenStack, FiveCardsWithCardFourCurrent) {
+  MainScreen s(test::numberedCards(5));
+  s.script.key(keys::down).key(keys::down).key(keys::down).key(keys::pgDn).key(keys::pgUp);
+  s.run();
+  EXPECT_EQ(s.program.currentCard, 4);
+  EXPECT_EQ(s.row(15, 12, 47), padded("Card 04", 32) + " 4  ");
+  EXPECT_EQ(s.row(13, 14, 49), padded("Card 05", 32) + " 5  ");
+  EXPECT_EQ(s.row(11, 16, 51), padded("Card 01", 32) + " 1  ");
+  EXPECT_EQ(s.row(9, 18, 53), padded("Card 02", 32) + " 2  ");
+  EXPECT_EQ(s.row(7, 20, 55), padded("Card 03", 32) + " 3  ");
+  EXPECT_EQ(s.attr(13, 14), attributeOf(10, 1));
+  EXPECT_EQ(s.attr(15, 12), attributeOf(14, 1));
+  EXPECT_EQ(s.row(1, 35, 45), "CARDS:  5  ");
+  EXPECT_EQ(s.row(24, 63, 70), "WREN.WFL");
+}
+
+TEST(MainScreenMoves, WrapAroundAndSevenAtATime) {
+  struct Case {
+    std::vector<Key> keys;
+    int cards;
+    int expected;
+  };
+  for (const Case& c : {
+           Case{{keys::up}, 10, 10},
+           Case{{keys::end, keys::down}, 10, 1},
+           Case{{keys::end, keys::home}, 10, 1},
+           Case{{keys::end}, 10, 10},
+           Case{{keys::end, keys::up, keys::up, keys::up, keys::up, keys::pgDn}, 10, 3},
+           Case{{keys::end, keys::up, keys::up, keys::up, keys::up, keys::pgUp}, 10, 9},
+           Case{{keys::pgDn}, 7, 1},
+           Case{{keys::down, keys::down}, 1, 1},
+       }) {
+    MainScreen s(test::numberedCards(c.cards));
+    for (Key k : c.keys) s.script.key(k);
+    s.run();
+    EXPECT_EQ(s.program.currentCard, c.expected) << c.cards << " cards, " << c.keys.size() << " keys";
+    EXPECT_EQ(s.program.card, test::numberedCards(c.cards)[static_cast<std::size_t>(c.expected - 1)]);
+  }
+}
+
+TEST(MainScreenStatus, ClockIndicatorsAndScrollLockWhileIdle) {
+  MainScreen s(test::numberedCards(3));
+  s.host.clock.set(Date{1992, 6, 15}, 10 * 3600.0 + 59);
+  s.host.keyboard.shift().scrollLock = true;
+  s.host.keyboard.shift().capsLock = true;
+  s.script.idle(2).key(keys::ins).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.row(1, 2, 11), "06-15-1992");
+  EXPECT_EQ(s.row(1, 71, 78), "10:01:01");
+  EXPECT_EQ(s.attr(1, 71), attributeOf(13, 1));
+  EXPECT_EQ(s.row(25, 68, 79), "    CAPS INS");  // Num Lock cannot be told here: off
+  EXPECT_FALSE(s.host.keyboard.shift().scrollLock);
+  EXPECT_FALSE(s.host.video.cursor().visible);
+}
+
+TEST(MainScreenStatus, KeysOffBlanksTheFieldsAndStopsTheClock) {
+  MainScreen s(test::numberedCards(3));
+  s.script.idle(1).key(keys::ctrl('k')).idle(5);
+  s.run();
+  EXPECT_FALSE(s.program.keysDisplay);
+  EXPECT_EQ(s.row(1, 2, 11), std::string(10, ' '));
+  EXPECT_EQ(s.row(1, 71, 79), std::string(9, ' '));
+  EXPECT_EQ(s.row(25, 58, 79), std::string(22, ' '));
+}
+
+TEST(MainScreenStatus, NoteCardNumberInLightRed) {
+  std::vector<CardRecord> cards = test::numberedCards(2);
+  cards[0].set(CardField::noteFile, "10-00-00.001");
+  MainScreen s(cards);
+  s.script.idle(0.1);
+  s.run();
+  EXPECT_EQ(s.row(15, 44, 46), " 1 ");
+  EXPECT_EQ(s.attr(15, 45), attributeOf(12, 1));
+}
+
+TEST(UtilitiesBox, ClosingKeyRunsLaterEntriesOnly) {
+  MainScreen s(test::numberedCards(3));
+  s.script.key(keys::alt('u')).key(keys::ctrl('k'));
+  s.run();
+  MainScreen plain(test::numberedCards(3));
+  plain.script.key(keys::ctrl('k'));
+  plain.run();
+  EXPECT_FALSE(s.program.keysDisplay);  // Ctrl-K stands after the box in the table
+  for (int r = 8; r <= 21; ++r) {       // and the cells under the box are back
+    EXPECT_EQ(s.row(r, 44, 62), plain.row(r, 44, 62)) << "row " << r;
+    for (int c = 44; c <= 62; ++c) ASSERT_EQ(s.attr(r, c), plain.attr(r, c));
+  }
+
+  MainScreen early(test::numberedCards(3));
+  early.script.key(keys::alt('u')).key(keys::ctrl('r')).key(keys::ctrl('k'));
+  early.run();
+  EXPECT_FALSE(early.program.keysDisplay);  // Ctrl-R closed the box and ran nothing
+}
+
+TEST(HelpToggle, HidesAndShowsThePanel) {
+  MainScreen s(test::numberedCards(3));
+  s.script.idle(0.1);
+  s.run();
+  EXPECT_EQ(s.attr(9, 65), attributeOf(11, 1));
+  MainScreen t(test::numberedCards(3));
+  t.script.key(keys::alt('h'));
+  t.run();
+  EXPECT_EQ(t.program.helpPanelShown, 0);
+  EXPECT_EQ(t.row(9, 65, 76), "A= Add Card ");
+  EXPECT_EQ(t.attr(9, 65), attributeOf(1, 1));
+}
+
+TEST(Quit, RemovesTheFileListAndClearsTheScreen) {
+  for (bool listPresent : {true, false}) {
+    MainScreen s(test::numberedCards(3));
+    if (listPresent) writeWholeFile("WRENFILE", "WREN     WFL\r\n");
+    s.script.key(keys::alt('x'));
+    bool ended = false;
+    s.Session::run([&] {
+      runMainScreen(s.program, Next::rebuildMainScreen);
+      ended = true;
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(fileExists("WRENFILE"));
+    EXPECT_EQ(s.host.video.visiblePage(), 0);
+    EXPECT_EQ(s.row(15), std::string(80, ' '));
+    EXPECT_EQ(s.attr(15, 1), attributeOf(7, 0));
+    EXPECT_FALSE(s.program.cardFile.isOpen());
+  }
+}
+
+TEST(StartUp, MissingSettingsShowTheNoticeForSevenSeconds) {
+  for (int run = 0; run < 2; ++run) {
+    Session s;
+    if (run == 1) writeWholeFile("WREN.PRM", "");
+    const double start = s.host.clock.timeOfDay();
+    int status = -1;
+    s.run([&] { status = runWrenfold(s.program); });
+    EXPECT_EQ(status, 0);
+    EXPECT_NEAR(s.host.clock.timeOfDay() - start, 7.0, 0.01);
+    EXPECT_TRUE(fileExists("WREN.PRM"));
+    EXPECT_EQ(fileLength("WREN.PRM"), 0);
+    EXPECT_FALSE(fileExists("WREN.WFL"));
+    EXPECT_EQ(s.host.video.visiblePage(), 0);
+  }
+}
+
+TEST(StartUp, MissingModemShowsItsNoticeThenTheMainScreen) {
+  Session s;
+  test::writeFactorySettings();
+  test::writeCardFile("WREN.WFL", test::numberedCards(2));
+  unsetenv("WRENFOLD_COM1");
+  std::string noticeLine;
+  s.script.idle(0.1);
+  s.run([&] { runWrenfold(s.program); });
+  noticeLine = s.row(8, 22, 56);
+  EXPECT_EQ(noticeLine, "Your modem did not respond when the");
+  s.script.key(keys::enter).idle(0.1);
+  s.run([&] { runMainScreen(s.program, Next::rebuildMainScreen); });
+  EXPECT_EQ(s.row(15, 12, 18), "Card 01");
+}
+
+TEST(StartUp, OtherDefaultFileOpensAtStart) {
+  Session s;
+  Settings settings;
+  settings.defaultFile = "CLUB.WFL";
+  saveSettings(settings);
+  test::writeCardFile("CLUB.WFL", {test::card("Zed"), test::card("Amy")});
+  unsetenv("WRENFOLD_COM1");
+  s.script.key(keys::enter).idle(0.1);
+  s.run([&] { runWrenfold(s.program); });
+  EXPECT_EQ(s.program.cardFileName, "CLUB.WFL");
+  EXPECT_EQ(s.row(15, 12, 14), "Zed");
+  EXPECT_EQ(s.row(24, 63, 70), "CLUB.WFL");
+}
+
+}  // namespace
+}  // namespace wren
