@@ -24,7 +24,39 @@ constexpr char32_t high[128] = {
     0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
     0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// Characters without a glyph of their own, shown on the PC by a glyph that looks the same.
+struct Alias {
+  char32_t codePoint;
+  std::uint8_t byte;
+};
+constexpr Alias aliases[] = {
+    {0x03B2, 225},  // beta as the sharp s
+    {0x2211, 228},  // n-ary sum as sigma
+    {0x03BC, 230},  // mu as the micro sign
+    {0x2126, 234},  // ohm sign as omega
+    {0x00F0, 235},  // eth as delta
+    {0x2202, 235},  // partial differential as delta
+    {0x03D5, 237},  // phi symbol
+    {0x2205, 237},  // empty set
+    {0x2300, 237},  // diameter sign
+    {0x00F8, 237},  // o with stroke
+    {0x2208, 238},  // element of as epsilon
+    {0x03F5, 238},  // lunate epsilon
+};
+
 }  // namespace
+
+int unicodeToCp437(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
+  for (int b = 0; b < 128; ++b)
+    if (high[b] == cp) return 128 + b;
+  for (int b = 1; b < 32; ++b)
+    if (low[b] == cp) return b;
+  if (cp == 0x2302) return 127;
+  for (Alias a : aliases)
+    if (a.codePoint == cp) return a.byte;
+  return -1;
+}
 
 char32_t cp437ToUnicode(std::uint8_t byte) {
   if (byte < 32) return low[byte];
