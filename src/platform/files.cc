@@ -206,7 +206,15 @@ void FileHandle::close() {
 
 void RecordFile::open(const std::string& name, int recordLength) {
   if (isOpen()) close();
-  file_.open(name, O_RDWR | O_CREAT);
+  readOnly_ = false;
+  try {
+    file_.open(name, O_RDWR | O_CREAT);
+  } catch (const PlatformError& e) {
+    // A write-protected file can still be read; writing it is refused when it is tried.
+    if (e.number() != err::permissionDenied || !fileExists(name)) throw;
+    file_.open(name, O_RDONLY);
+    readOnly_ = true;
+  }
   recordLength_ = recordLength;
   diskLength_ = file_.length();
   cache_.clear();
@@ -242,6 +250,7 @@ void RecordFile::read(std::int64_t n, char* out) {
 }
 
 void RecordFile::write(std::int64_t n, const char* data) {
+  if (readOnly_) throw PlatformError(err::permissionDenied, "write " + file_.name() + ": write-protected");
   const auto len = static_cast<std::size_t>(recordLength_);
   const std::int64_t offset = (n - 1) * recordLength_;
   // Keep the read cache true to what the file will hold.

@@ -58,7 +58,8 @@ class FileHandle {
 // pass over every record costs a few large transfers; flush() and close() write what waits.
 class RecordFile {
  public:
-  // Opens for reading and writing, creating the file when it does not exist.
+  // Opens for reading and writing, creating the file when it does not exist. A file that may
+  // not be written is opened for reading, and every write to it is error 70.
   void open(const std::string& name, int recordLength);
   bool isOpen() const { return file_.isOpen(); }
   const std::string& name() const { return file_.name(); }
@@ -78,6 +79,7 @@ class RecordFile {
 
   FileHandle file_;
   int recordLength_ = 0;
+  bool readOnly_ = false;
   std::int64_t diskLength_ = 0;
   std::string cache_;
   std::int64_t cacheStart_ = 0;

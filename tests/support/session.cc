@@ -40,6 +40,21 @@ bool ScriptedKeys::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
   return false;
 }
 
+void FrameRecorder::present(const VideoMemory& video) {
+  if (frames.empty() || !(frames.back() == video.visible())) frames.push_back(video.visible());
+}
+
+bool FrameRecorder::saw(int row, int col, const std::string& text) const {
+  for (const Page& page : frames) {
+    bool all = true;
+    for (std::size_t i = 0; i < text.size() && all; ++i)
+      all = page[static_cast<std::size_t>((row - 1) * screenCols + col - 1) + i].ch ==
+            static_cast<std::uint8_t>(text[i]);
+    if (all) return true;
+  }
+  return false;
+}
+
 TempDir::TempDir() {
   previous_ = std::filesystem::current_path().string();
   std::string pattern = (std::filesystem::temp_directory_path() / "wrenfold-XXXXXX").string();
@@ -56,6 +71,7 @@ TempDir::~TempDir() {
 
 Session::Session() : host(Clock::simulated(Date{1992, 6, 15}, 10 * 3600.0)), program(host) {
   host.keySource = &script;
+  host.display = &frames;
 }
 
 std::string Session::rowOfPage(int page, int r, int from, int to) const {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/program.h"
 #include "platform/host.h"
@@ -30,6 +31,18 @@ class ScriptedKeys : public KeySource {
   std::deque<std::variant<Key, double>> items_;
 };
 
+// Keeps every distinct frame the program showed, so a test can tell what stood on the screen
+// during a pause even after it was erased again.
+class FrameRecorder : public Display {
+ public:
+  void present(const VideoMemory& video) override;
+  void bell() override { ++bells; }
+  // Whether any frame showed the text at (row, col).
+  bool saw(int row, int col, const std::string& text) const;
+  int bells = 0;
+  std::vector<Page> frames;
+};
+
 // A temporary directory that is the current directory while the object lives.
 class TempDir {
  public:
@@ -50,6 +63,7 @@ struct Session {
   TempDir dir;
   Host host;
   ScriptedKeys script;
+  FrameRecorder frames;
   Program program;
 
   // Text of the visible page's row from column `from` to `to` (inclusive), as CP437 bytes.

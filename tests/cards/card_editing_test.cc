@@ -1,0 +1,298 @@
+#include "cards/card_editing.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "session/main_loop.h"
+#include "support/card_fixtures.h"
+#include "support/session.h"
+#include "support/small_disk.h"
+
+namespace wren {
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::vector<CardRecord> named(const Names& names) {
+  std::vector<CardRecord> cards;
+  for (const std::string& n : names) cards.push_back(test::card(n));
+  return cards;
+}
+
+struct Editing : test::Session {
+  explicit Editing(const std::vector<CardRecord>& cards, const std::string& file = "WREN.WFL") {
+    test::writeCardFile(file, cards);
+    program.cardFileName = file;
+  }
+  void run() {
+    Session::run([&] { runMainScreen(program, Next::rebuildMainScreen); });
+  }
+  std::string front() const {
+    std::string s = row(15, 12, 43);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+};
+
+TEST(AddCard, EntryIsSortedInAndShown) {
+  Editing s(named({"Bob", "Dan"}));
+  s.script.key(keys::alt('a')).text("Carl").key(keys::enter).text("1 Elm St").key(keys::esc);
+  s.run();
+  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Bob", "Carl", "Dan"}));
+  EXPECT_EQ(s.program.currentCard, 2);
+  EXPECT_EQ(s.front(), "Carl");
+  EXPECT_EQ(s.row(16, 12, 19), "1 Elm St");
+  EXPECT_EQ(s.row(1, 35, 45), "CARDS:  3  ");
+  EXPECT_TRUE(s.program.card.get(CardField::noteFile) == std::string(12, ' '));
+}
+
+TEST(AddCard, LeftAtOnceAddsABlankCardAtTheFront) {
+  Editing s(named({"Bob", "Dan"}));
+  s.script.key(keys::alt('a')).key(keys::esc);
+  s.run();
+  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"", "Bob", "Dan"}));
+  EXPECT_EQ(s.program.currentCard, 1);
+}
+
+TEST(AddCard, EmptyFileStartsCardEntryAtOnce) {
+  Editing s({});
+  s.script.text("First").key(keys::esc).idle(0.1);
+  s.run();
+  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"First"}));
+  EXPECT_EQ(s.front(), "First");
+  EXPECT_EQ(s.row(1, 35, 45), "CARDS:  1  ");
+}
+
+TEST(AddCard, FullFileIsRefusedBeforeAnythingIsWritten) {
+  Editing s(test::numberedCards(3));
+  {
+    // Grow the file to the limit with blank cards: a refusal must not depend on the names.
+    CardFile f;
+    f.open("WREN.WFL");
+    for (int n = 4; n <= maxCards; ++n) f.writeCard(n, CardRecord());
+    f.close();
+  }
+  const std::int64_t before = fileLength("WREN.WFL");
+  const double start = s.host.clock.timeOfDay();
+  s.script.key(keys::alt('a'));
+  s.run();
+  EXPECT_TRUE(s.frames.saw(23, 52, "CARD FILE FULL"));
+  EXPECT_NEAR(s.host.clock.timeOfDay() - start, 3.0, 0.1);
+  EXPECT_EQ(s.row(23, 52, 79), std::string(28, ' '));
+  s.frames.frames.clear();
+  s.script.key(keys::ctrl('e')).key(keys::tab);
+  s.run();
+  EXPECT_TRUE(s.frames.saw(23, 52, "CARD FILE FULL"));  // the import is refused too
+  EXPECT_EQ(fileLength("WREN.WFL"), before);
+  EXPECT_FALSE(s.program.importBuffer[0].empty());  // and the exported card still waits
+}
+
+TEST(ModifyCard, MovesTheCardToItsNewPlace) {
+  Editing s(named({"Adams", "Baker", "Young"}));
+  s.script.key(keys::alt('m')).text("Zimmer").key(keys::esc);
+  s.run();
+  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker", "Young", "Zimmer"}));
+  EXPECT_EQ(s.program.currentCard, 3);
+  EXPECT_EQ(s.front(), "Zimmer");
+}
+
+TEST(ModifyCard, FindsTheSameCardAgainNotOneWithALongerName) {
+  Editing s(named({"Smith", "Smithers", "Smithson"}));
+  s.script.key(keys::alt('m')).key(keys::down).text("2 Oak Rd").key(keys::esc);
+  s.run();
+  EXPECT_EQ(s.program.currentCard, 1);
+  EXPECT_EQ(s.front(), "Smith");
+  EXPECT_EQ(s.row(16, 12, 19), "2 Oak Rd");
+  CardFile f;
+  f.open("WREN.WFL");
+  EXPECT_EQ(f.readCard(1).get(CardField::address).substr(0, 8), "2 Oak Rd");
+}
+
+TEST(DeleteCard, AnswersThatKeepOrDelete) {
+  struct Case {
+    std::string answer;
+    Names left;
+  };
+  for (const Case& c : {Case{"n", {"Able", "Baker", "Cole"}}, Case{"N", {"Able", "Baker", "Cole"}},
+                        Case{"y", {"Able", "Cole"}}, Case{"", {"Able", "Cole"}},
+                        Case{"no", {"Able", "Cole"}}}) {
+    Editing s(named({"Able", "Baker", "Cole"}));
+    s.script.key(keys::down).key(keys::ctrl('d')).text(c.answer).key(keys::enter).idle(0.1);
+    s.run();
+    EXPECT_EQ(test::cardNames("WREN.WFL"), c.left) << "answer '" << c.answer << "'";
+    EXPECT_EQ(s.row(23, 52, 76), std::string(25, ' '));
+    EXPECT_FALSE(fileExists("WREN.TMP"));
+    EXPECT_FALSE(fileExists("WREN.BAK"));
+  }
+}
+
+TEST(DeleteCard, PromptEchoesTheAnswerWithAThinCursor) {
+  Editing s(named({"Able", "Baker"}));
+  s.script.key(keys::ctrl('d')).text("maybe");
+  s.run();
+  EXPECT_EQ(s.row(23, 52, 76), "Delete record <Y/N>?maybe");
+  EXPECT_EQ(s.attr(23, 52), attributeOf(12, 1));
+  EXPECT_TRUE(s.host.video.cursor().visible);
+  EXPECT_EQ(s.host.video.cursor().startLine, 7);
+  EXPECT_EQ(s.host.video.cursor().stopLine, 7);
+}
+
+TEST(DeleteCard, CurrentCardAfterwards) {
+  struct Case {
+    int cards;
+    int deleted;
+    int current;
+  };
+  for (Case c : {Case{10, 3, 3}, Case{3, 3, 2}, Case{10, 10, 9}, Case{8, 1, 1}}) {
+    Editing s(test::numberedCards(c.cards));
+    for (int i = 1; i < c.deleted; ++i) s.script.key(keys::down);
+    s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
+    s.run();
+    EXPECT_EQ(s.program.currentCard, c.current) << c.cards << " cards, deleting " << c.deleted;
+    std::vector<CardRecord> expected = test::numberedCards(c.cards);
+    expected.erase(expected.begin() + (c.deleted - 1));
+    EXPECT_EQ(s.program.card, expected[static_cast<std::size_t>(c.current - 1)]);
+    if (c.cards - 1 < 7) {
+      // The stack line of the card that has gone is blank.
+      const int k = c.cards - 1;
+      EXPECT_EQ(s.row(15 - 2 * k, 12 + 2 * k, 48 + 2 * k), std::string(37, ' '));
+    }
+  }
+}
+
+TEST(DeleteCard, TheOnlyCardLeavesAnEmptyFileAndStartsEntry) {
+  Editing s(named({"Lonely"}));
+  s.script.key(keys::ctrl('d')).key(keys::enter).text("Next").key(keys::esc).idle(0.1);
+  s.run();
+  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Next"}));
+}
+
+TEST(DeleteCard, RemovesOnlyANoteFileOfThisDirectory) {
+  struct Case {
+    std::string noteFile;
+    bool removed;
+  };
+  for (const Case& c : {Case{"10-11-12.345", true}, Case{"NOTEFILE", false},
+                        Case{"../victim.txt", false}}) {
+    Editing s(named({"Able", "Baker"}));
+    std::vector<CardRecord> cards = named({"Able", "Baker"});
+    cards[0].set(CardField::noteFile, c.noteFile);
+    test::writeCardFile("WREN.WFL", cards);
+    writeWholeFile(c.noteFile == "../victim.txt" ? "../victim.txt" : c.noteFile, "note");
+    writeWholeFile("WREN.BAK", "left over from an interrupted deletion");
+    s.script.key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+    s.run();
+    EXPECT_EQ(fileExists(c.noteFile), !c.removed) << c.noteFile;
+    EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker"}));
+    EXPECT_FALSE(fileExists("WREN.BAK"));
+    std::remove(c.noteFile.c_str());
+  }
+}
+
+TEST(DeleteCard, MarkerAloneDecidesNotNamesThatSortAfterIt) {
+  Editing s(named({"Able", "~ ", "~~ last"}));
+  s.script.key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"~", "~~ last"}));
+}
+
+TEST(ExportImport, CopiesTheCardAndClearsTheNotice) {
+  std::vector<CardRecord> cards = named({"Able", "Baker"});
+  cards[1].set(CardField::phone1, "555-0101");
+  cards[1].set(CardField::noteFile, "10-11-12.345");
+  Editing s(cards);
+  s.script.key(keys::down).key(keys::ctrl('e'));
+  s.run();
+  EXPECT_EQ(s.row(22, 12, 38), "RECORD AVAILABLE FOR IMPORT");
+  EXPECT_EQ(s.attr(22, 12), attributeOf(12, 1));
+  s.script.key(keys::tab).idle(0.1);
+  s.run();
+  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Able", "Baker", "Baker"}));
+  EXPECT_EQ(s.row(22, 12, 38), std::string(27, ' '));
+  CardFile f;
+  f.open("WREN.WFL");
+  int copies = 0;
+  for (int i = 2; i <= 3; ++i) {
+    CardRecord r = f.readCard(i);
+    EXPECT_EQ(r.get(CardField::phone1).substr(0, 8), "555-0101");
+    copies += r.hasNote() ? 0 : 1;  // the note file stays with the original
+  }
+  EXPECT_EQ(copies, 1);
+  for (const std::string& field : s.program.importBuffer) EXPECT_TRUE(field.empty());
+}
+
+TEST(ExportImport, ImportWithNothingExportedAddsABlankCard) {
+  Editing s(test::numberedCards(4));
+  s.script.key(keys::tab).idle(0.1);
+  s.run();
+  EXPECT_EQ(test::cardNames("WREN.WFL").front(), "");
+  EXPECT_EQ(s.program.cardCount, 5);
+  EXPECT_EQ(s.program.currentCard, 3);  // the empty key matches the middle card
+}
+
+TEST(DiskTrouble, FullDiskKeepsEveryCard) {
+  test::TempDir dir;
+  test::SmallDisk disk(128 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string file = disk.path() + "/WREN.WFL";
+  // 256 cards end on a page boundary, so the next card needs space the disk no longer has.
+  Editing s(test::numberedCards(256), file);
+  disk.fill();
+  s.script.key(keys::alt('a')).text("Newcomer").key(keys::esc).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.row(25, 20, 44), "DISK FULL - PRESS ANY KEY");
+  s.script.key(keys::enter).key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.row(25, 20, 44), "DISK FULL - PRESS ANY KEY");
+  s.script.key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.row(25, 1, 65), std::string(65, ' '));
+  Names names = test::cardNames(file);
+  ASSERT_EQ(names.size(), 256u);  // at worst the card being deleted carries the marker
+  int marked = 0;
+  for (const std::string& n : names) marked += n == "~";
+  EXPECT_LE(marked, 1);
+  s.program.cardFile.close();
+}
+
+TEST(DiskTrouble, WriteProtectedFileCanBeReadButNotChanged) {
+  test::TempDir dir;
+  test::SmallDisk disk(64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string file = disk.path() + "/WREN.WFL";
+  test::writeCardFile(file, test::numberedCards(3));
+  if (!disk.makeReadOnly()) GTEST_SKIP() << "cannot remount read-only";
+  Editing s({}, "unused.WFL");
+  s.program.cardFileName = file;
+  s.script.key(keys::down).key(keys::alt('a')).text("Newcomer").key(keys::esc).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.row(25, 20, 55), "DISK WRITE PROTECTED - PRESS ANY KEY");
+  EXPECT_EQ(test::cardNames(file), (Names{"Card 01", "Card 02", "Card 03"}));
+  s.program.cardFile.close();
+}
+
+TEST(FieldBytes, ControlAndHighBytesSurviveEditing) {
+  std::vector<CardRecord> cards = named({"Able"});
+  std::string odd = "A\x01\x1b\x7f\x82\xff";
+  cards[0].set(CardField::address, odd);
+  Editing s(cards);
+  s.script.key(keys::alt('m')).key(keys::down).key(keys::right).key(keys::esc).idle(0.1);
+  s.run();
+  CardFile f;
+  f.open("WREN.WFL");
+  EXPECT_EQ(f.readCard(1).get(CardField::address).substr(0, odd.size()), odd);
+  EXPECT_EQ(s.row(16, 12, 17), odd);
+}
+
+TEST(KeyStorm, HundredsOfRepeatsLoseNothing) {
+  Editing s(test::numberedCards(9));
+  for (int i = 0; i < 500; ++i) s.script.key(keys::down);
+  for (int i = 0; i < 300; ++i) s.script.key(Key::extended(0x99));  // unknown keys
+  s.script.idle(0.1);
+  s.run();
+  EXPECT_EQ(s.program.currentCard, 500 % 9 + 1);
+  EXPECT_EQ(test::cardNames("WREN.WFL").size(), 9u);
+}
+
+}  // namespace
+}  // namespace wren
