@@ -1,0 +1,185 @@
+#include "support/modem_peer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+namespace wren::test {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int millisecondsUntil(SteadyClock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Opens a pty whose far side starts raw, so nothing is echoed back before the program sets
+// the line up; returns the far side's path.
+std::string openPty(int& master, int& slave) {
+  char name[256];
+  if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+  ::termios raw{};
+  ::tcgetattr(slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave, TCSANOW, &raw);
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  return name;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+}  // namespace
+
+ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) {
+    had_ = true;
+    previous_ = old;
+  }
+  if (value)
+    ::setenv(name_.c_str(), value, 1);
+  else
+    ::unsetenv(name_.c_str());
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_)
+    ::setenv(name_.c_str(), previous_.c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
+}
+
+ModemPeer::ModemPeer(int port)
+    : path_(openPty(master_, slave_)),
+      env_("WRENFOLD_COM" + std::to_string(port), path_.c_str()) {}
+
+ModemPeer::~ModemPeer() {
+  hangUp();
+}
+
+std::string ModemPeer::read(std::size_t count, double timeoutSeconds) {
+  std::string out;
+  if (master_ < 0) return out;
+  const auto deadline =
+      SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                               std::chrono::duration<double>(timeoutSeconds));
+  for (;;) {
+    char buffer[4096];
+    ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (out.size() >= count) return out;
+    int left = millisecondsUntil(deadline);
+    if (left == 0) return out;
+    pollfd p{master_, POLLIN, 0};
+    ::poll(&p, 1, left);
+  }
+}
+
+void ModemPeer::send(const std::string& bytes) {
+  if (master_ < 0) throw std::runtime_error("modem peer: send after hang-up");
+  const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) throw std::runtime_error("modem peer: write failed");
+    pollfd p{master_, POLLOUT, 0};
+    int left = millisecondsUntil(deadline);
+    if (left == 0 || ::poll(&p, 1, left) == 0)
+      throw std::runtime_error("modem peer: the program's side takes no more bytes");
+  }
+}
+
+void ModemPeer::hangUp() {
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+  master_ = slave_ = -1;
+}
+
+::termios ModemPeer::lineSettings() const {
+  ::termios t{};
+  if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0)
+    throw std::runtime_error("modem peer: no line settings after hang-up");
+  return t;
+}
+
+void ScriptedModem::reply(const std::string& prefix, const std::string& result) {
+  replies_[upper(prefix)] = result;
+}
+
+std::string ScriptedModem::resultFor(const std::string& command) const {
+  const std::string key = upper(command);
+  std::string best = "OK";
+  std::size_t bestLength = 0;
+  for (const auto& [prefix, result] : replies_) {
+    if (key.compare(0, prefix.size(), prefix) == 0 && prefix.size() >= bestLength) {
+      best = result;
+      bestLength = prefix.size();
+    }
+  }
+  return best;
+}
+
+void ScriptedModem::answer() {
+  if (!connected()) return;
+  if (!queued_.empty()) {
+    send(queued_);
+    queued_.clear();
+  }
+  const std::string arrived = read();
+  if (arrived.empty()) return;
+  received_ += arrived;
+  if (online_) return;
+  if (echo_) send(arrived);
+
+  std::string results;
+  for (char c : arrived) {
+    if (online_) break;
+    if (c == '\n') continue;
+    if (c != '\r') {
+      line_ += c;
+      continue;
+    }
+    if (line_.size() >= 2 && upper(line_.substr(0, 2)) == "AT") {
+      commands_.push_back(line_);
+      const std::string result = resultFor(line_);
+      results += "\r\n" + result + "\r\n";
+      if (result.compare(0, 7, "CONNECT") == 0) online_ = true;
+    }
+    line_.clear();
+  }
+  if (echo_)
+    queued_ = results;
+  else if (!results.empty())
+    send(results);
+}
+
+bool AnsweringKeys::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
+  modem_.answer();
+  return keys_.fetch(keyboard, clock, waitSeconds);
+}
+
+}  // namespace wren::test
