@@ -277,19 +277,22 @@ void RecordFile::write(std::int64_t n, const char* data) {
 
 void RecordFile::flush() {
   if (pending_.empty()) return;
-  std::string data;
-  data.swap(pending_);
   const std::int64_t start = pendingStart_;
-  pendingStart_ = 0;
+  const std::int64_t end = start + static_cast<std::int64_t>(pending_.size());
   try {
-    file_.writeAt(start, data.data(), data.size());
+    file_.writeAt(start, pending_.data(), pending_.size());
   } catch (...) {
     // What reached the disk is what the file now holds; the cache may be ahead of it.
+    pending_.clear();
+    pendingStart_ = 0;
     cache_.clear();
     diskLength_ = file_.length();
     throw;
   }
-  diskLength_ = std::max(diskLength_, start + static_cast<std::int64_t>(data.size()));
+  // Cleared, not released: the next run of writes reuses the buffer.
+  pending_.clear();
+  pendingStart_ = 0;
+  diskLength_ = std::max(diskLength_, end);
 }
 
 void RecordFile::close() {

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"
+#include "support/modem_peer.h"
 #include "support/session.h"
 
 namespace wren {
@@ -181,6 +182,23 @@ TEST(StartUp, MissingModemShowsItsNoticeThenTheMainScreen) {
   EXPECT_EQ(noticeLine, "Your modem did not respond when the");
   s.script.key(keys::enter).idle(0.1);
   s.run([&] { runMainScreen(s.program, Next::rebuildMainScreen); });
+  EXPECT_EQ(s.row(15, 12, 18), "Card 01");
+}
+
+TEST(StartUp, ResetsTheModemThenShowsTheMainScreen) {
+  Session s;
+  Settings settings;
+  settings.modemString = "AT&F1";
+  saveSettings(settings);
+  test::writeCardFile("WREN.WFL", test::numberedCards(2));
+  test::ModemPeer modem(1);
+  const double start = s.host.clock.timeOfDay();
+  s.script.idle(0.1);
+  s.run([&] { runWrenfold(s.program); });
+  EXPECT_EQ(modem.read(10), "ATZ\rAT&F1\r");
+  // 0.01 s before each of the ten bytes and a second after each command.
+  EXPECT_NEAR(s.host.clock.timeOfDay() - start, 2.1 + 0.1, 0.06);
+  EXPECT_TRUE(s.host.serial.isOpen());
   EXPECT_EQ(s.row(15, 12, 18), "Card 01");
 }
 

@@ -1,0 +1,130 @@
+#include "convert/converter.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "convert/legacy_record.h"
+#include "convert/line_input.h"
+#include "platform/error.h"
+#include "platform/files.h"
+
+namespace wren {
+
+namespace {
+
+// Puts text into the cells of a row of the drawing page, in the current colour. The progress
+// row is rewritten for every record, so it is written straight into its cells.
+void putText(VideoMemory& video, int row, int col, std::string_view text) {
+  Cell* cell = &video.at(video.drawingPage(), row, col);
+  for (char c : text) *cell++ = Cell{static_cast<std::uint8_t>(c), video.attribute()};
+}
+
+// Rewrites the progress row for record n. A count of six digits or more would run into
+// "TRANSFERRED", which then moves right to keep every digit in view.
+void showProgress(VideoMemory& video, std::int64_t n) {
+  putText(video, 3, 1, "RECORD:");
+  char number[24] = {' '};
+  char* end = std::to_chars(number + 1, number + sizeof number - 1, n).ptr;
+  const int digits = static_cast<int>(end - number) - 1;
+  *end++ = ' ';
+  putText(video, 3, 10, std::string_view(number, static_cast<std::size_t>(end - number)));
+  const int col = std::max(16, 11 + digits);
+  putText(video, 3, col, "TRANSFERRED");
+  video.locate(3, col + 11);
+}
+
+// Sends the progress row to the terminal at a bounded rate: drawing it costs next to nothing,
+// but sending it for every record would cost more than the conversion itself. The clock is
+// read only every few hundred records, for the same reason.
+class ProgressPacer {
+ public:
+  explicit ProgressPacer(Host& host) : host_(host), last_(host.clock.timeOfDay()) {}
+
+  void recordDone() {
+    if (++sinceCheck_ < recordsPerCheck) return;
+    sinceCheck_ = 0;
+    const double now = host_.clock.timeOfDay();
+    // The time of day starts again at midnight; a step back counts as due.
+    if (now - last_ >= interval || now < last_) {
+      host_.flush();
+      last_ = now;
+    }
+  }
+
+ private:
+  static constexpr int recordsPerCheck = 256;
+  static constexpr double interval = 0.05;
+
+  Host& host_;
+  double last_;
+  int sinceCheck_ = 0;
+};
+
+// Refuses a name with nothing before its extension (an empty input, "../LIST"): the old system
+// rejected such names, and here they would quietly make hidden files.
+void checkBaseName(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t stem = slash == std::string::npos ? 0 : slash + 1;
+  if (name.compare(stem, std::string::npos, ".DAT") == 0 ||
+      name.compare(stem, std::string::npos, ".WFL") == 0)
+    throw PlatformError(err::badFileName, "open " + name + ": bad file name");
+}
+
+// Closes a file after a failure, keeping what was written; a second failure is not reported
+// over the first.
+void closeAfterFailure(RecordFile& file) {
+  try {
+    file.close();
+  } catch (const PlatformError&) {
+  }
+}
+
+}  // namespace
+
+ConversionFiles conversionFilesFor(std::string_view typed) {
+  const std::string base(typed.substr(0, typed.find('.')));
+  return {base + ".DAT", base + ".WFL"};
+}
+
+std::int64_t convertRecords(Host& host, const ConversionFiles& files) {
+  checkBaseName(files.source);
+  checkBaseName(files.target);
+  RecordFile source;
+  RecordFile target;
+  source.open(files.source, legacyRecordLength);
+  target.open(files.target, cardRecordLength);
+  try {
+    const std::int64_t count = legacyRecordCount(source.length());
+    ProgressPacer pacer(host);
+    LegacyCardRecord old;
+    for (std::int64_t n = 1; n <= count; ++n) {
+      source.read(n, old.data());
+      target.write(n, toCardRecord(old).data());
+      showProgress(host.video, n);
+      pacer.recordDone();
+    }
+    host.flush();
+    target.close();
+    source.close();
+    return count;
+  } catch (...) {
+    closeAfterFailure(target);
+    closeAfterFailure(source);
+    throw;
+  }
+}
+
+std::int64_t convertCardFile(Host& host) {
+  VideoMemory& video = host.video;
+  video.setColour(11, 1);
+  video.setTextView(1, 24);
+  video.clearScreen();
+  video.locate(1, 1);
+  video.setCursorShape(7, 7);  // an underline: the cell's bottom scan line
+  video.showCursor(true);
+  video.print("Enter Data FileName.Ext  ");
+  const std::string typed = readLine(host);
+  return convertRecords(host, conversionFilesFor(typed));
+}
+
+}  // namespace wren

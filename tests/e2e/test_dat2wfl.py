@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""dat2wfl as a user meets it: the real binary in an 80 x 25 tmux pane.
+
+Usage: test_dat2wfl.py WRENFD82 DAT2WFL MAKE_DEMO
+"""
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+DAT2WFL = None
+
+
+def old_record(name):
+    """One record of the old 151-byte layout."""
+    fields = [(name, 30), (name + " Street", 30), ("Springfield", 15), ("IL 62701", 8),
+              ("555-0100", 14), ("555-0199", 14), ("met " + name, 40)]
+    return b"".join(text.encode("ascii").ljust(width)[:width] for text, width in fields)
+
+
+def card_record(name):
+    """What old_record(name) becomes in the 208-byte layout."""
+    fields = [(name, 32), (name + " Street", 32), ("Springfield", 26), ("IL", 20), ("62701", 10),
+              ("555-0100", 18), ("555-0199", 18), ("met " + name, 40), ("", 12)]
+    return b"".join(text.encode("ascii").ljust(width)[:width] for text, width in fields)
+
+
+class Pane:
+    """A tmux server of our own with one 80 x 25 pane running a shell command."""
+
+    def __init__(self, workdir, command):
+        self.socket = "wren-dat2wfl-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
+        config = os.path.join(workdir, "tmux.conf")
+        with open(config, "w") as f:
+            # No status line (it would take a row), and the alternate screen ignored so that
+            # the converter's last screen stays in the pane after it ends.
+            f.write("set -g status off\nset -wg alternate-screen off\n")
+        self.tmux("-f", config, "new-session", "-d", "-s", "dat2wfl", "-x", "80", "-y", "25",
+                  "-c", workdir, command)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout.decode()
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "dat2wfl").split("\n")
+
+    def wait_for(self, text, seconds=10):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            rows = self.screen()
+            if any(text in row for row in rows):
+                return rows
+            time.sleep(0.05)
+        raise AssertionError("%r never appeared; the pane shows:\n%s"
+                             % (text, "\n".join(self.screen())))
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "dat2wfl", "-l", text)
+        self.tmux("send-keys", "-t", "dat2wfl", "Enter")
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def wait_for_file(path, seconds=10):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if os.path.exists(path) and os.path.getsize(path) > 0:
+            with open(path) as f:
+                return f.read()
+        time.sleep(0.05)
+    raise AssertionError("%s never written" % path)
+
+
+class WithoutTerminal(unittest.TestCase):
+    def test_refuses_when_not_on_a_terminal(self):
+        run = subprocess.run([DAT2WFL], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=10)
+        self.assertEqual(run.returncode, 2)
+        self.assertIn(b"terminal", run.stderr)
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux not found")
+class InTmux(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="wren-e2e-dat2wfl-")
+        self.pane = None
+
+    def tearDown(self):
+        if self.pane:
+            self.pane.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def start(self):
+        # The terminal settings before and after tell whether the program put them back.
+        command = ("stty -g > stty.before; %s 2> stderr.txt; echo $? > status.txt; "
+                   "stty -g > stty.after; exec sleep 600" % shlex.quote(DAT2WFL))
+        self.pane = Pane(self.dir, command)
+
+    def test_converts_a_list_showing_prompt_and_progress(self):
+        names = ["Ann Archer", "Bob Brown", "Cy Clay"]
+        with open(self.path("MYLIST.DAT"), "wb") as f:
+            f.write(b"".join(old_record(n) for n in names) + b"\x1a")
+        self.start()
+        rows = self.pane.wait_for("Enter Data FileName.Ext")
+        self.assertEqual(rows[0].rstrip(), "Enter Data FileName.Ext")
+        self.pane.type("MYLIST.XYZ")
+        self.assertEqual(wait_for_file(self.path("status.txt")).strip(), "0")
+        rows = self.pane.screen()
+        self.assertEqual(rows[0].rstrip(), "Enter Data FileName.Ext  MYLIST.XYZ")
+        self.assertEqual(rows[2].rstrip(), "RECORD:   3    TRANSFERRED")
+        with open(self.path("MYLIST.WFL"), "rb") as f:
+            self.assertEqual(f.read(), b"".join(card_record(n) for n in names))
+        with open(self.path("stderr.txt")) as f:
+            self.assertEqual(f.read(), "")
+        self.assertEqual(wait_for_file(self.path("stty.after")),
+                         wait_for_file(self.path("stty.before")))
+
+    def test_file_error_ends_with_one_line_naming_the_file(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full to fill")
+        with open(self.path("FULL.DAT"), "wb") as f:
+            f.write(old_record("Ann Archer"))
+        os.symlink("/dev/full", self.path("FULL.WFL"))
+        self.start()
+        self.pane.wait_for("Enter Data FileName.Ext")
+        self.pane.type("FULL")
+        self.assertEqual(wait_for_file(self.path("status.txt")).strip(), "1")
+        message = wait_for_file(self.path("stderr.txt"))
+        self.assertTrue(message.startswith("dat2wfl: "), message)
+        self.assertIn("FULL.WFL", message)
+        self.assertEqual(message.count("\n"), 1, message)
+        self.assertEqual(wait_for_file(self.path("stty.after")),
+                         wait_for_file(self.path("stty.before")))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    DAT2WFL = os.path.abspath(sys.argv[2])
+    if not shutil.which("tmux"):
+        print("test_dat2wfl: tmux not found; the terminal tests are skipped")
+    unittest.main(argv=sys.argv[:1], verbosity=2)
