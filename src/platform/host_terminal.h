@@ -2,6 +2,9 @@
 // back as it was on every way out.
 #pragma once
 
+#include <termios.h>
+
+#include <chrono>
 #include <string>
 
 #include "platform/host.h"
@@ -14,6 +17,8 @@ class HostTerminal : public Display, public KeySource {
  public:
   HostTerminal(int inFd = 0, int outFd = 1);
   ~HostTerminal() override;
+  HostTerminal(const HostTerminal&) = delete;
+  HostTerminal& operator=(const HostTerminal&) = delete;
 
   // Raw mode (no signals, flow control or CR translation), the alternate screen, and the
   // handlers that restore the terminal on SIGTERM, SIGHUP, SIGINT and crashing signals.
@@ -25,15 +30,29 @@ class HostTerminal : public Display, public KeySource {
   void suspend();
   void resume();
 
+  // Draws what changed on the visible page in one write; after a resize, everything.
   void present(const VideoMemory& video) override;
   void bell() override;
+  // Waits up to waitSeconds in poll() for input or a resize and types the decoded keys.
+  // The terminal hanging up (end of input, EIO) restores it and ends the program: exit(1).
   bool fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) override;
 
  private:
+  void enterSession();
+  void leaveSession();
+  [[noreturn]] void hangUp();
+
   int inFd_;
   int outFd_;
   bool started_ = false;
+  bool suspended_ = false;
+  bool haveTermios_ = false;
+  termios saved_{};
+  bool console_ = false;
+  bool sizeUnknown_ = true;
+  std::string restoreText_;
   KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point lastByte_{};
   TerminalModel shown_;
   RenderOptions options_;
 };

@@ -1,0 +1,86 @@
+#include "platform/line_scroll.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wren {
+
+namespace {
+
+const Cell* rowOf(const Page& page, int row) {
+  return page.data() + static_cast<std::size_t>((row - 1) * screenCols);
+}
+
+bool sameRow(const Page& a, int rowA, const Page& b, int rowB) {
+  return std::memcmp(rowOf(a, rowA), rowOf(b, rowB), sizeof(Cell) * screenCols) == 0;
+}
+
+void appendNumber(std::string& out, int n) {
+  if (n >= 10) out += static_cast<char>('0' + n / 10);
+  out += static_cast<char>('0' + n % 10);
+}
+
+}  // namespace
+
+LineScroll findLineScroll(const Page& shown, const Page& page) {
+  bool differs[screenRows + 1] = {};
+  int differing = 0;
+  for (int r = 1; r <= screenRows; ++r) differing += differs[r] = !sameRow(page, r, shown, r);
+  LineScroll best;
+  int bestSaved = 1;  // a scroll costs about as much as one short row
+  if (differing <= bestSaved) return best;
+
+  for (int k = 1; k < screenRows; ++k) {
+    for (int direction : {1, -1}) {
+      // Runs of rows whose new content the terminal shows k rows below (or above) them.
+      int runStart = 0, saved = 0;
+      for (int r = 1; r <= screenRows + 1; ++r) {
+        const int from = r + direction * k;
+        const bool match = r <= screenRows && from >= 1 && from <= screenRows &&
+                           sameRow(page, r, shown, from);
+        if (match) {
+          if (runStart == 0) runStart = r, saved = 0;
+          saved += differs[r];
+          continue;
+        }
+        if (runStart != 0 && saved > bestSaved) {
+          bestSaved = saved;
+          // The region covers the run and the rows it comes from.
+          best = direction > 0 ? LineScroll{runStart, r - 1 + k, k}
+                               : LineScroll{runStart - k, r - 1, -k};
+        }
+        runStart = 0;
+      }
+    }
+  }
+  return best;
+}
+
+void appendLineScroll(std::string& out, const LineScroll& scroll) {
+  // Line feeds at the bottom margin and reverse index at the top one scroll the region on
+  // every VT100 descendant; the margins then go back to the whole screen.
+  out += "\x1b[";
+  appendNumber(out, scroll.top);
+  out += ';';
+  appendNumber(out, scroll.bottom);
+  out += "r\x1b[";
+  appendNumber(out, scroll.shift > 0 ? scroll.bottom : scroll.top);
+  out += 'H';
+  if (scroll.shift > 0)
+    out.append(static_cast<std::size_t>(scroll.shift), '\n');
+  else
+    for (int i = 0; i < -scroll.shift; ++i) out += "\x1bM";
+  out += "\x1b[r";
+}
+
+void applyLineScroll(Page& shown, const LineScroll& scroll) {
+  Cell* top = shown.data() + static_cast<std::size_t>((scroll.top - 1) * screenCols);
+  Cell* end = shown.data() + static_cast<std::size_t>(scroll.bottom * screenCols);
+  const auto by = static_cast<std::ptrdiff_t>(std::abs(scroll.shift) * screenCols);
+  if (scroll.shift > 0)
+    std::rotate(top, top + by, end);
+  else
+    std::rotate(top, end - by, end);
+}
+
+}  // namespace wren
