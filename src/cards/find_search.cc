@@ -14,8 +14,6 @@ namespace wren {
 
 namespace {
 
-// A subscript past the end of a table.
-constexpr int subscriptOutOfRange = 9;
 
 // The width of the message place on row 23.
 constexpr int messageWidth = 28;
@@ -57,7 +55,7 @@ std::string askName(Program& program) {
 std::vector<std::string> noteTable(Program& program) {
   program.cardCount = program.cardFile.countCards();
   if (program.cardCount > searchTableSlots)
-    throw PlatformError(subscriptOutOfRange, "search: " + std::to_string(program.cardCount) +
+    throw PlatformError(err::subscriptOutOfRange, "search: " + std::to_string(program.cardCount) +
                                                  " cards do not fit the search table");
   std::vector<std::string> notes;
   notes.reserve(static_cast<std::size_t>(program.cardCount));

@@ -10,6 +10,7 @@ namespace wren {
 namespace err {
 inline constexpr int illegalFunctionCall = 5;
 inline constexpr int outOfMemory = 7;
+inline constexpr int subscriptOutOfRange = 9;
 inline constexpr int outOfStringSpace = 14;
 inline constexpr int deviceTimeout = 24;
 inline constexpr int deviceFault = 25;

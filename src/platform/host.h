@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/serial.h"
 #include "platform/video.h"
 
@@ -25,6 +26,7 @@ struct Host {
   Clock clock;
   Keyboard keyboard;
   SerialPort serial;
+  Printer printer;
   KeySource* keySource = nullptr;
   Display* display = nullptr;
   // Tones sounded so far (the beep of an editor, a status message); tests read it.

@@ -1,9 +1,12 @@
 #include "session/dispatch_table.h"
 
 #include "cards/card_editing.h"
+#include "cards/find_search.h"
+#include "cards/labels.h"
 #include "core/navigation.h"
 #include "screen/ctrl_keys_box.h"
 #include "screen/help_panel.h"
+#include "utilities/dialler.h"
 
 namespace wren {
 
@@ -38,15 +41,15 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::alt('h'), helpToggle, "Help Toggle"},
       {keys::alt('m'), modifyCard, "Modify Card"},
       {keys::alt('s'), nullptr, "Select File"},
-      {keys::alt('f'), nullptr, "Find Name"},
-      {keys::alt('n'), nullptr, "Search Notes"},
+      {keys::alt('f'), findName, "Find Name"},
+      {keys::alt('n'), searchNotes, "Search Notes"},
       {keys::alt('c'), nullptr, "Create File"},
-      {keys::alt('d'), nullptr, "Dial Number"},
+      {keys::alt('d'), dialNumber, "Dial Number"},
       {keys::ctrl('r'), nullptr, "area codes"},
       {keys::alt('x'), quit, "Quit"},
-      {keys::alt('p'), nullptr, "Print Label"},
+      {keys::alt('p'), printLabel, "Print Label"},
       {keys::alt('u'), utilitiesBox, "Utilities"},
-      {keys::alt('q'), nullptr, "Print All"},
+      {keys::alt('q'), printAllLabels, "Print All"},
       {keys::ctrl('l'), nullptr, "Wilbox"},
       {keys::ctrl('o'), nullptr, "Operating Parameters"},
       {keys::ctrl('e'), exportCard, "Export Card"},

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "core/settings.h"
 
@@ -72,6 +74,12 @@ TempDir::~TempDir() {
 Session::Session() : host(Clock::simulated(Date{1992, 6, 15}, 10 * 3600.0)), program(host) {
   host.keySource = &script;
   host.display = &frames;
+  host.printer.setTarget(dir.path() + "/printer.out");
+}
+
+std::string Session::printed() const {
+  std::ifstream in(dir.path() + "/printer.out", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string Session::rowOfPage(int page, int r, int from, int to) const {
