@@ -146,6 +146,9 @@ void FileHandle::open(const std::string& name, int flags) {
   close();
   const std::string real = resolveName(name);
   if (real.empty()) throw PlatformError(err::badFileName, "empty file name");
+  // The system would cut the name at a zero byte and open another file than the one named.
+  if (real.find('\0') != std::string::npos)
+    throw PlatformError(err::badFileName, "file name holds a zero byte");
   int fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) throwErrno("open", real);
   struct stat st;

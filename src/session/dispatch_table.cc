@@ -1,6 +1,7 @@
 #include "session/dispatch_table.h"
 
 #include "cards/card_editing.h"
+#include "cards/file_list.h"
 #include "cards/find_search.h"
 #include "cards/labels.h"
 #include "core/navigation.h"
@@ -40,10 +41,10 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::alt('e'), nullptr, "Exit Shell"},
       {keys::alt('h'), helpToggle, "Help Toggle"},
       {keys::alt('m'), modifyCard, "Modify Card"},
-      {keys::alt('s'), nullptr, "Select File"},
+      {keys::alt('s'), selectFile, "Select File"},
       {keys::alt('f'), findName, "Find Name"},
       {keys::alt('n'), searchNotes, "Search Notes"},
-      {keys::alt('c'), nullptr, "Create File"},
+      {keys::alt('c'), createFile, "Create File"},
       {keys::alt('d'), dialNumber, "Dial Number"},
       {keys::ctrl('r'), nullptr, "area codes"},
       {keys::alt('x'), quit, "Quit"},

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "cards/card_editing.h"
+#include "cards/file_list.h"
 #include "core/main_screen.h"
 #include "core/startup.h"
 #include "platform/error.h"
@@ -25,6 +26,7 @@ Next rebuildMainScreen(Program& program) {
   toggleHelpPanel(host, program.helpPanelShown);
   if (program.cardFile.isOpen()) program.cardFile.close();
   program.cardFile.open(program.cardFileName);
+  refreshFileList(program);
   return Next::reloadCardFile;
 }
 

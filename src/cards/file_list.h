@@ -1,0 +1,40 @@
+// The card files of the current directory: the file list WRENFILE that names them, choosing
+// one from it (Select File) and opening one by its name (Create File).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/flow.h"
+#include "core/program.h"
+#include "platform/key.h"
+
+namespace wren {
+
+// The list's table holds this many entries; further card files are opened by name.
+inline constexpr int fileListSlots = 50;
+
+// Writes WRENFILE as a directory listing of the card files would read: one line per card file
+// of the current directory, sorted by name. A listing that cannot be made or written leaves
+// the old file list as it was, as a failed listing command would.
+void refreshFileList(Program& program);
+
+// The entries of a file list's text: the first 12 characters of each line that names a card
+// file, trailing spaces removed, at most fileListSlots of them.
+std::vector<std::string> fileListEntries(std::string_view text);
+// The card file an entry names: its base name and ".WFL".
+std::string fileNameOfEntry(const std::string& entry);
+// The card file name Create File makes of the text typed.
+std::string cardFileNameFromTyped(std::string typed);
+
+// Alt-S: shows the file list where the help panel stands and opens the card file chosen.
+Next selectFile(Program& program, Key& key);
+// Alt-C: asks for a card file name and opens that file, creating it when it is new.
+Next createFile(Program& program, Key& key);
+// Create File for a name already chosen: opens it, creating it when it is new. A name the
+// system refuses leaves the card file that was open before open again, and the failure goes
+// on to the caller.
+Next createFileNamed(Program& program, const std::string& name);
+
+}  // namespace wren
