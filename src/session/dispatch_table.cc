@@ -7,6 +7,7 @@
 #include "core/navigation.h"
 #include "screen/ctrl_keys_box.h"
 #include "screen/help_panel.h"
+#include "screen/menu_bar.h"
 #include "utilities/dialler.h"
 
 namespace wren {
@@ -24,13 +25,20 @@ Next utilitiesBox(Program& program, Key& key) {
   return Next::dispatch;
 }
 
+// The menu carries out nothing itself: it hands back the key of the chosen command, which the
+// entries after it then see, so a command from the menu runs exactly as its shortcut does.
+Next menuBar(Program& program, Key& key) {
+  runMenuBar(program.host, key);
+  return Next::dispatch;
+}
+
 Next quit(Program&, Key&) { return Next::quit; }
 
 }  // namespace
 
 const std::array<DispatchEntry, 30>& dispatchTable() {
   static const std::array<DispatchEntry, 30> table = {{
-      {Key::character('/'), nullptr, "menu bar"},
+      {Key::character('/'), menuBar, "menu bar"},
       {keys::down, nextCard, "next card"},
       {keys::up, previousCard, "previous card"},
       {keys::pgDn, sevenCardsOn, "seven cards on"},

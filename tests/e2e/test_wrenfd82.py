@@ -22,7 +22,7 @@ class MissingSettings(unittest.TestCase):
                 prog.wait_for("Wrenfold can't find WREN.PRM. Copy")
                 screen = prog.screen().splitlines()
                 self.assertEqual(screen[10][19:58], "╔" + "═" * 37 + "╗")
-                self.assertEqual(screen[11][19:58].rstrip(), "║ Wrenfold can't find WREN.PRM. Copy")
+                self.assertEqual(screen[11][19:58], "║ Wrenfold can't find WREN.PRM. Copy  ║")
                 self.assertEqual(screen[12][21:55], "it into this directory, and re-run")
                 self.assertEqual(screen[13][21:30], "Wrenfold.")
                 self.assertEqual(screen[14][19:58], "╚" + "═" * 37 + "╝")
