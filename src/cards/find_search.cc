@@ -1,6 +1,8 @@
 #include "cards/find_search.h"
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/card_order.h"
@@ -51,18 +53,51 @@ std::string askName(Program& program) {
   return trimRight(typed);
 }
 
-// Every card's note, upper-cased at its full width, trailing blanks and all.
-std::vector<std::string> noteTable(Program& program) {
-  program.cardCount = program.cardFile.countCards();
-  if (program.cardCount > searchTableSlots)
-    throw PlatformError(err::subscriptOutOfRange, "search: " + std::to_string(program.cardCount) +
-                                                 " cards do not fit the search table");
-  std::vector<std::string> notes;
-  notes.reserve(static_cast<std::size_t>(program.cardCount));
-  for (int i = 1; i <= program.cardCount; ++i)
-    notes.push_back(upperAscii(program.cardFile.readCard(i).get(CardField::note)));
-  return notes;
-}
+// Every card's note, upper-cased at its full width, trailing blanks and all: one entry of 40
+// bytes per card, side by side, so building the table costs no allocation per card.
+class NoteTable {
+ public:
+  explicit NoteTable(Program& program) {
+    program.cardCount = program.cardFile.countCards();
+    if (program.cardCount > searchTableSlots)
+      throw PlatformError(err::subscriptOutOfRange,
+                          "search: " + std::to_string(program.cardCount) +
+                              " cards do not fit the search table");
+    const CardFieldLayout note = layoutOf(CardField::note);
+    width_ = static_cast<std::size_t>(note.width);
+    bytes_.resize(static_cast<std::size_t>(program.cardCount) * width_);
+    for (int i = 1; i <= program.cardCount; ++i) {
+      const std::string_view card = program.cardFile.viewCard(i);
+      char* entry = bytes_.data() + static_cast<std::size_t>(i - 1) * width_;
+      for (std::size_t k = 0; k < width_; ++k) {
+        const char c = card[static_cast<std::size_t>(note.offset) + k];
+        entry[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+      }
+    }
+  }
+  std::size_t size() const { return width_ ? bytes_.size() / width_ : 0; }
+  // The first entry from entry `from` on (both from 1) that holds the key, or 0 for none. The
+  // whole table is searched in one pass; a hit that runs across two entries is no match.
+  std::size_t nextMatch(std::size_t from, std::string_view key) const {
+    if (from > size()) return 0;
+    if (key.empty()) return from;
+    const char* begin = bytes_.data();
+    const char* end = begin + bytes_.size();
+    const char* at = begin + (from - 1) * width_;
+    while (at < end) {
+      const void* hit = ::memmem(at, static_cast<std::size_t>(end - at), key.data(), key.size());
+      if (!hit) return 0;
+      const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - begin);
+      if (pos % width_ + key.size() <= width_) return pos / width_ + 1;
+      at = static_cast<const char*>(hit) + 1;
+    }
+    return 0;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t width_ = 0;
+};
 
 enum class Step { next, stop };
 
@@ -95,12 +130,12 @@ Next findName(Program& program, Key&) {
 Next searchNotes(Program& program, Key&) {
   Host& host = program.host;
   const std::string key = upperAscii(askName(program));
-  const std::vector<std::string> notes = noteTable(program);
+  const NoteTable notes(program);
 
   bool matched = false;
   bool stopped = false;
-  for (std::size_t i = 1; i <= notes.size() && !stopped; ++i) {
-    if (notes[i - 1].find(key) == std::string::npos) continue;
+  for (std::size_t i = notes.nextMatch(1, key); i != 0 && !stopped;
+       i = notes.nextMatch(i + 1, key)) {
     matched = true;
     program.currentCard = static_cast<int>(i);
     program.card = program.cardFile.readCard(program.currentCard);

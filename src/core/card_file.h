@@ -22,6 +22,9 @@ class CardFile {
   int countCards() const { return cardCountForLength(file_.length()); }
   // Card n from 1; a last partial record reads as its bytes followed by spaces.
   CardRecord readCard(int n);
+  // Card n's 208 bytes without a copy, for passes over the whole file; valid until the next
+  // call on this file.
+  std::string_view viewCard(int n) { return file_.view(n); }
   // Replaces card n, or appends it when n is one past the last card.
   void writeCard(int n, const CardRecord& card);
   void flush() { file_.flush(); }

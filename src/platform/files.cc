@@ -228,15 +228,13 @@ std::int64_t RecordFile::length() const {
   return std::max(diskLength_, pendingStart_ + static_cast<std::int64_t>(pending_.size()));
 }
 
-void RecordFile::read(std::int64_t n, char* out) {
+std::string_view RecordFile::view(std::int64_t n) {
   const auto len = static_cast<std::size_t>(recordLength_);
   const std::int64_t offset = (n - 1) * recordLength_;
   const std::int64_t pendingEnd = pendingStart_ + static_cast<std::int64_t>(pending_.size());
   if (!pending_.empty() && offset < pendingEnd && offset + recordLength_ > pendingStart_) {
-    if (offset >= pendingStart_ && offset + recordLength_ <= pendingEnd) {
-      std::memcpy(out, pending_.data() + (offset - pendingStart_), len);
-      return;
-    }
+    if (offset >= pendingStart_ && offset + recordLength_ <= pendingEnd)
+      return std::string_view(pending_).substr(static_cast<std::size_t>(offset - pendingStart_), len);
     flush();
   }
   const std::int64_t cacheEnd = cacheStart_ + static_cast<std::int64_t>(cache_.size());
@@ -245,11 +243,19 @@ void RecordFile::read(std::int64_t n, char* out) {
     cache_.resize(file_.readAt(offset, cache_.data(), cache_.size()));
     cacheStart_ = offset;
   }
-  const std::size_t have =
-      std::min(len, static_cast<std::size_t>(std::max<std::int64_t>(
-                        0, cacheStart_ + static_cast<std::int64_t>(cache_.size()) - offset)));
-  if (have > 0) std::memcpy(out, cache_.data() + (offset - cacheStart_), have);
-  std::memset(out + have, ' ', len - have);
+  const std::int64_t have = cacheStart_ + static_cast<std::int64_t>(cache_.size()) - offset;
+  if (have >= recordLength_)
+    return std::string_view(cache_).substr(static_cast<std::size_t>(offset - cacheStart_), len);
+  // The file ends inside (or before) this record: its missing bytes read as spaces.
+  scratch_.assign(len, ' ');
+  if (have > 0)
+    std::memcpy(scratch_.data(), cache_.data() + (offset - cacheStart_), static_cast<std::size_t>(have));
+  return scratch_;
+}
+
+void RecordFile::read(std::int64_t n, char* out) {
+  const std::string_view record = view(n);
+  std::memcpy(out, record.data(), record.size());
 }
 
 void RecordFile::write(std::int64_t n, const char* data) {

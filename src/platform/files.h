@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wren {
@@ -68,6 +69,9 @@ class RecordFile {
   std::int64_t length() const;
   // Record n; bytes past the end of the file read as spaces.
   void read(std::int64_t n, char* out);
+  // Record n without a copy, for passes over many records; valid until the next call on
+  // this file.
+  std::string_view view(std::int64_t n);
   void write(std::int64_t n, const char* data);
   void flush();
   // Flushes and closes; the file is closed even when the flush fails.
@@ -85,6 +89,7 @@ class RecordFile {
   std::int64_t cacheStart_ = 0;
   std::string pending_;
   std::int64_t pendingStart_ = 0;
+  std::string scratch_;
 };
 
 // Sequential text lines: a line ends at CR LF, CR or LF.
