@@ -1,0 +1,123 @@
+// Every record of a full 32,767-card file counted, read and written through CardFile, each
+// next to a plain transfer of the same bytes with one large buffer.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/card_file.h"
+#include "platform/files.h"
+
+namespace wren {
+namespace {
+
+constexpr int fullFile = 32767;
+const char* const sampleName = "SAMPLE.WFL";
+const char* const workName = "WORK.WFL";
+
+// A scratch directory made current for the whole run, with a full sample file in it.
+class Workspace {
+ public:
+  Workspace() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wren-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+    std::mt19937 rng(2);
+    for (int i = 0; i < fullFile; ++i) {
+      CardRecord r;
+      r.set(CardField::name, "Card " + std::to_string(rng()));
+      r.set(CardField::phone1, "555-" + std::to_string(i));
+      bytes_ += r.whole();
+    }
+    writeWholeFile(sampleName, bytes_);
+  }
+  ~Workspace() {
+    std::error_code ec;
+    std::filesystem::current_path("/", ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string path_;
+  std::string bytes_;
+};
+
+Workspace& workspace() {
+  static Workspace w;
+  return w;
+}
+
+std::int64_t fileBytes() { return static_cast<std::int64_t>(workspace().bytes().size()); }
+
+void BM_CardFileCountAndReadAll(benchmark::State& state) {
+  workspace();
+  for (auto _ : state) {
+    CardFile file;
+    file.open(sampleName);
+    const int count = file.countCards();
+    for (int i = 1; i <= count; ++i) {
+      CardRecord card = file.readCard(i);
+      benchmark::DoNotOptimize(card.data());
+    }
+    file.close();
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+
+void BM_PlainReadAll(benchmark::State& state) {
+  std::string buffer(workspace().bytes().size(), '\0');
+  for (auto _ : state) {
+    FileHandle file;
+    file.open(sampleName, O_RDONLY);
+    benchmark::DoNotOptimize(file.readAt(0, buffer.data(), buffer.size()));
+    benchmark::DoNotOptimize(buffer.data());
+    file.close();
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+
+// Rewrites every record in place, as a sort does.
+void BM_CardFileWriteAll(benchmark::State& state) {
+  const std::string& bytes = workspace().bytes();
+  writeWholeFile(workName, bytes);
+  std::vector<CardRecord> cards;
+  for (int i = 0; i < fullFile; ++i)
+    cards.push_back(CardRecord::fromWhole(std::string_view(bytes).substr(
+        static_cast<std::size_t>(i) * cardRecordLength, cardRecordLength)));
+  for (auto _ : state) {
+    CardFile file;
+    file.open(workName);
+    for (int i = 1; i <= fullFile; ++i) file.writeCard(i, cards[static_cast<std::size_t>(i - 1)]);
+    file.close();
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+
+void BM_PlainWriteAll(benchmark::State& state) {
+  const std::string& bytes = workspace().bytes();
+  writeWholeFile(workName, bytes);
+  for (auto _ : state) {
+    FileHandle file;
+    file.open(workName, O_RDWR);
+    file.writeAt(0, bytes.data(), bytes.size());
+    file.close();
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+
+BENCHMARK(BM_CardFileCountAndReadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardFileWriteAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteAll)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace wren
+
+BENCHMARK_MAIN();

@@ -1,0 +1,151 @@
+// The sort and the name look-up on a full 32,767-card file, each next to the plain file
+// transfer it cannot avoid: a sort reads and rewrites every byte, a look-up reads them.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "core/card_order.h"
+#include "platform/files.h"
+
+namespace wren {
+namespace {
+
+constexpr int fullFile = sortTableSlots;
+const char* const sortedName = "SORTED.WFL";
+const char* const workName = "WORK.WFL";
+
+// A scratch directory made current for the whole run, holding the sample file sorted; the
+// unsorted records stay in memory.
+class Workspace {
+ public:
+  Workspace() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wren-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+    std::mt19937 rng(1);
+    std::string bytes;
+    for (int i = 0; i < fullFile; ++i) {
+      CardRecord r;
+      std::string name;
+      for (int k = 0; k < 10; ++k) name += static_cast<char>("aAbBcCdDeE smith"[rng() % 16]);
+      r.set(CardField::name, name);
+      r.set(CardField::address, std::to_string(rng()) + " Main Street");
+      r.set(CardField::phone1, "555-" + std::to_string(i));
+      bytes += r.whole();
+    }
+    shuffled_ = bytes;
+    writeWholeFile(sortedName, bytes);
+    Host host(Clock::simulated(Date{}, 0));
+    Program program(host);
+    program.cardFile.open(sortedName);
+    SortTable table;
+    sortCards(program, table);
+    program.cardFile.close();
+    middleKey_ = table[fullFile / 3].substr(0, 32);
+    for (char& c : middleKey_)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  ~Workspace() {
+    std::error_code ec;
+    std::filesystem::current_path("/", ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& shuffled() const { return shuffled_; }
+  const std::string& middleKey() const { return middleKey_; }
+
+ private:
+  std::string path_;
+  std::string shuffled_;
+  std::string middleKey_;
+};
+
+Workspace& workspace() {
+  static Workspace w;
+  return w;
+}
+
+// Puts the unsorted records back over the work file's own bytes, so that every pass rewrites
+// pages the system already caches, as a sort in daily use does.
+void restoreShuffled(const Workspace& w) {
+  FileHandle file;
+  file.open(workName, O_RDWR | O_CREAT);
+  file.writeAt(0, w.shuffled().data(), w.shuffled().size());
+  file.close();
+}
+
+void BM_SortCards(benchmark::State& state) {
+  Workspace& w = workspace();
+  Host host(Clock::simulated(Date{}, 0));
+  Program program(host);
+  for (auto _ : state) {
+    state.PauseTiming();
+    restoreShuffled(w);
+    program.cardFile.open(workName);
+    state.ResumeTiming();
+    SortTable table;
+    sortCards(program, table);
+    benchmark::DoNotOptimize(table.data());
+  }
+  program.cardFile.close();
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(w.shuffled().size()));
+}
+
+// What any sort must at least do: read the whole file and write it back.
+void BM_PlainReadAndRewrite(benchmark::State& state) {
+  Workspace& w = workspace();
+  std::string buffer(w.shuffled().size(), '\0');
+  for (auto _ : state) {
+    state.PauseTiming();
+    restoreShuffled(w);
+    state.ResumeTiming();
+    FileHandle file;
+    file.open(workName, O_RDWR);
+    const std::size_t got = file.readAt(0, buffer.data(), buffer.size());
+    file.writeAt(0, buffer.data(), got);
+    file.close();
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(w.shuffled().size()));
+}
+
+void BM_LocateCard(benchmark::State& state) {
+  Workspace& w = workspace();
+  Host host(Clock::simulated(Date{}, 0));
+  Program program(host);
+  program.cardFile.open(sortedName);
+  for (auto _ : state) {
+    locateCard(program, w.middleKey());
+    benchmark::DoNotOptimize(program.currentCard);
+  }
+  program.cardFile.close();
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(w.shuffled().size()));
+}
+
+// What any look-up over the file must at least do: read it.
+void BM_PlainRead(benchmark::State& state) {
+  Workspace& w = workspace();
+  std::string buffer(w.shuffled().size(), '\0');
+  FileHandle file;
+  file.open(sortedName, O_RDONLY);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(file.readAt(0, buffer.data(), buffer.size()));
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(w.shuffled().size()));
+}
+
+BENCHMARK(BM_SortCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadAndRewrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace wren
+
+BENCHMARK_MAIN();

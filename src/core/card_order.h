@@ -1,0 +1,55 @@
+// Keeping the card file in name order: the heap sort after every change, and the binary search
+// that finds a card again by the beginning of its name.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/program.h"
+
+namespace wren {
+
+// The sort table: one whole 208-byte record per card. A command provides it (constructs it)
+// before sortCards and releases it (destroys it) afterwards; after sortCards, table[i - 1]
+// holds the record now stored as card i, and table.size() == cardCount.
+using SortTable = std::vector<std::string>;
+
+// The most cards the card commands let a file grow to; the sort itself takes more as long as
+// the text store holds them.
+inline constexpr int sortTableSlots = 32767;
+
+// Bytes the program lets its in-memory texts take. Sized far above a full sort table
+// (32,767 x 208 bytes, about 6.8 MB), so the "Split File with Tallyrun" advice and
+// "OUT OF STRING SPACE" come only when memory really runs short.
+inline constexpr std::size_t textStoreCapacity = std::size_t{64} * 1024 * 1024;
+
+// Below this much room left in the text store after a sort, the user is advised to split the
+// file.
+inline constexpr std::size_t textStoreLowWater = 220;
+
+// Name key order: the first 32 bytes lower-cased (A-Z only), compared unsigned bytewise.
+bool nameKeyLess(std::string_view a, std::string_view b);
+// Whole-record order: every byte lower-cased (A-Z only), compared unsigned bytewise, a
+// beginning before the longer text.
+bool wholeRecordLess(std::string_view a, std::string_view b);
+
+// Heap-sorts the records in place exactly as sortCards does (equal names keep the order the
+// heap gives them). table[0] is heap slot 1. Raises std::bad_alloc when memory runs out.
+void heapSortRecords(SortTable& table);
+
+// Sorts the open card file in place, showing "SORTING RECORDS" meanwhile. Recomputes
+// cardCount; with two or more cards rewrites every record, flushes the file and leaves the
+// last record written in the card buffer. With 0 or 1 card nothing is shown or written (the
+// table still ends up holding the file's records). Raises PlatformError(outOfStringSpace)
+// before anything is written when the records do not fit storeCapacity or memory runs out
+// while loading them. Leaves currentCard and the card display alone.
+void sortCards(Program& program, SortTable& table, std::size_t storeCapacity = textStoreCapacity);
+
+// Finds, by halving over the sorted file, a card whose record begins with lookupKey
+// (already lower-cased by the caller) when lower-cased; makes it current and shows it. When
+// none does, shows "Name not on list" for 3 seconds and reads the current card again.
+void locateCard(Program& program, const std::string& lookupKey);
+
+}  // namespace wren
