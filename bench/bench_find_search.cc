@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "cards/find_search.h"
 #include "core/card_file.h"
 #include "core/program.h"
@@ -18,23 +18,9 @@ namespace {
 
 constexpr int cards = 32767;
 
-class ListedKeys : public KeySource {
- public:
-  std::vector<Key> keys;
-  bool fetch(Keyboard& keyboard, Clock&, double) override {
-    if (keys.empty()) return false;
-    keyboard.type(keys.front());
-    keys.erase(keys.begin());
-    return true;
-  }
-};
-
+// A file of 32,767 cards in a scratch directory, made once for the whole run.
 struct BigFile {
   BigFile() {
-    dir = std::filesystem::temp_directory_path() / ("wren-bench-find-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
     CardFile f;
     f.open("WREN.WFL");
     for (int i = 1; i <= cards; ++i) {
@@ -48,11 +34,7 @@ struct BigFile {
     }
     f.close();
   }
-  ~BigFile() {
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
-  }
-  std::filesystem::path dir, previous;
+  bench::ScratchDirectory scratch;
 };
 
 BigFile& bigFile() {
@@ -78,9 +60,9 @@ void runCommand(benchmark::State& state, Next (*command)(Program&, Key&)) {
   for (auto _ : state) {
     state.PauseTiming();
     Host host(Clock::simulated(Date{1992, 6, 15}, 36000));
-    ListedKeys typed;
-    for (char c : std::string("nobody here")) typed.keys.push_back(Key::character(static_cast<std::uint8_t>(c)));
-    typed.keys.push_back(keys::enter);
+    bench::ListedKeys typed;
+    typed.type("nobody here");
+    typed.type(keys::enter);
     host.keySource = &typed;
     Program program(host);
     program.cardFileName = "WREN.WFL";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "cards/card_editing.h"
 #include "core/navigation.h"
 #include "core/card_file.h"
@@ -17,32 +18,6 @@
 
 namespace wren {
 namespace {
-
-// Keys typed from a list; nothing more is needed to drive one command.
-class ListedKeys : public KeySource {
- public:
-  std::vector<Key> keys;
-  bool fetch(Keyboard& keyboard, Clock&, double) override {
-    if (keys.empty()) return false;
-    keyboard.type(keys.front());
-    keys.erase(keys.begin());
-    return true;
-  }
-};
-
-struct Scratch {
-  Scratch() {
-    dir = std::filesystem::temp_directory_path() / ("wren-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-  }
-  ~Scratch() {
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
-  }
-  std::filesystem::path dir, previous;
-};
 
 void writeCards(const std::string& name, int count) {
   CardFile f;
@@ -63,7 +38,7 @@ void writeCards(const std::string& name, int count) {
 
 // Bytes written to the host terminal for one Down key with seven cards on screen.
 void BM_BytesForOneDownKey(benchmark::State& state) {
-  Scratch scratch;
+  bench::ScratchDirectory scratch;
   writeCards("WREN.WFL", 20);
   Host host(Clock::simulated(Date{1992, 6, 15}, 36000));
   Program program(host);
@@ -91,16 +66,16 @@ BENCHMARK(BM_BytesForOneDownKey);
 // Add Card on a file of 32,766 cards: the entry's last Enter appends the card, sorts the
 // 6.8 MB file and shows the card where it now stands.
 void BM_AddCardAtTheLimit(benchmark::State& state) {
-  Scratch scratch;
+  bench::ScratchDirectory scratch;
   writeCards("FULL.WFL", maxCards - 1);
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::copy_file("FULL.WFL", "WREN.WFL",
                                std::filesystem::copy_options::overwrite_existing);
     Host host(Clock::simulated(Date{1992, 6, 15}, 36000));
-    ListedKeys typed;
-    typed.keys = {Key::character('M'), Key::character('i'), Key::character('d')};
-    for (int field = 1; field <= 8; ++field) typed.keys.push_back(keys::enter);
+    bench::ListedKeys typed;
+    typed.type("Mid");
+    for (int field = 1; field <= 8; ++field) typed.type(keys::enter);
     host.keySource = &typed;
     Program program(host);
     program.cardFileName = "WREN.WFL";

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"
+#include "support/main_screen_session.h"
 #include "support/session.h"
 #include "support/small_disk.h"
 
@@ -13,26 +14,9 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::vector<CardRecord> named(const Names& names) {
-  std::vector<CardRecord> cards;
-  for (const std::string& n : names) cards.push_back(test::card(n));
-  return cards;
-}
+using Editing = test::MainScreenSession;
 
-struct Editing : test::Session {
-  explicit Editing(const std::vector<CardRecord>& cards, const std::string& file = "WREN.WFL") {
-    test::writeCardFile(file, cards);
-    program.cardFileName = file;
-  }
-  void run() {
-    Session::run([&] { runMainScreen(program, Next::rebuildMainScreen); });
-  }
-  std::string front() const {
-    std::string s = row(15, 12, 43);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  }
-};
+std::vector<CardRecord> named(const Names& names) { return test::namedCards(names); }
 
 TEST(AddCard, EntryIsSortedInAndShown) {
   Editing s(named({"Bob", "Dan"}));

@@ -4,6 +4,7 @@
 #include "session/dispatch_table.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"
+#include "support/main_screen_session.h"
 #include "support/session.h"
 
 namespace wren {
@@ -11,21 +12,9 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::vector<CardRecord> named(const Names& names) {
-  std::vector<CardRecord> cards;
-  for (const std::string& n : names) cards.push_back(test::card(n));
-  return cards;
-}
+using Running = test::MainScreenSession;
 
-struct Running : test::Session {
-  explicit Running(const std::vector<CardRecord>& cards) {
-    test::writeCardFile("WREN.WFL", cards);
-    program.cardFileName = "WREN.WFL";
-  }
-  void run() {
-    Session::run([&] { runMainScreen(program, Next::rebuildMainScreen); });
-  }
-};
+std::vector<CardRecord> named(const Names& names) { return test::namedCards(names); }
 
 TEST(DispatchTable, ThirtyEntriesInTheirOrder) {
   const auto& table = dispatchTable();

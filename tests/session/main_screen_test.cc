@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"
+#include "support/main_screen_session.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
 
@@ -12,17 +13,7 @@ namespace {
 
 using test::Session;
 
-// A session on WREN.WFL holding the given cards, started at the main screen.
-struct MainScreen : Session {
-  explicit MainScreen(const std::vector<CardRecord>& cards) {
-    test::writeCardFile("WREN.WFL", cards);
-    program.cardFileName = "WREN.WFL";
-  }
-  void run() {
-    Session::run([&] { runMainScreen(program, Next::rebuildMainScreen); });
-  }
-  std::string nameOnFront() const { return row(15, 12, 43); }
-};
+using MainScreen = test::MainScreenSession;
 
 std::string padded(const std::string& s, std::size_t width) {
   return s + std::string(width - s.size(), ' ');

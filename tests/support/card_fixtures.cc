@@ -23,6 +23,12 @@ void writeCardFile(const std::string& fileName, const std::vector<CardRecord>& c
   f.close();
 }
 
+std::vector<CardRecord> namedCards(const std::vector<std::string>& names) {
+  std::vector<CardRecord> cards;
+  for (const std::string& n : names) cards.push_back(card(n));
+  return cards;
+}
+
 std::vector<CardRecord> numberedCards(int count) {
   std::vector<CardRecord> cards;
   for (int i = 1; i <= count; ++i) {

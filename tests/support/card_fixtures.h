@@ -13,6 +13,8 @@ CardRecord card(const std::string& name, const std::string& phone1 = "",
                 const std::string& note = "");
 // Writes the cards as a card file, in the order given.
 void writeCardFile(const std::string& fileName, const std::vector<CardRecord>& cards);
+// Cards with just these names, in the order given.
+std::vector<CardRecord> namedCards(const std::vector<std::string>& names);
 // Cards named "Card 01", "Card 02", ... (already in name order).
 std::vector<CardRecord> numberedCards(int count);
 // The names of the file's cards, trailing spaces removed.

@@ -1,0 +1,56 @@
+// Pieces the benchmark programs share: a scratch directory and keys typed from a list.
+#pragma once
+
+#include <stdlib.h>
+
+#include <deque>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+
+namespace wren::bench {
+
+// A fresh directory that is the current directory while the object lives.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wren-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDirectory() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+ private:
+  std::filesystem::path path_, previous_;
+};
+
+// Keys typed one after another; then the keyboard stays quiet.
+class ListedKeys : public KeySource {
+ public:
+  void type(Key key) { keys_.push_back(key); }
+  void type(const std::string& text) {
+    for (char c : text) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
+  }
+  bool fetch(Keyboard& keyboard, Clock&, double) override {
+    if (keys_.empty()) return false;
+    keyboard.type(keys_.front());
+    keys_.pop_front();
+    return true;
+  }
+
+ private:
+  std::deque<Key> keys_;
+};
+
+}  // namespace wren::bench
