@@ -78,5 +78,37 @@ class DemoDirectory(unittest.TestCase):
                 prog.close()
 
 
+@unittest.skipUnless(have_tmux() and WRENFD82, "tmux or the binaries are missing")
+class FirstCard(unittest.TestCase):
+    def test_empty_file_starts_entry_and_the_card_is_kept(self):
+        with tempfile.TemporaryDirectory() as cwd:
+            with open(os.path.join(cwd, "WREN.PRM"), "wb") as f:
+                f.write(b'"1","P","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n'
+                        + b'"",' * 5 + b'""\r\n')
+            prog = TmuxProgram(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
+            try:
+                prog.wait_for("PRESS ANY KEY TO CONTINUE")
+                prog.send("Enter")
+                prog.wait_for("Data File:")  # the card form, with entry already under way
+                prog.send("-l", "Ada Lovelace")
+                prog.send("Down")
+                prog.send("-l", "12 St James Square")
+                prog.send("Escape")
+                prog.wait_at(1, 35, "CARDS:  1")
+                prog.send("/")
+                prog.wait_at(1, 3, "Farwire")
+                prog.send("Escape")
+                prog.wait_for("CARDS:  1")
+                prog.send("M-x")
+                self.assertEqual(prog.exit_status(timeout=10), 0)
+                with open(os.path.join(cwd, "WREN.WFL"), "rb") as f:
+                    data = f.read()
+                self.assertEqual(len(data), 208)
+                self.assertEqual(data[0:32], b"Ada Lovelace".ljust(32))
+                self.assertEqual(data[32:64], b"12 St James Square".ljust(32))
+            finally:
+                prog.close()
+
+
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]], verbosity=2)
