@@ -4,6 +4,14 @@
 
 namespace wren {
 
+Key Host::noteRead(Key key) {
+  if (!key.isNone()) {
+    lastKeyRead = key;
+    ++keysRead;
+  }
+  return key;
+}
+
 void Host::flush() {
   int bells = video.takeBells();
   if (!display) return;
@@ -14,13 +22,13 @@ void Host::flush() {
 Key Host::pollKey() {
   flush();
   if (!keyboard.keyWaiting() && keySource) keySource->fetch(keyboard, clock, 0.02);
-  return keyboard.takeKey();
+  return noteRead(keyboard.takeKey());
 }
 
 Key Host::waitKey() {
   flush();
   for (;;) {
-    if (keyboard.keyWaiting()) return keyboard.takeKey();
+    if (keyboard.keyWaiting()) return noteRead(keyboard.takeKey());
     if (keySource) {
       keySource->fetch(keyboard, clock, 0.25);
       flush();

@@ -29,6 +29,10 @@ struct Host {
   Printer printer;
   KeySource* keySource = nullptr;
   Display* display = nullptr;
+  // The last key taken by pollKey or waitKey, and how many were taken: the main screen's
+  // dispatch goes on with the last key a command read.
+  Key lastKeyRead;
+  std::uint64_t keysRead = 0;
   // Tones sounded so far (the beep of an editor, a status message); tests read it.
   int tonesSounded = 0;
 
@@ -45,6 +49,9 @@ struct Host {
   void pause(double seconds);
   // A tone of a frequency for a number of clock ticks (1/18.2 second each); waits for it.
   void tone(int frequency, int ticks);
+
+ private:
+  Key noteRead(Key key);
 };
 
 }  // namespace wren

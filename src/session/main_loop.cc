@@ -60,8 +60,13 @@ Next commandLoop(Program& program) {
     }
     for (const DispatchEntry& entry : dispatchTable()) {
       if (entry.command == nullptr || entry.key != key) continue;
+      const Key before = key;
+      const std::uint64_t readBefore = program.host.keysRead;
       Next next = entry.command(program, key);
       if (next != Next::dispatch) return next;
+      // A command that read keys of its own leaves the last of them as the current key,
+      // unless it chose the key to hand on, as the menu bar does.
+      if (key == before && program.host.keysRead != readBefore) key = program.host.lastKeyRead;
     }
   }
 }
