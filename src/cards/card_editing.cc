@@ -75,19 +75,19 @@ void rewriteWithout(Program& program, const SortTable& table, const CardRecord& 
   const std::string cardName = program.cardFile.name();
   const std::string temporary = siblingName(cardName, ".TMP");
   const std::string backup = siblingName(cardName, ".BAK");
+  const std::string_view markedRecord(marked.data(), cardRecordLength);
+  std::size_t markedAt = 0;
+  while (markedAt < table.size() && table[markedAt] != markedRecord) ++markedAt;
+  const std::size_t after = markedAt < table.size() ? table.size() - markedAt - 1 : 0;
   CardFile out;
   try {
     removeFileIfExists(temporary);
     out.open(temporary);
-    int written = 0;
-    bool skipped = false;
-    for (const std::string& record : table) {
-      if (!skipped && record == marked.whole()) {
-        skipped = true;
-        continue;
-      }
-      out.writeCard(++written, CardRecord::fromWhole(record));
-    }
+    // The cards before the marked one and those after it, each run in one transfer.
+    out.writeCards(1, static_cast<int>(markedAt), table.data());
+    if (after > 0)
+      out.writeCards(static_cast<int>(markedAt) + 1, static_cast<int>(after),
+                     table[markedAt + 1].data());
     out.close();
   } catch (const PlatformError&) {
     try {

@@ -10,12 +10,4 @@ int cardCountForLength(std::int64_t length) {
   return static_cast<int>(whole);
 }
 
-CardRecord CardFile::readCard(int n) {
-  CardRecord card;
-  file_.read(n, card.data());
-  return card;
-}
-
-void CardFile::writeCard(int n, const CardRecord& card) { file_.write(n, card.data()); }
-
 }  // namespace wren

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +14,35 @@
 
 namespace wren {
 
-// The sort table: one whole 208-byte record per card. A command provides it (constructs it)
-// before sortCards and releases it (destroys it) afterwards; after sortCards, table[i - 1]
-// holds the record now stored as card i, and table.size() == cardCount.
-using SortTable = std::vector<std::string>;
+// The sort table: one whole 208-byte record per slot, all back to back in one block, so that
+// loading the file and writing it back are single transfers. A command provides it
+// (constructs it) before sortCards and releases it (destroys it) afterwards; after sortCards,
+// table[i - 1] holds the record now stored as card i, and table.size() == cardCount.
+class SortTable {
+ public:
+  static constexpr std::size_t recordBytes = cardRecordLength;
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // The record in slot i + 1.
+  std::string_view operator[](std::size_t i) const {
+    return std::string_view(records_.get() + i * recordBytes, recordBytes);
+  }
+  // The records back to back, slot 1 first.
+  const char* data() const { return records_.get(); }
+  char* data() { return records_.get(); }
+  // Releases the records held and makes room for count new ones, their bytes not yet set.
+  // Raises std::bad_alloc when memory runs out (the table is then empty).
+  void reset(std::size_t count);
+  void clear() {
+    records_.reset();
+    count_ = 0;
+  }
+
+ private:
+  std::unique_ptr<char[]> records_;
+  std::size_t count_ = 0;
+};
 
 // The most cards the card commands let a file grow to; the sort itself takes more as long as
 // the text store holds them.
@@ -35,13 +63,14 @@ bool nameKeyLess(std::string_view a, std::string_view b);
 // beginning before the longer text.
 bool wholeRecordLess(std::string_view a, std::string_view b);
 
-// Heap-sorts the records in place exactly as sortCards does (equal names keep the order the
-// heap gives them). table[0] is heap slot 1. Raises std::bad_alloc when memory runs out.
-void heapSortRecords(SortTable& table);
+// The order sortCards puts these texts in, records[0] being heap slot 1: entry i is the
+// index of the text that ends up in slot i + 1. Texts of any length are ordered; equal names
+// keep the order the heap gives them. Raises std::bad_alloc when memory runs out.
+std::vector<std::uint32_t> heapSortOrder(std::span<const std::string_view> records);
 
 // Sorts the open card file in place, showing "SORTING RECORDS" meanwhile. Recomputes
-// cardCount; with two or more cards rewrites every record, flushes the file and leaves the
-// last record written in the card buffer. With 0 or 1 card nothing is shown or written (the
+// cardCount; with two or more cards rewrites every record (straight to the disk, so a full
+// disk shows up here) and leaves the last record written in the card buffer. With 0 or 1 card nothing is shown or written (the
 // table still ends up holding the file's records). Raises PlatformError(outOfStringSpace)
 // before anything is written when the records do not fit storeCapacity or memory runs out
 // while loading them. Leaves currentCard and the card display alone.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,13 @@ class CardRecord {
  public:
   CardRecord() { bytes_.fill(' '); }
   static CardRecord fromWhole(std::string_view record);
+  // A card from exactly cardRecordLength bytes, copied once rather than filled first; for
+  // passes over a whole file.
+  static CardRecord fromBytes(const char* bytes) {
+    CardRecord r(Unfilled{});
+    std::memcpy(r.bytes_.data(), bytes, r.bytes_.size());
+    return r;
+  }
 
   // The field at its full width, trailing spaces included.
   std::string get(CardField f) const;
@@ -51,6 +59,9 @@ class CardRecord {
   friend bool operator==(const CardRecord&, const CardRecord&) = default;
 
  private:
+  struct Unfilled {};
+  explicit CardRecord(Unfilled) {}
+
   std::array<char, cardRecordLength> bytes_;
 };
 

@@ -224,21 +224,17 @@ void RecordFile::open(const std::string& name, int recordLength) {
   pending_.clear();
 }
 
-std::int64_t RecordFile::length() const {
-  return std::max(diskLength_, pendingStart_ + static_cast<std::int64_t>(pending_.size()));
-}
+std::int64_t RecordFile::length() const { return std::max(diskLength_, pendingEnd()); }
 
-std::string_view RecordFile::view(std::int64_t n) {
+std::string_view RecordFile::viewAnyCase(std::int64_t n) {
   const auto len = static_cast<std::size_t>(recordLength_);
   const std::int64_t offset = (n - 1) * recordLength_;
-  const std::int64_t pendingEnd = pendingStart_ + static_cast<std::int64_t>(pending_.size());
-  if (!pending_.empty() && offset < pendingEnd && offset + recordLength_ > pendingStart_) {
-    if (offset >= pendingStart_ && offset + recordLength_ <= pendingEnd)
+  if (!pending_.empty() && offset < pendingEnd() && offset + recordLength_ > pendingStart_) {
+    if (offset >= pendingStart_ && offset + recordLength_ <= pendingEnd())
       return std::string_view(pending_).substr(static_cast<std::size_t>(offset - pendingStart_), len);
     flush();
   }
-  const std::int64_t cacheEnd = cacheStart_ + static_cast<std::int64_t>(cache_.size());
-  if (cache_.empty() || offset < cacheStart_ || offset + recordLength_ > cacheEnd) {
+  if (cache_.empty() || offset < cacheStart_ || offset + recordLength_ > cacheEnd()) {
     cache_.resize(std::max(readAhead, len));
     cache_.resize(file_.readAt(offset, cache_.data(), cache_.size()));
     cacheStart_ = offset;
@@ -258,30 +254,75 @@ void RecordFile::read(std::int64_t n, char* out) {
   std::memcpy(out, record.data(), record.size());
 }
 
-void RecordFile::write(std::int64_t n, const char* data) {
+void RecordFile::readRecords(std::int64_t first, std::int64_t count, char* out) {
+  if (count <= 0) return;
+  const std::int64_t offset = (first - 1) * recordLength_;
+  const std::int64_t size = count * recordLength_;
+  const std::size_t got = file_.readAt(offset, out, static_cast<std::size_t>(size));
+  std::memset(out + got, ' ', static_cast<std::size_t>(size) - got);
+  // Writes still waiting lie over what the disk holds.
+  const std::int64_t from = std::max(offset, pendingStart_);
+  const std::int64_t to = std::min(offset + size, pendingEnd());
+  if (!pending_.empty() && from < to)
+    std::memcpy(out + (from - offset), pending_.data() + (from - pendingStart_),
+                static_cast<std::size_t>(to - from));
+}
+
+void RecordFile::refuseWhenReadOnly() const {
   if (readOnly_) throw PlatformError(err::permissionDenied, "write " + file_.name() + ": write-protected");
+}
+
+void RecordFile::updateCache(std::int64_t offset, const char* data, std::size_t size) {
+  const std::int64_t from = std::max(offset, cacheStart_);
+  const std::int64_t to = std::min(offset + static_cast<std::int64_t>(size), cacheEnd());
+  if (from < to)
+    std::memcpy(cache_.data() + (from - cacheStart_), data + (from - offset),
+                static_cast<std::size_t>(to - from));
+}
+
+void RecordFile::writeAnyCase(std::int64_t n, const char* data) {
+  refuseWhenReadOnly();
   const auto len = static_cast<std::size_t>(recordLength_);
   const std::int64_t offset = (n - 1) * recordLength_;
-  // Keep the read cache true to what the file will hold.
-  const std::int64_t cacheEnd = cacheStart_ + static_cast<std::int64_t>(cache_.size());
-  if (!cache_.empty() && offset < cacheEnd && offset + recordLength_ > cacheStart_) {
-    for (std::size_t i = 0; i < len; ++i) {
-      std::int64_t at = offset + static_cast<std::int64_t>(i);
-      if (at >= cacheStart_ && at < cacheEnd) cache_[static_cast<std::size_t>(at - cacheStart_)] = data[i];
-    }
-  }
-  const std::int64_t pendingEnd = pendingStart_ + static_cast<std::int64_t>(pending_.size());
-  if (!pending_.empty() && offset >= pendingStart_ && offset + recordLength_ <= pendingEnd) {
-    std::memcpy(pending_.data() + (offset - pendingStart_), data, len);
-    return;
-  }
-  if (!pending_.empty() && offset == pendingEnd && pending_.size() < writeBehind) {
+  updateCache(offset, data, len);
+  if (!pending_.empty() && offset == pendingEnd() && pending_.size() < writeBehind) {
     pending_.append(data, len);
     return;
   }
+  if (!pending_.empty() && offset >= pendingStart_ && offset + recordLength_ <= pendingEnd()) {
+    std::memcpy(pending_.data() + (offset - pendingStart_), data, len);
+    return;
+  }
   flush();
+  // Room for a whole run up front: growing the buffer would copy it over and over.
+  pending_.reserve(writeBehind + len);
   pendingStart_ = offset;
   pending_.assign(data, len);
+}
+
+void RecordFile::writeRecords(std::int64_t first, std::int64_t count, const char* data) {
+  refuseWhenReadOnly();
+  if (count <= 0) return;
+  const std::int64_t offset = (first - 1) * recordLength_;
+  const std::int64_t size = count * recordLength_;
+  // Earlier writes reach the disk first, so that these win where the two overlap.
+  flush();
+  updateCache(offset, data, static_cast<std::size_t>(size));
+  try {
+    file_.writeAt(offset, data, static_cast<std::size_t>(size));
+  } catch (...) {
+    forgetAfterFailure();
+    throw;
+  }
+  diskLength_ = std::max(diskLength_, offset + size);
+}
+
+void RecordFile::forgetAfterFailure() {
+  pending_.clear();
+  pendingStart_ = 0;
+  // The cache may be ahead of the disk.
+  cache_.clear();
+  diskLength_ = file_.length();
 }
 
 void RecordFile::flush() {
@@ -291,11 +332,7 @@ void RecordFile::flush() {
   try {
     file_.writeAt(start, pending_.data(), pending_.size());
   } catch (...) {
-    // What reached the disk is what the file now holds; the cache may be ahead of it.
-    pending_.clear();
-    pendingStart_ = 0;
-    cache_.clear();
-    diskLength_ = file_.length();
+    forgetAfterFailure();
     throw;
   }
   // Cleared, not released: the next run of writes reuses the buffer.

@@ -71,15 +71,53 @@ class RecordFile {
   void read(std::int64_t n, char* out);
   // Record n without a copy, for passes over many records; valid until the next call on
   // this file.
-  std::string_view view(std::int64_t n);
-  void write(std::int64_t n, const char* data);
+  std::string_view view(std::int64_t n) {
+    const std::int64_t offset = (n - 1) * recordLength_;
+    // The common case, worth a call saved in a pass over the file: the record lies in the
+    // read cache and no write waits.
+    if (pending_.empty() && offset >= cacheStart_ && offset + recordLength_ <= cacheEnd())
+      return std::string_view(cache_).substr(static_cast<std::size_t>(offset - cacheStart_),
+                                             static_cast<std::size_t>(recordLength_));
+    return viewAnyCase(n);
+  }
+  // Records first to first + count - 1 back to back into out, read in one transfer; for
+  // loading a whole file at once. Bytes past the end of the file read as spaces.
+  void readRecords(std::int64_t first, std::int64_t count, char* out);
+  void write(std::int64_t n, const char* data) {
+    const std::int64_t offset = (n - 1) * recordLength_;
+    // The common case of a pass over the file: the record extends the run of writes
+    // waiting and lies outside the read cache.
+    if (!pending_.empty() && offset == pendingEnd() && pending_.size() < writeBehind &&
+        (offset >= cacheEnd() || offset + recordLength_ <= cacheStart_)) {
+      pending_.append(data, static_cast<std::size_t>(recordLength_));
+      return;
+    }
+    writeAnyCase(n, data);
+  }
+  // Replaces (or appends) records first to first + count - 1, written in one transfer
+  // straight from data, which is not copied; for rewriting a whole file at once.
+  void writeRecords(std::int64_t first, std::int64_t count, const char* data);
   void flush();
   // Flushes and closes; the file is closed even when the flush fails.
   void close();
 
  private:
-  static constexpr std::size_t readAhead = 64 * 1024;
+  static constexpr std::size_t readAhead = 256 * 1024;
   static constexpr std::size_t writeBehind = 1024 * 1024;
+
+  std::int64_t cacheEnd() const { return cacheStart_ + static_cast<std::int64_t>(cache_.size()); }
+  std::int64_t pendingEnd() const {
+    return pendingStart_ + static_cast<std::int64_t>(pending_.size());
+  }
+  std::string_view viewAnyCase(std::int64_t n);
+  void writeAnyCase(std::int64_t n, const char* data);
+  // Raises error 70 when the file was opened read-only.
+  void refuseWhenReadOnly() const;
+  // Copies the bytes of a write at offset into the read cache where the two overlap, so the
+  // cache keeps showing what the file will hold.
+  void updateCache(std::int64_t offset, const char* data, std::size_t size);
+  // After a failed transfer: what reached the disk is what the file now holds.
+  void forgetAfterFailure();
 
   FileHandle file_;
   int recordLength_ = 0;

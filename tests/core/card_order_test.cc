@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "screen/primitives.h"
 #include "support/session.h"
+#include "support/small_disk.h"
 
 namespace wren {
 namespace {
@@ -63,6 +64,14 @@ std::string card(const std::string& name, const std::string& address = "") {
   return r.whole();
 }
 
+// The texts put in the order heapSortOrder gives.
+std::vector<std::string> inHeapOrder(const std::vector<std::string>& texts) {
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  std::vector<std::string> out;
+  for (const std::uint32_t from : heapSortOrder(views)) out.push_back(texts[from]);
+  return out;
+}
+
 // A permutation check that stays fast for large files.
 bool sameRecords(std::vector<std::string> a, std::vector<std::string> b) {
   std::sort(a.begin(), a.end());
@@ -71,6 +80,12 @@ bool sameRecords(std::vector<std::string> a, std::vector<std::string> b) {
 }
 
 std::string nameOf(const std::string& record) { return record.substr(0, 32); }
+
+std::vector<std::string> recordsOf(const SortTable& table) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < table.size(); ++i) out.emplace_back(table[i]);
+  return out;
+}
 
 // Records the message places each time the program shows the screen before a wait.
 struct ScreenLog : Display {
@@ -108,7 +123,7 @@ class CardOrder : public ::testing::Test {
     SortTable table;
     sortCards(s.program, table);
     const std::vector<std::string> onDisk = cardsOnDisk();
-    EXPECT_EQ(table, onDisk);
+    EXPECT_EQ(recordsOf(table), onDisk);
     EXPECT_EQ(s.program.cardCount, static_cast<int>(count));
     EXPECT_EQ(s.program.currentCard, 2);
     EXPECT_EQ(s.program.card.whole(), onDisk.back());
@@ -130,7 +145,7 @@ TEST_F(CardOrder, NoneOrOneCardShowsAndWritesNothing) {
     SortTable table;
     sortCards(s.program, table);
     EXPECT_EQ(s.program.cardCount, count);
-    EXPECT_EQ(table, records);
+    EXPECT_EQ(recordsOf(table), records);
     EXPECT_EQ(std::filesystem::last_write_time(fileName), old);
     EXPECT_EQ(cardsOnDisk(), records);
     for (int c = 1; c <= 80; ++c) {
@@ -224,6 +239,68 @@ TEST_F(CardOrder, FilesPastTheOldLimitSort) {
     EXPECT_EQ(elapsedSince(start), 0.0);
     EXPECT_EQ(s.row(23, 52, 79), std::string(28, ' '));
   }
+}
+
+TEST_F(CardOrder, LargeFilesFollowTheStepsWithAndWithoutEqualNames) {
+  // Distinct names sharing their first eight letters and more must be told apart past them;
+  // a few hundred names repeated among many cards leave the heap to order equal names deep
+  // down. Every address differs, so the child choice looks past the names.
+  const std::vector<std::string> stems = {"Smithers ", "SMITHERS ", "smithers", "\x8E" "blich ",
+                                          "a", "Zimmermann-"};
+  std::mt19937 rng(31);
+  for (const bool repeated : {false, true}) {
+    std::vector<std::string> input;
+    for (std::size_t i = 0; i < 1500; ++i) {
+      const std::size_t number = repeated ? rng() % 300 : i;
+      input.push_back(card(stems[number % stems.size()] + std::to_string(number),
+                           std::to_string(rng() % 100)));
+    }
+    writeCards(input);
+    sortAndCheckAftermath(input.size());
+    EXPECT_EQ(cardsOnDisk(), referenceSort(input)) << (repeated ? "repeated" : "distinct");
+  }
+}
+
+TEST_F(CardOrder, SortsWhatTheFileWillHold) {
+  // A card written but not yet flushed, and a last record cut short, which reads as its
+  // bytes followed by spaces and is written back whole.
+  const std::vector<std::string> stored = {card("Mills"), card("Carr")};
+  writeCards(stored);
+  const CardRecord waiting = CardRecord::fromWhole(card("Baker", "waiting"));
+  s.program.cardFile.writeCard(3, waiting);
+  sortAndCheckAftermath(3);
+  EXPECT_EQ(cardsOnDisk(),
+            (std::vector<std::string>{card("Baker", "waiting"), card("Carr"), card("Mills")}));
+
+  const std::string cut = card("Adams", "12 Long Road").substr(0, 150);
+  s.program.cardFile.close();
+  writeWholeFile(fileName, stored[0] + stored[1] + cut);
+  s.program.cardFile.open(fileName);
+  sortAndCheckAftermath(3);
+  EXPECT_EQ(cardsOnDisk(), (std::vector<std::string>{cut + std::string(58, ' '), card("Carr"),
+                                                     card("Mills")}));
+}
+
+TEST_F(CardOrder, FullDiskRaisesDiskFullFromTheSort) {
+  test::SmallDisk disk(64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  // 4096 bytes count as 20 cards, the last cut short: writing it back whole needs a page
+  // the full disk no longer has.
+  const std::string name = disk.path() + "/FULL.WFL";
+  std::string bytes;
+  for (int i = 0; i < 20; ++i) bytes += card("Card " + std::to_string(20 - i));
+  bytes.resize(4096);
+  writeWholeFile(name, bytes);
+  s.program.cardFile.open(name);
+  disk.fill();
+  SortTable table;
+  try {
+    sortCards(s.program, table);
+    FAIL() << "no error raised";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.number(), err::diskFull);
+  }
+  s.program.cardFile.close();
 }
 
 TEST_F(CardOrder, NearlyFullStoreAdvisesSplittingTheFile) {
@@ -361,15 +438,13 @@ TEST(CardOrderKeys, HeapSortMatchesTheStepsOnAnyBytes) {
   // than a name orders as its plain text.
   std::mt19937 rng(99);
   for (int round = 0; round < 400; ++round) {
-    SortTable table;
+    std::vector<std::string> texts;
     for (std::size_t n = 1 + rng() % 12; n > 0; --n) {
       std::string r;
       for (std::size_t len = rng() % 40; len > 0; --len) r += "\0\1aAbB ~"[rng() % 8];
-      table.push_back(round % 2 ? r : card(r, std::string(1, "aA"[rng() % 2])));
+      texts.push_back(round % 2 ? r : card(r, std::string(1, "aA"[rng() % 2])));
     }
-    const auto expected = referenceSort(table);
-    heapSortRecords(table);
-    EXPECT_EQ(table, expected);
+    EXPECT_EQ(inHeapOrder(texts), referenceSort(texts));
   }
 }
 
