@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/video.h"
 #include "screen/help_panel.h"
+#include "platform/ascii.h"
 #include "screen/primitives.h"
 #include "utilities/field_editor.h"
 
@@ -19,17 +20,6 @@ namespace wren {
 namespace {
 
 constexpr const char* fileListName = "WRENFILE";
-
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 bool holdsControlByte(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });

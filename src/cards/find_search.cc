@@ -8,6 +8,7 @@
 #include "core/card_order.h"
 #include "core/main_screen.h"
 #include "platform/error.h"
+#include "platform/ascii.h"
 #include "screen/primitives.h"
 #include "utilities/dialler.h"
 #include "utilities/field_editor.h"
@@ -19,23 +20,6 @@ namespace {
 
 // The width of the message place on row 23.
 constexpr int messageWidth = 28;
-
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
 void blankMessage(Host& host) { printAt(host, 23, 52, std::string(messageWidth, ' ')); }
 

@@ -1,6 +1,7 @@
 #include "cards/labels.h"
 
 #include "platform/error.h"
+#include "platform/ascii.h"
 #include "screen/primitives.h"
 
 namespace wren {
@@ -20,11 +21,6 @@ const std::string& startCodes() {
 const std::string& resetCodes() {
   static const std::string codes = {27, 'U', 0, 27, 'F', 27, 'H'};
   return codes;
-}
-
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 std::string field(const CardRecord& card, CardField f) { return trimRight(card.get(f)); }

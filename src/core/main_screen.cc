@@ -1,16 +1,11 @@
 #include "core/main_screen.h"
 
+#include "platform/ascii.h"
 #include "screen/primitives.h"
 
 namespace wren {
 
 namespace {
-
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
 struct FieldPlace {
   CardField field;

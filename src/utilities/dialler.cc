@@ -4,6 +4,7 @@
 
 #include "core/modem.h"
 #include "platform/video.h"
+#include "platform/ascii.h"
 #include "screen/primitives.h"
 #include "utilities/field_editor.h"
 
@@ -14,11 +15,6 @@ namespace {
 constexpr int phone1Row = 20;
 constexpr int phone2Row = 21;
 constexpr int numberCol = 24;
-
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // Control bytes and bytes from 127 up have no place in a Hayes command line: a carriage
 // return would end it, and the rest can only confuse the modem.
