@@ -29,7 +29,9 @@ class CardFile {
   // that hold the whole file in memory. Bytes past the end of the file read as spaces.
   void readCards(int first, int count, char* out) { file_.readRecords(first, count, out); }
   // Replaces card n, or appends it when n is one past the last card.
-  void writeCard(int n, const CardRecord& card) { file_.write(n, card.data()); }
+  void writeCard(int n, const CardRecord& card) {
+    file_.writeFixed<cardRecordLength>(n, card.data());
+  }
   // Replaces (or appends) cards first to first + count - 1 from whole records back to back,
   // in one transfer straight from that memory.
   void writeCards(int first, int count, const char* records) {

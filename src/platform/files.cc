@@ -220,8 +220,8 @@ void RecordFile::open(const std::string& name, int recordLength) {
   }
   recordLength_ = recordLength;
   diskLength_ = file_.length();
-  cache_.clear();
-  pending_.clear();
+  cacheSize_ = 0;
+  pendingSize_ = 0;
 }
 
 std::int64_t RecordFile::length() const { return std::max(diskLength_, pendingEnd()); }
@@ -229,19 +229,21 @@ std::int64_t RecordFile::length() const { return std::max(diskLength_, pendingEn
 std::string_view RecordFile::viewAnyCase(std::int64_t n) {
   const auto len = static_cast<std::size_t>(recordLength_);
   const std::int64_t offset = (n - 1) * recordLength_;
-  if (!pending_.empty() && offset < pendingEnd() && offset + recordLength_ > pendingStart_) {
+  if (pendingSize_ > 0 && offset < pendingEnd() && offset + recordLength_ > pendingStart_) {
     if (offset >= pendingStart_ && offset + recordLength_ <= pendingEnd())
-      return std::string_view(pending_).substr(static_cast<std::size_t>(offset - pendingStart_), len);
+      return std::string_view(pending_.data() + (offset - pendingStart_), len);
     flush();
   }
-  if (cache_.empty() || offset < cacheStart_ || offset + recordLength_ > cacheEnd()) {
-    cache_.resize(std::max(readAhead, len));
-    cache_.resize(file_.readAt(offset, cache_.data(), cache_.size()));
+  if (cacheSize_ == 0 || offset < cacheStart_ || offset + recordLength_ > cacheEnd()) {
+    const std::size_t size = std::max(readAhead, len);
+    // Empty while it is filled, so that a failed read leaves no stale bytes behind.
+    cacheSize_ = 0;
     cacheStart_ = offset;
+    cacheSize_ = file_.readAt(offset, cache_.atLeast(size), size);
   }
-  const std::int64_t have = cacheStart_ + static_cast<std::int64_t>(cache_.size()) - offset;
+  const std::int64_t have = cacheEnd() - offset;
   if (have >= recordLength_)
-    return std::string_view(cache_).substr(static_cast<std::size_t>(offset - cacheStart_), len);
+    return std::string_view(cache_.data() + (offset - cacheStart_), len);
   // The file ends inside (or before) this record: its missing bytes read as spaces.
   scratch_.assign(len, ' ');
   if (have > 0)
@@ -263,7 +265,7 @@ void RecordFile::readRecords(std::int64_t first, std::int64_t count, char* out) 
   // Writes still waiting lie over what the disk holds.
   const std::int64_t from = std::max(offset, pendingStart_);
   const std::int64_t to = std::min(offset + size, pendingEnd());
-  if (!pending_.empty() && from < to)
+  if (pendingSize_ > 0 && from < to)
     std::memcpy(out + (from - offset), pending_.data() + (from - pendingStart_),
                 static_cast<std::size_t>(to - from));
 }
@@ -285,19 +287,20 @@ void RecordFile::writeAnyCase(std::int64_t n, const char* data) {
   const auto len = static_cast<std::size_t>(recordLength_);
   const std::int64_t offset = (n - 1) * recordLength_;
   updateCache(offset, data, len);
-  if (!pending_.empty() && offset == pendingEnd() && pending_.size() < writeBehind) {
-    pending_.append(data, len);
+  if (pendingSize_ > 0 && offset == pendingEnd() && pendingSize_ < writeBehind) {
+    std::memcpy(pending_.data() + pendingSize_, data, len);
+    pendingSize_ += len;
     return;
   }
-  if (!pending_.empty() && offset >= pendingStart_ && offset + recordLength_ <= pendingEnd()) {
+  if (pendingSize_ > 0 && offset >= pendingStart_ && offset + recordLength_ <= pendingEnd()) {
     std::memcpy(pending_.data() + (offset - pendingStart_), data, len);
     return;
   }
   flush();
   // Room for a whole run up front: growing the buffer would copy it over and over.
-  pending_.reserve(writeBehind + len);
   pendingStart_ = offset;
-  pending_.assign(data, len);
+  std::memcpy(pending_.atLeast(writeBehind + len), data, len);
+  pendingSize_ = len;
 }
 
 void RecordFile::writeRecords(std::int64_t first, std::int64_t count, const char* data) {
@@ -318,25 +321,25 @@ void RecordFile::writeRecords(std::int64_t first, std::int64_t count, const char
 }
 
 void RecordFile::forgetAfterFailure() {
-  pending_.clear();
+  pendingSize_ = 0;
   pendingStart_ = 0;
   // The cache may be ahead of the disk.
-  cache_.clear();
+  cacheSize_ = 0;
   diskLength_ = file_.length();
 }
 
 void RecordFile::flush() {
-  if (pending_.empty()) return;
+  if (pendingSize_ == 0) return;
   const std::int64_t start = pendingStart_;
-  const std::int64_t end = start + static_cast<std::int64_t>(pending_.size());
+  const std::int64_t end = pendingEnd();
   try {
-    file_.writeAt(start, pending_.data(), pending_.size());
+    file_.writeAt(start, pending_.data(), pendingSize_);
   } catch (...) {
     forgetAfterFailure();
     throw;
   }
-  // Cleared, not released: the next run of writes reuses the buffer.
-  pending_.clear();
+  // Emptied, not released: the next run of writes reuses the buffer.
+  pendingSize_ = 0;
   pendingStart_ = 0;
   diskLength_ = std::max(diskLength_, end);
 }
@@ -350,10 +353,10 @@ void RecordFile::close() {
       file_.close();
     } catch (...) {
     }
-    cache_.clear();
+    cacheSize_ = 0;
     throw;
   }
-  cache_.clear();
+  cacheSize_ = 0;
   file_.close();
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,25 @@ class FileHandle {
   std::string name_;
 };
 
+// Bytes kept for a buffer that is filled again and again. Growing leaves the new room unset
+// rather than clearing it, since it is about to be written over.
+class ByteRoom {
+ public:
+  // At least size bytes; what they held is lost when the room grows.
+  char* atLeast(std::size_t size) {
+    if (size > room_) {
+      bytes_ = std::make_unique_for_overwrite<char[]>(size);
+      room_ = size;
+    }
+    return bytes_.get();
+  }
+  char* data() const { return bytes_.get(); }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t room_ = 0;
+};
+
 // A file of fixed-length records, numbered from 1. Reads and writes are buffered so that a
 // pass over every record costs a few large transfers; flush() and close() write what waits.
 class RecordFile {
@@ -75,21 +96,30 @@ class RecordFile {
     const std::int64_t offset = (n - 1) * recordLength_;
     // The common case, worth a call saved in a pass over the file: the record lies in the
     // read cache and no write waits.
-    if (pending_.empty() && offset >= cacheStart_ && offset + recordLength_ <= cacheEnd())
-      return std::string_view(cache_).substr(static_cast<std::size_t>(offset - cacheStart_),
-                                             static_cast<std::size_t>(recordLength_));
+    if (pendingSize_ == 0 && offset >= cacheStart_ && offset + recordLength_ <= cacheEnd())
+      return std::string_view(cache_.data() + (offset - cacheStart_),
+                              static_cast<std::size_t>(recordLength_));
     return viewAnyCase(n);
   }
   // Records first to first + count - 1 back to back into out, read in one transfer; for
   // loading a whole file at once. Bytes past the end of the file read as spaces.
   void readRecords(std::int64_t first, std::int64_t count, char* out);
   void write(std::int64_t n, const char* data) {
-    const std::int64_t offset = (n - 1) * recordLength_;
-    // The common case of a pass over the file: the record extends the run of writes
-    // waiting and lies outside the read cache.
-    if (!pending_.empty() && offset == pendingEnd() && pending_.size() < writeBehind &&
-        (offset >= cacheEnd() || offset + recordLength_ <= cacheStart_)) {
-      pending_.append(data, static_cast<std::size_t>(recordLength_));
+    if (extendsRun(n)) {
+      std::memcpy(pending_.data() + pendingSize_, data, static_cast<std::size_t>(recordLength_));
+      pendingSize_ += static_cast<std::size_t>(recordLength_);
+      return;
+    }
+    writeAnyCase(n, data);
+  }
+  // As write(), for a caller whose records have a length fixed when it is compiled: the copy
+  // into the write-behind buffer is then a few moves instead of a call, which tells in a
+  // pass over a whole file.
+  template <std::size_t length>
+  void writeFixed(std::int64_t n, const char* data) {
+    if (length == static_cast<std::size_t>(recordLength_) && extendsRun(n)) {
+      std::memcpy(pending_.data() + pendingSize_, data, length);
+      pendingSize_ += length;
       return;
     }
     writeAnyCase(n, data);
@@ -105,9 +135,16 @@ class RecordFile {
   static constexpr std::size_t readAhead = 256 * 1024;
   static constexpr std::size_t writeBehind = 1024 * 1024;
 
-  std::int64_t cacheEnd() const { return cacheStart_ + static_cast<std::int64_t>(cache_.size()); }
+  std::int64_t cacheEnd() const { return cacheStart_ + static_cast<std::int64_t>(cacheSize_); }
   std::int64_t pendingEnd() const {
-    return pendingStart_ + static_cast<std::int64_t>(pending_.size());
+    return pendingStart_ + static_cast<std::int64_t>(pendingSize_);
+  }
+  // Whether record n extends the run of writes waiting, with room to spare, and lies
+  // outside the read cache: the common case of a pass over the file.
+  bool extendsRun(std::int64_t n) const {
+    const std::int64_t offset = (n - 1) * recordLength_;
+    return pendingSize_ > 0 && offset == pendingEnd() && pendingSize_ < writeBehind &&
+           (offset >= cacheEnd() || offset + recordLength_ <= cacheStart_);
   }
   std::string_view viewAnyCase(std::int64_t n);
   void writeAnyCase(std::int64_t n, const char* data);
@@ -123,9 +160,13 @@ class RecordFile {
   int recordLength_ = 0;
   bool readOnly_ = false;
   std::int64_t diskLength_ = 0;
-  std::string cache_;
+  // The read cache: cacheSize_ bytes of the file from cacheStart_.
+  ByteRoom cache_;
+  std::size_t cacheSize_ = 0;
   std::int64_t cacheStart_ = 0;
-  std::string pending_;
+  // The write-behind buffer: a run of pendingSize_ bytes to go to the file at pendingStart_.
+  ByteRoom pending_;
+  std::size_t pendingSize_ = 0;
   std::int64_t pendingStart_ = 0;
   std::string scratch_;
 };
