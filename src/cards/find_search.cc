@@ -1,5 +1,6 @@
 #include "cards/find_search.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,17 +48,23 @@ class NoteTable {
       throw PlatformError(err::subscriptOutOfRange,
                           "search: " + std::to_string(program.cardCount) +
                               " cards do not fit the search table");
-    const CardFieldLayout note = layoutOf(CardField::note);
+    constexpr CardFieldLayout note = layoutOf(CardField::note);
     width_ = static_cast<std::size_t>(note.width);
     bytes_.resize(static_cast<std::size_t>(program.cardCount) * width_);
-    for (int i = 1; i <= program.cardCount; ++i) {
-      const std::string_view card = program.cardFile.viewCard(i);
-      char* entry = bytes_.data() + static_cast<std::size_t>(i - 1) * width_;
-      for (std::size_t k = 0; k < width_; ++k) {
-        const char c = card[static_cast<std::size_t>(note.offset) + k];
-        entry[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-      }
+    // The cards come a stretch at a time into one buffer, and only their notes are kept;
+    // the notes are then upper-cased in one pass over the table.
+    constexpr int stretch = 1024;
+    std::string records(static_cast<std::size_t>(stretch) * cardRecordLength, ' ');
+    char* entry = bytes_.data();
+    for (int first = 1; first <= program.cardCount; first += stretch) {
+      const int count = std::min(stretch, program.cardCount - first + 1);
+      program.cardFile.readCards(first, count, records.data());
+      for (int k = 0; k < count; ++k, entry += note.width)
+        std::memcpy(entry, records.data() + static_cast<std::size_t>(k) * cardRecordLength + note.offset,
+                    static_cast<std::size_t>(note.width));
     }
+    for (char& c : bytes_)
+      c = static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 32) : c;
   }
   std::size_t size() const { return width_ ? bytes_.size() / width_ : 0; }
   // The first entry from entry `from` on (both from 1) that holds the key, or 0 for none. The

@@ -357,10 +357,9 @@ void locateCard(Program& program, const std::string& lookupKey) {
   } catch (const std::bad_alloc&) {
     throw PlatformError(err::outOfStringSpace, "look-up: out of memory");
   }
-  for (int i = 1; i <= count; ++i) {
-    const CardRecord card = program.cardFile.readCard(i);
-    lowerInto(entries.data() + static_cast<std::size_t>(i - 1) * width, card.data(), width);
-  }
+  for (int i = 1; i <= count; ++i)
+    lowerInto(entries.data() + static_cast<std::size_t>(i - 1) * width,
+              program.cardFile.viewCard(i).data(), width);
 
   const std::string_view key(lookupKey);
   int lo = 1;

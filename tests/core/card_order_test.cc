@@ -124,6 +124,9 @@ class CardOrder : public ::testing::Test {
     sortCards(s.program, table);
     const std::vector<std::string> onDisk = cardsOnDisk();
     EXPECT_EQ(recordsOf(table), onDisk);
+    // The open file reads back what the disk holds, whatever it had read ahead before.
+    for (std::size_t i = 0; i < onDisk.size(); ++i)
+      ASSERT_EQ(s.program.cardFile.readCard(static_cast<int>(i + 1)).whole(), onDisk[i]) << i;
     EXPECT_EQ(s.program.cardCount, static_cast<int>(count));
     EXPECT_EQ(s.program.currentCard, 2);
     EXPECT_EQ(s.program.card.whole(), onDisk.back());
