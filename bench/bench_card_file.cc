@@ -1,6 +1,8 @@
 // Every record of a full 32,767-card file counted, read and written through CardFile, each
 // next to a plain transfer of the same bytes with one large buffer.
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 #include <fcntl.h>
 #include <stdlib.h>
 
@@ -22,12 +24,11 @@ const char* const workName = "WORK.WFL";
 
 // A scratch directory made current for the whole run, with a full sample file in it.
 class Workspace {
+  // First, so the directory is current before the files are made.
+  bench::ScratchDirectory scratch_;
+
  public:
   Workspace() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wren-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
     std::mt19937 rng(2);
     for (int i = 0; i < fullFile; ++i) {
       CardRecord r;
@@ -37,15 +38,9 @@ class Workspace {
     }
     writeWholeFile(sampleName, bytes_);
   }
-  ~Workspace() {
-    std::error_code ec;
-    std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(path_, ec);
-  }
   const std::string& bytes() const { return bytes_; }
 
  private:
-  std::string path_;
   std::string bytes_;
 };
 

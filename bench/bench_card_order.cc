@@ -1,6 +1,8 @@
 // The sort and the name look-up on a full 32,767-card file, each next to the plain file
 // transfer it cannot avoid: a sort reads and rewrites every byte, a look-up reads them.
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 #include <fcntl.h>
 #include <stdlib.h>
 
@@ -22,12 +24,11 @@ const char* const workName = "WORK.WFL";
 // A scratch directory made current for the whole run, holding the sample file sorted; the
 // unsorted records stay in memory.
 class Workspace {
+  // First, so the directory is current before the files are made.
+  bench::ScratchDirectory scratch_;
+
  public:
   Workspace() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wren-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
     std::mt19937 rng(1);
     std::string bytes;
     for (int i = 0; i < fullFile; ++i) {
@@ -51,16 +52,10 @@ class Workspace {
     for (char& c : middleKey_)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  ~Workspace() {
-    std::error_code ec;
-    std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(path_, ec);
-  }
   const std::string& shuffled() const { return shuffled_; }
   const std::string& middleKey() const { return middleKey_; }
 
  private:
-  std::string path_;
   std::string shuffled_;
   std::string middleKey_;
 };

@@ -65,10 +65,7 @@ void runCommand(benchmark::State& state, Next (*command)(Program&, Key&)) {
     typed.type(keys::enter);
     host.keySource = &typed;
     Program program(host);
-    program.cardFileName = "WREN.WFL";
-    program.cardFile.open("WREN.WFL");
-    program.cardCount = program.cardFile.countCards();
-    program.card = program.cardFile.readCard(1);
+    bench::openCardFile(program, "WREN.WFL");
     state.ResumeTiming();
     Key key;
     command(program, key);

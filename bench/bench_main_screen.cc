@@ -78,10 +78,7 @@ void BM_AddCardAtTheLimit(benchmark::State& state) {
     for (int field = 1; field <= 8; ++field) typed.type(keys::enter);
     host.keySource = &typed;
     Program program(host);
-    program.cardFileName = "WREN.WFL";
-    program.cardFile.open("WREN.WFL");
-    program.cardCount = program.cardFile.countCards();
-    program.card = program.cardFile.readCard(1);
+    bench::openCardFile(program, "WREN.WFL");
     state.ResumeTiming();
     Key key = keys::alt('a');
     addCard(program, key);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/program.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 
@@ -52,5 +53,14 @@ class ListedKeys : public KeySource {
  private:
   std::deque<Key> keys_;
 };
+
+// Opens a card file for a program as the main screen leaves it: counted, card 1 current.
+inline void openCardFile(Program& program, const std::string& name) {
+  program.cardFileName = name;
+  program.cardFile.open(name);
+  program.cardCount = program.cardFile.countCards();
+  program.currentCard = 1;
+  program.card = program.cardFile.readCard(1);
+}
 
 }  // namespace wren::bench
