@@ -15,7 +15,7 @@
 namespace wren {
 
 // The sort table: one whole 208-byte record per slot, all back to back in one block, so that
-// loading the file and writing it back are single transfers. A command provides it
+// the file is loaded in a few large transfers and written back in one. A command provides it
 // (constructs it) before sortCards and releases it (destroys it) afterwards; after sortCards,
 // table[i - 1] holds the record now stored as card i, and table.size() == cardCount.
 class SortTable {

@@ -112,9 +112,9 @@ class RecordFile {
     }
     writeAnyCase(n, data);
   }
-  // As write(), for a caller whose records have a length fixed when it is compiled: the copy
-  // into the write-behind buffer is then a few moves instead of a call, which tells in a
-  // pass over a whole file.
+  // As write(), for a caller whose records have a length fixed when it is compiled, the
+  // file's record length: the copy into the write-behind buffer is then a few moves instead
+  // of a call, which tells in a pass over a whole file.
   template <std::size_t length>
   void writeFixed(std::int64_t n, const char* data) {
     if (length == static_cast<std::size_t>(recordLength_) && extendsRun(n)) {
@@ -140,7 +140,8 @@ class RecordFile {
     return pendingStart_ + static_cast<std::int64_t>(pendingSize_);
   }
   // Whether record n extends the run of writes waiting, with room to spare, and lies
-  // outside the read cache: the common case of a pass over the file.
+  // outside the read cache: the common case of a pass over the file. (A run waiting means
+  // the file takes writes.)
   bool extendsRun(std::int64_t n) const {
     const std::int64_t offset = (n - 1) * recordLength_;
     return pendingSize_ > 0 && offset == pendingEnd() && pendingSize_ < writeBehind &&

@@ -435,6 +435,17 @@ TEST(CardOrderKeys, ComparisonsLowerOnlyAsciiLetters) {
   EXPECT_FALSE(nameKeyLess(std::string("ab\0", 3), "ab"));
 }
 
+TEST(CardOrderKeys, EveryByteValueOrdersLowerCasedAndUnsigned) {
+  // Each byte value in the first word of the name, further into it, just past it and deep
+  // in the record; upper and lower case of a letter then tie on the name or on the whole.
+  std::vector<std::string> texts;
+  for (const std::size_t at : {0u, 5u, 12u, 35u, 100u})
+    for (int b = 0; b < 256; ++b)
+      texts.push_back(std::string(at, 'q') + static_cast<char>(b) + std::string(120 - at, 'z'));
+  std::shuffle(texts.begin(), texts.end(), std::mt19937(3));
+  EXPECT_EQ(inHeapOrder(texts), referenceSort(texts));
+}
+
 TEST(CardOrderKeys, HeapSortMatchesTheStepsOnAnyBytes) {
   // Names made of few distinct bytes, zero bytes and case pairs among them, force ties at
   // every depth of the key and of the whole record; bare short texts check that a key shorter
