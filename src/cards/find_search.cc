@@ -8,8 +8,9 @@
 
 #include "core/card_order.h"
 #include "core/main_screen.h"
-#include "platform/error.h"
 #include "platform/ascii.h"
+#include "platform/error.h"
+#include "platform/text_search.h"
 #include "screen/primitives.h"
 #include "utilities/dialler.h"
 #include "utilities/field_editor.h"
@@ -38,56 +39,75 @@ std::string askName(Program& program) {
   return trimRight(typed);
 }
 
-// Every card's note, upper-cased at its full width, trailing blanks and all: one entry of 40
-// bytes per card, side by side, so building the table costs no allocation per card.
-class NoteTable {
+// Finds the cards whose notes hold a key, as if every note were upper-cased into one table
+// and the table searched from a given card on. The notes are taken a stretch of cards at a
+// time into one small buffer, upper-cased at their full width, trailing blanks and all, and
+// each stretch searched while it is still in the cache; a match lies inside one note, so no
+// match is lost at the edge of a stretch.
+class NoteSearch {
  public:
-  explicit NoteTable(Program& program) {
+  NoteSearch(Program& program, std::string_view key) : program_(program), key_(key) {
     program.cardCount = program.cardFile.countCards();
     if (program.cardCount > searchTableSlots)
       throw PlatformError(err::subscriptOutOfRange,
                           "search: " + std::to_string(program.cardCount) +
                               " cards do not fit the search table");
-    constexpr CardFieldLayout note = layoutOf(CardField::note);
-    width_ = static_cast<std::size_t>(note.width);
-    bytes_.resize(static_cast<std::size_t>(program.cardCount) * width_);
-    // The cards come a stretch at a time into one buffer, and only their notes are kept;
-    // the notes are then upper-cased in one pass over the table.
-    constexpr int stretch = 1024;
-    std::string records(static_cast<std::size_t>(stretch) * cardRecordLength, ' ');
-    char* entry = bytes_.data();
-    for (int first = 1; first <= program.cardCount; first += stretch) {
-      const int count = std::min(stretch, program.cardCount - first + 1);
-      program.cardFile.readCards(first, count, records.data());
-      for (int k = 0; k < count; ++k, entry += note.width)
-        std::memcpy(entry, records.data() + static_cast<std::size_t>(k) * cardRecordLength + note.offset,
-                    static_cast<std::size_t>(note.width));
-    }
-    for (char& c : bytes_)
-      c = static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 32) : c;
+    count_ = static_cast<std::size_t>(program.cardCount);
+    stretch_.resize(stretchCards * width + run);
   }
-  std::size_t size() const { return width_ ? bytes_.size() / width_ : 0; }
-  // The first entry from entry `from` on (both from 1) that holds the key, or 0 for none. The
-  // whole table is searched in one pass; a hit that runs across two entries is no match.
-  std::size_t nextMatch(std::size_t from, std::string_view key) const {
-    if (from > size()) return 0;
-    if (key.empty()) return from;
-    const char* begin = bytes_.data();
-    const char* end = begin + bytes_.size();
-    const char* at = begin + (from - 1) * width_;
-    while (at < end) {
-      const void* hit = ::memmem(at, static_cast<std::size_t>(end - at), key.data(), key.size());
-      if (!hit) return 0;
-      const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - begin);
-      if (pos % width_ + key.size() <= width_) return pos / width_ + 1;
-      at = static_cast<const char*>(hit) + 1;
+  // The first card from card `from` on (both from 1) whose note holds the key, or 0 for none.
+  std::size_t nextMatch(std::size_t from) {
+    for (std::size_t first = from; first <= count_; first += stretchCards) {
+      const std::size_t cards = std::min(stretchCards, count_ - first + 1);
+      load(first, cards);
+      if (const std::size_t k = matchIn(cards)) return first + k - 1;
     }
     return 0;
   }
 
  private:
-  std::string bytes_;
-  std::size_t width_ = 0;
+  static constexpr CardFieldLayout note = layoutOf(CardField::note);
+  static constexpr std::size_t width = static_cast<std::size_t>(note.width);
+  static constexpr std::size_t stretchCards = 1024;
+  // Each card gives a fixed run of bytes from its note on, upper-cased and stored in vector
+  // registers straight from the file's read cache; the next card's note overwrites what the
+  // run overhangs its own, and the buffer has that much slack past its last note.
+  static constexpr std::size_t run = 48;
+  static_assert(run >= width && note.offset + run <= cardRecordLength);
+
+  void load(std::size_t first, std::size_t cards) {
+    char* entry = stretch_.data();
+    for (std::size_t i = first; i < first + cards; ++i, entry += width) {
+      const char* const in =
+          program_.cardFile.viewCard(static_cast<int>(i)).data() + note.offset;
+      char upper[run];
+      for (std::size_t k = 0; k < run; ++k) {
+        const bool lower = static_cast<unsigned char>(in[k] - 'a') < 26;
+        upper[k] = static_cast<char>(in[k] - (lower ? 32 : 0));
+      }
+      std::memcpy(entry, upper, run);
+    }
+  }
+  // The first of the stretch's notes (from 1) that holds the key, or 0 for none; a hit that
+  // runs across two notes is no match.
+  std::size_t matchIn(std::size_t cards) const {
+    if (key_.empty()) return 1;
+    const char* const begin = stretch_.data();
+    const char* const end = begin + cards * width;
+    for (const char* at = begin; at < end;) {
+      const char* const hit = findText(at, end, key_);
+      if (!hit) return 0;
+      const auto pos = static_cast<std::size_t>(hit - begin);
+      if (pos % width + key_.size() <= width) return pos / width + 1;
+      at = hit + 1;
+    }
+    return 0;
+  }
+
+  Program& program_;
+  std::string_view key_;
+  std::size_t count_ = 0;
+  std::string stretch_;
 };
 
 enum class Step { next, stop };
@@ -121,12 +141,11 @@ Next findName(Program& program, Key&) {
 Next searchNotes(Program& program, Key&) {
   Host& host = program.host;
   const std::string key = upperAscii(askName(program));
-  const NoteTable notes(program);
+  NoteSearch notes(program, key);
 
   bool matched = false;
   bool stopped = false;
-  for (std::size_t i = notes.nextMatch(1, key); i != 0 && !stopped;
-       i = notes.nextMatch(i + 1, key)) {
+  for (std::size_t i = notes.nextMatch(1); i != 0 && !stopped; i = notes.nextMatch(i + 1)) {
     matched = true;
     program.currentCard = static_cast<int>(i);
     program.card = program.cardFile.readCard(program.currentCard);

@@ -129,6 +129,38 @@ void sortCards(Program& program, SortTable& table, std::size_t storeCapacity) {
   printAt(host, 25, 2, std::string(15, ' '));
 }
 
+namespace {
+
+// The longest fixed run lowerPrefixes copies; a look-up table needs this much slack.
+constexpr std::size_t longestRun = 64;
+
+// Lowers the first width bytes of each of the first count cards into out, back to back. A
+// key is short, and a loop over a handful of bytes a card costs more than the read of the
+// file; so each card gives a fixed run of bytes, lowered and stored in vector registers,
+// and the next card's entry overwrites what the run overhangs its own.
+template <std::size_t run>
+void lowerRuns(CardFile& file, int count, std::size_t width, char* out) {
+  static_assert(run <= longestRun && run <= cardRecordLength);
+  for (int i = 1; i <= count; ++i, out += width) {
+    const char* const in = file.viewCard(i).data();
+    char lowered[run];
+    for (std::size_t k = 0; k < run; ++k) {
+      const bool upper = static_cast<unsigned char>(in[k] - 'A') < 26;
+      lowered[k] = static_cast<char>(in[k] + (upper ? 32 : 0));
+    }
+    std::memcpy(out, lowered, run);
+  }
+}
+
+void lowerPrefixes(CardFile& file, int count, std::size_t width, char* out) {
+  if (width <= 16) return lowerRuns<16>(file, count, width, out);
+  if (width <= 32) return lowerRuns<32>(file, count, width, out);
+  if (width <= 64) return lowerRuns<64>(file, count, width, out);
+  for (int i = 1; i <= count; ++i, out += width) lowerInto(out, file.viewCard(i).data(), width);
+}
+
+}  // namespace
+
 void locateCard(Program& program, const std::string& lookupKey) {
   Host& host = program.host;
   program.cardCount = program.cardFile.countCards();
@@ -136,16 +168,15 @@ void locateCard(Program& program, const std::string& lookupKey) {
   // An entry cannot be longer than a record; a longer key simply matches nothing.
   const std::size_t width = std::min<std::size_t>(lookupKey.size(), cardRecordLength);
 
-  // One contiguous look-up table: entry i starts at byte (i - 1) * width.
+  // One contiguous look-up table: entry i starts at byte (i - 1) * width, and a run of slack
+  // past the last entry takes the overhang of the fixed-length copies.
   std::string entries;
   try {
-    entries.resize(static_cast<std::size_t>(count) * width);
+    entries.resize(static_cast<std::size_t>(count) * width + longestRun);
   } catch (const std::bad_alloc&) {
     throw PlatformError(err::outOfStringSpace, "look-up: out of memory");
   }
-  for (int i = 1; i <= count; ++i)
-    lowerInto(entries.data() + static_cast<std::size_t>(i - 1) * width,
-              program.cardFile.viewCard(i).data(), width);
+  lowerPrefixes(program.cardFile, count, width, entries.data());
 
   const std::string_view key(lookupKey);
   int lo = 1;

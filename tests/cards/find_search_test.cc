@@ -293,6 +293,26 @@ TEST(SearchNotes, AFileOfManyCardsIsSearchedWhole) {
   EXPECT_TRUE(s.messages.showed(notFound));
 }
 
+TEST(SearchNotes, MatchesOnEitherSideOfEveryThousandCardsButNoneAcrossTwoNotes) {
+  std::vector<CardRecord> cards = test::numberedCards(2100);
+  const auto note = [&cards](int n, const std::string& text) {
+    cards[static_cast<std::size_t>(n - 1)].set(CardField::note, text);
+  };
+  for (int n : {1024, 1025}) note(n, "needle");
+  // The text runs from the end of one note into the next, inside the first thousand cards
+  // and across the second thousand's edge.
+  note(700, std::string(37, ' ') + "nee");
+  note(701, "dle");
+  note(2048, std::string(37, ' ') + "Nee");
+  note(2049, "dle, then a NeEdLe");
+  Searching s(cards);
+  s.script.text("needle");
+  for (int i = 0; i < 4; ++i) s.script.key(keys::enter);
+  s.command(searchNotes);
+  EXPECT_EQ(s.stops, (Stops{1024, 1025, 2049}));
+  EXPECT_TRUE(s.messages.showed(notFound));
+}
+
 TEST(SearchNotes, TheTableTakesAsManyCardsAsAFileHolds) {
   for (int count : {searchTableSlots, searchTableSlots + 1}) {
     SCOPED_TRACE(count);

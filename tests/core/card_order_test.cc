@@ -350,8 +350,9 @@ TEST_F(CardOrder, StoreTooSmallRaisesOutOfStringSpaceBeforeWriting) {
 }
 
 TEST_F(CardOrder, LocateLandsOnACardWhoseNameBeginsWithTheKey) {
-  const std::vector<std::string> sorted = {card("Able"),  card("able baker"), card("Baker"),
-                                           card("Smith"), card("Smithers"),   card("Zed")};
+  const std::vector<std::string> sorted = {
+      card("Able"),  card("able baker"), card("Baker", "Upper Mill Road"),
+      card("Smith"), card("Smithers"),   card("Zed", "Old Quay, WEST DOCK")};
   struct Case {
     std::string key;
     std::vector<int> acceptable;
@@ -365,6 +366,12 @@ TEST_F(CardOrder, LocateLandsOnACardWhoseNameBeginsWithTheKey) {
       {"able b", {2}},
       {"zed", {6}},
       {"", {middle}},
+      // Keys reaching past the name into the rest of the record, at each width the table is
+      // built for.
+      {lowered(sorted[3].substr(0, 40)), {4}},
+      {lowered(sorted[5].substr(0, 50)), {6}},
+      {lowered(sorted[2].substr(0, 65)), {3}},
+      {lowered(sorted[5]), {6}},
   };
   for (const Case& c : cases) {
     writeCards(sorted);

@@ -1,0 +1,12 @@
+// Finding a run of bytes inside a larger one, for searches over whole tables of card fields.
+#pragma once
+
+#include <string_view>
+
+namespace wren {
+
+// The first place from begin up to end where key starts and lies wholly before end, or
+// nullptr where there is none; an empty key is found at begin.
+const char* findText(const char* begin, const char* end, std::string_view key);
+
+}  // namespace wren
