@@ -20,6 +20,7 @@ bench:
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWREN_TESTS=OFF -DWREN_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bench_*; do $$b; done
+	bench/targets.py build-bench
 
 clean:
 	rm -rf $(BUILD) build-bench

@@ -78,14 +78,34 @@ void BM_PlainReadAll(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * fileBytes());
 }
 
-// Rewrites every record in place, as a sort does.
-void BM_CardFileWriteAll(benchmark::State& state) {
-  const std::string& bytes = workspace().bytes();
-  writeWholeFile(workName, bytes);
+// The whole file's records taken from one block of memory.
+std::vector<CardRecord> cardsOf(const std::string& bytes) {
   std::vector<CardRecord> cards;
   for (int i = 0; i < fullFile; ++i)
     cards.push_back(CardRecord::fromWhole(std::string_view(bytes).substr(
         static_cast<std::size_t>(i) * cardRecordLength, cardRecordLength)));
+  return cards;
+}
+
+// Rewrites every record in place from one table, as a sort and a deletion do.
+void BM_CardFileWriteAll(benchmark::State& state) {
+  const std::string& bytes = workspace().bytes();
+  writeWholeFile(workName, bytes);
+  for (auto _ : state) {
+    CardFile file;
+    file.open(workName);
+    file.writeCards(1, fullFile, bytes.data());
+    file.close();
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+
+// Rewrites every record in place one card at a time, as no command does: each card is
+// copied into the write-behind buffer on its way to the file.
+void BM_CardFileWriteEachCard(benchmark::State& state) {
+  const std::string& bytes = workspace().bytes();
+  writeWholeFile(workName, bytes);
+  const std::vector<CardRecord> cards = cardsOf(bytes);
   for (auto _ : state) {
     CardFile file;
     file.open(workName);
@@ -110,6 +130,7 @@ void BM_PlainWriteAll(benchmark::State& state) {
 BENCHMARK(BM_CardFileCountAndReadAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardFileWriteAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardFileWriteEachCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWriteAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Checks the speed targets that compare the program with a plain transfer of the same bytes.
+
+Each benchmark program runs once with its repetitions interleaved at random, so that a
+case and the plain transfer it is measured against share the machine's ups and downs; the
+ratio of their medians is then set against its limit.
+
+Usage: bench/targets.py [bench build dir] [repetitions]
+Exits with 1 when a ratio is over its limit.
+"""
+import json
+import os
+import subprocess
+import sys
+
+# (what is measured, program, cases whose times add up, plain transfers they are set
+# against, the highest ratio allowed)
+TARGETS = [
+    ("Card file: count and read each card, write all cards",
+     "bench_card_file", ["BM_CardFileCountAndReadAll", "BM_CardFileWriteAll"],
+     ["BM_PlainReadAll", "BM_PlainWriteAll"], 2.0),
+    ("Sort 32,767 cards", "bench_card_order", ["BM_SortCards"], ["BM_PlainReadAndRewrite"], 3.0),
+    ("Look up a name in 32,767 cards", "bench_card_order", ["BM_LocateCard"], ["BM_PlainRead"], 2.0),
+    ("Find Name on 32,767 cards", "bench_find_search", ["BM_FindName"], ["BM_PlainRead"], 2.0),
+    ("Search Notes on 32,767 cards", "bench_find_search", ["BM_SearchNotes"], ["BM_PlainRead"], 2.0),
+    ("Convert 100,000 old records", "bench_convert", ["BM_ConvertCardFile"], ["BM_PlainCopy"], 3.0),
+]
+
+# Cases reported beside the targets, against the same plain transfers.
+REPORTED = [
+    ("Card file: write each card on its own", "bench_card_file", ["BM_CardFileWriteEachCard"],
+     ["BM_PlainWriteAll"]),
+]
+
+
+def medians(program, repetitions):
+    out = subprocess.run(
+        [program, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
+         "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"],
+        check=True, capture_output=True, text=True).stdout
+    return {b["run_name"]: b["real_time"] for b in json.loads(out)["benchmarks"]
+            if b.get("aggregate_name") == "median"}
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
+    repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    times = {}
+    for program in sorted({t[1] for t in TARGETS + REPORTED}):
+        times[program] = medians(os.path.join(build, program), repetitions)
+
+    def ratio(program, cases, plain):
+        return sum(times[program][c] for c in cases) / sum(times[program][p] for p in plain)
+
+    over = False
+    print(f"Medians of {repetitions} interleaved repetitions, as a multiple of the plain transfer")
+    for label, program, cases, plain, limit in TARGETS:
+        r = ratio(program, cases, plain)
+        over |= r > limit
+        print(f"  {label:<56} {r:5.2f}x  limit {limit:.1f}x  {'ok' if r <= limit else 'OVER'}")
+    for label, program, cases, plain in REPORTED:
+        print(f"  {label:<56} {ratio(program, cases, plain):5.2f}x  (reported)")
+    return 1 if over else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
