@@ -5,6 +5,7 @@
 
 #include "core/card_order.h"
 #include "core/main_screen.h"
+#include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "screen/line_input.h"
@@ -19,12 +20,6 @@ using EditBuffers = std::array<std::string, 8>;
 
 constexpr FieldPlace entryPlaces[8] = {{15, 12}, {16, 12}, {17, 12}, {18, 12},
                                        {19, 12}, {20, 24}, {21, 24}, {23, 9}};
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
 
 // A full file takes no more cards; the refusal comes before anything is typed or written.
 bool refuseWhenFull(Program& program) {
@@ -62,11 +57,6 @@ void appendCard(Program& program, EditBuffers& buffers) {
 
 bool isPlainName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
-}
-
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 // Writes every card of the sorted table but the marked one into a fresh temporary file and

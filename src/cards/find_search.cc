@@ -81,10 +81,7 @@ class NoteSearch {
       const char* const in =
           program_.cardFile.viewCard(static_cast<int>(i)).data() + note.offset;
       char upper[run];
-      for (std::size_t k = 0; k < run; ++k) {
-        const bool lower = static_cast<unsigned char>(in[k] - 'a') < 26;
-        upper[k] = static_cast<char>(in[k] - (lower ? 32 : 0));
-      }
+      for (std::size_t k = 0; k < run; ++k) upper[k] = upperAsciiByte(in[k]);
       std::memcpy(entry, upper, run);
     }
   }

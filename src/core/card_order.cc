@@ -6,6 +6,7 @@
 
 #include "core/main_screen.h"
 #include "core/record_sorter.h"
+#include "platform/ascii.h"
 #include "platform/error.h"
 #include "screen/primitives.h"
 
@@ -144,10 +145,7 @@ void lowerRuns(CardFile& file, int count, std::size_t width, char* out) {
   for (int i = 1; i <= count; ++i, out += width) {
     const char* const in = file.viewCard(i).data();
     char lowered[run];
-    for (std::size_t k = 0; k < run; ++k) {
-      const bool upper = static_cast<unsigned char>(in[k] - 'A') < 26;
-      lowered[k] = static_cast<char>(in[k] + (upper ? 32 : 0));
-    }
+    for (std::size_t k = 0; k < run; ++k) lowered[k] = lowerAsciiByte(in[k]);
     std::memcpy(out, lowered, run);
   }
 }

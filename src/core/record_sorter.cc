@@ -7,15 +7,13 @@
 #include <span>
 #include <utility>
 
+#include "platform/ascii.h"
+
 namespace wren {
 
 namespace {
 
 constexpr std::size_t nameKeyLength = 32;
-
-unsigned char lowerByte(unsigned char c) {
-  return static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
-}
 
 // Eight bytes read from memory as the number whose most significant byte came first.
 std::uint64_t bigEndian(std::uint64_t loaded) {
@@ -275,14 +273,14 @@ void takeApart(std::vector<HeapSlot>& slots, const std::vector<std::uint32_t>& k
 // A plain loop the compiler turns into vector code.
 void lowerInto(char* out, const char* in, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
-    out[i] = static_cast<char>(lowerByte(static_cast<unsigned char>(in[i])));
+    out[i] = lowerAsciiByte(in[i]);
 }
 
 int compareLowered(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = lowerByte(static_cast<unsigned char>(a[i]));
-    const unsigned char y = lowerByte(static_cast<unsigned char>(b[i]));
+    const auto x = static_cast<unsigned char>(lowerAsciiByte(a[i]));
+    const auto y = static_cast<unsigned char>(lowerAsciiByte(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

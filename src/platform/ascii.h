@@ -6,15 +6,22 @@
 
 namespace wren {
 
+// One byte in the other case. Written without a branch, so that loops over fixed runs of
+// bytes become vector code.
+inline char lowerAsciiByte(char c) {
+  return static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
+}
+inline char upperAsciiByte(char c) {
+  return static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
+}
+
 inline std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  for (char& c : s) c = lowerAsciiByte(c);
   return s;
 }
 
 inline std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : s) c = upperAsciiByte(c);
   return s;
 }
 

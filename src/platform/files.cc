@@ -9,19 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/error.h"
 
 namespace wren {
-
-namespace {
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
-}  // namespace
 
 std::string resolveName(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return name;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/error.h"
 
 namespace wren {
@@ -54,13 +55,6 @@ std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
 }
 
 // A whole field of decimal digits as a number no larger than `limit`; false otherwise.
@@ -115,7 +109,7 @@ int millisecondsSince(std::chrono::steady_clock::time_point start) {
 PortDescription parsePortDescription(const std::string& text) {
   std::string_view rest = text;
   std::size_t colon = rest.find(':');
-  std::string device = upper(rest.substr(0, colon));
+  std::string device = upperAscii(std::string(rest.substr(0, colon)));
   if (device != "COM1" && device != "COM2") badDescription(text, "no such port");
   rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
 
@@ -125,7 +119,7 @@ PortDescription parsePortDescription(const std::string& text) {
   int positional = 0;
   bool inOptions = false;
   for (std::string_view raw : fields(rest)) {
-    std::string field = upper(raw);
+    std::string field = upperAscii(std::string(raw));
     std::string_view name, number;
     if (!field.empty() && splitOption(field, name, number)) {
       inOptions = true;
