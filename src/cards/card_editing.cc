@@ -7,6 +7,7 @@
 #include "core/main_screen.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "screen/line_input.h"
 #include "screen/primitives.h"
@@ -53,10 +54,6 @@ void appendCard(Program& program, EditBuffers& buffers) {
   ++program.cardCount;
   if (program.cardCount == 1) return;
   sortAndLocate(program, lowerAscii(buffers[0]));
-}
-
-bool isPlainName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
 // Writes every card of the sorted table but the marked one into a fresh temporary file and

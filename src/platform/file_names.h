@@ -1,0 +1,30 @@
+// Names that come from files and cards (note files, WRENFILE entries) are checked here, in one
+// place, before anything is opened, created or removed under them: only plain names in the
+// current directory are ever used.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wren {
+
+// A name with no directory part: not empty, no '/', no NUL byte, not "." or "..".
+bool isPlainName(std::string_view name);
+
+// The form the notepad gives note files, "hh-mm-ss.ddd": three groups of two digits joined by
+// '-', a full stop, then one to three digits. Only such names are read or removed as notes.
+bool isNoteFileName(std::string_view name);
+
+// The note file name for a time of day (seconds since midnight) and a day of the year (1 to
+// 366): "14-05-33.41" for 14:05:33 on 10 February.
+std::string noteFileName(int secondsOfDay, int dayOfYear);
+
+// As noteFileName, stepping the time one second on (past midnight to 00-00-00, the day kept)
+// while a file of that name exists, so two notes begun in the same second, or at the same time
+// of another year, never share a file.
+std::string freeNoteFileName(int secondsOfDay, int dayOfYear);
+
+// The day of the year, 1 to 366, of a date in the Gregorian calendar.
+int dayOfYear(int year, int month, int day);
+
+}  // namespace wren
