@@ -33,6 +33,22 @@ bool refuseWhenFull(Program& program) {
   return true;
 }
 
+// Writes a card over card n. Should the write fail part-way, the card as it was is written
+// back, so that no record is left half one card and half another.
+void writeOver(Program& program, int n, const CardRecord& card, const CardRecord& was) {
+  try {
+    program.cardFile.writeCard(n, card);
+    program.cardFile.flush();
+  } catch (const PlatformError&) {
+    try {
+      program.cardFile.writeCard(n, was);
+      program.cardFile.flush();
+    } catch (const PlatformError&) {
+    }
+    throw;
+  }
+}
+
 void editCardFields(Program& program, EditBuffers& buffers) {
   setColour(program.host, 14, 1);
   runForm(program, entryPlaces, buffers);
@@ -152,9 +168,9 @@ Next modifyCard(Program& program, Key&) {
   CardRecord card;
   for (std::size_t i = 0; i < 8; ++i) card.set(formFields[i], buffers[i]);
   card.set(CardField::noteFile, noteFile);
+  const CardRecord was = program.cardFile.readCard(program.currentCard);
   program.card = card;
-  program.cardFile.writeCard(program.currentCard, card);
-  program.cardFile.flush();
+  writeOver(program, program.currentCard, card, was);
   // The whole 32-character name: a trimmed prefix could land on another card whose name
   // begins the same way, and the next command would act on that card.
   sortAndLocate(program, lowerAscii(card.name()));
@@ -177,8 +193,7 @@ Next deleteCard(Program& program, Key&) {
   const CardRecord original = program.cardFile.readCard(program.currentCard);
   CardRecord marked = original;
   marked.set(CardField::name, "~ ");
-  program.cardFile.writeCard(program.currentCard, marked);
-  program.cardFile.flush();
+  writeOver(program, program.currentCard, marked, original);
   program.card = program.cardFile.readCard(program.currentCard);
 
   try {

@@ -8,7 +8,7 @@ namespace wren {
 
 namespace detail {
 
-FaultVerdict judge(FaultPlan& plan, FileOp op) {
+FaultVerdict judge(FaultPlan& plan, FileOp op, bool needsRoom) {
   if (plan.crashed) return FaultVerdict::crash;
   ++plan.seen;
   if (plan.at != 0 && plan.seen == plan.at) {
@@ -23,9 +23,10 @@ FaultVerdict judge(FaultPlan& plan, FileOp op) {
         break;
     }
   }
-  // A full disk stays full; renames, removals and flushes still work on it.
-  if (plan.diskFull && (op == FileOp::write || (plan.seen == plan.at)))
-    return FaultVerdict::fail;
+  if (plan.diskFull && plan.seen == plan.at) return FaultVerdict::fail;
+  // A full disk stays full for what needs room; renames, removals, flushes and writes over
+  // bytes already there still work on it.
+  if (plan.diskFull && op == FileOp::write && needsRoom) return FaultVerdict::fail;
   return FaultVerdict::proceed;
 }
 

@@ -12,9 +12,11 @@ namespace wren {
 enum class FileOp { write, rename, truncate, sync, remove };
 
 enum class FileFault {
-  diskFull,  // this write and every later one fail with ENOSPC (the first one part-way)
+  diskFull,  // this operation and every later write that needs room fail with ENOSPC (a write
+             // part-way)
   ioError,   // this one operation fails with EIO
-  crash,     // the program stops here: this and every later change raise SimulatedCrash
+  crash,     // the program stops here: this and every later change raise SimulatedCrash (a
+             // write of more than a page part-way, as a kill can leave it)
 };
 
 // The stop of a simulated crash. It is no std::exception, so no handler of the program takes
@@ -37,7 +39,7 @@ enum class FaultVerdict { proceed, fail, crash };
 
 namespace detail {
 inline FaultPlan* activeFaults = nullptr;
-FaultVerdict judge(FaultPlan& plan, FileOp op);
+FaultVerdict judge(FaultPlan& plan, FileOp op, bool needsRoom);
 }  // namespace detail
 
 // Plants a plan for as long as the object lives; plans do not nest.
@@ -49,11 +51,15 @@ class ScopedFaultPlan {
   ScopedFaultPlan& operator=(const ScopedFaultPlan&) = delete;
 };
 
-// Consulted by each file operation before it changes anything.
-inline FaultVerdict fileFaultFor(FileOp op) {
+// Whether a plan is planted: an operation then finds out what only the plan needs.
+inline bool faultsPlanted() { return detail::activeFaults != nullptr; }
+
+// Consulted by each file operation before it changes anything. needsRoom tells a write that
+// makes the file longer from one over bytes already there, which a full disk still takes.
+inline FaultVerdict fileFaultFor(FileOp op, bool needsRoom = true) {
   if (detail::activeFaults == nullptr) [[likely]]
     return FaultVerdict::proceed;
-  return detail::judge(*detail::activeFaults, op);
+  return detail::judge(*detail::activeFaults, op, needsRoom);
 }
 
 // Whether a planted crash has happened: destructors then leave the disk as it is.

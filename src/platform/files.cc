@@ -262,9 +262,17 @@ std::size_t FileHandle::readAt(std::int64_t offset, char* out, std::size_t size)
 void FileHandle::writeAt(std::int64_t offset, const char* data, std::size_t size) {
   const bool append = (::fcntl(fd_, F_GETFL) & O_APPEND) != 0;
   std::size_t done = 0;
-  if (const FaultVerdict v = fileFaultFor(FileOp::write); v != FaultVerdict::proceed) [[unlikely]] {
-    // A disk that fills up takes the first part of a write, as a real one does.
-    if (v == FaultVerdict::fail && size > 1) {
+  const auto needsRoom = [&] {
+    struct stat st;
+    return append || ::fstat(fd_, &st) != 0 ||
+           offset + static_cast<std::int64_t>(size) > static_cast<std::int64_t>(st.st_size);
+  };
+  if (const FaultVerdict v = fileFaultFor(FileOp::write, faultsPlanted() && needsRoom());
+      v != FaultVerdict::proceed) [[unlikely]] {
+    // A disk that fills up takes the first part of a write, as a real one does; a program
+    // killed in a write of more than a page may have had part of it copied.
+    constexpr std::size_t page = 4096;
+    if ((v == FaultVerdict::fail && size > 1) || (v == FaultVerdict::crash && size > page)) {
       const std::size_t part = size / 2;
       [[maybe_unused]] const ssize_t n =
           append ? ::write(fd_, data, part) : ::pwrite(fd_, data, part, static_cast<off_t>(offset));
