@@ -175,7 +175,7 @@ void closeList(Program& program, bool listHidPanel) {
 // The fields of the front card, blanked for a new file before its first card is typed.
 void blankCardFields(Host& host) {
   setColour(host, 1, 1);
-  printAt(host, 15, 12, std::string(37, ' '));
+  printAt(host, 15, 12, std::string(cardLineWidth, ' '));
   printAt(host, 16, 12, std::string(32, ' '));
   printAt(host, 17, 12, std::string(26, ' '));
   printAt(host, 18, 12, std::string(20, ' '));
