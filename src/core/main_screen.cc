@@ -36,8 +36,11 @@ void showCard(Program& program) {
   std::string count = "CARDS: " + printFormat(program.cardCount) + " ";
   count.resize(15, ' ');
   printAt(host, 1, 35, count);
-  // Only the columns left of the screen edge: a long name must not run into the status row.
-  printAt(host, 24, 63, upperAscii(program.cardFileName).substr(0, 18));
+  // Cut at the screen edge, so a long name cannot run into the status row, and filled to it,
+  // so a shorter name clears a longer one.
+  std::string fileName = upperAscii(program.cardFileName);
+  fileName.resize(fileNameWidth, ' ');
+  printAt(host, 24, 63, fileName);
   for (const FieldPlace& f : shownBelowName) printAt(host, f.row, f.col, program.card.get(f.field));
   if (program.cardCount == 1) return;
 

@@ -11,6 +11,9 @@ namespace wren {
 // which end one column inside the card's right edge.
 inline constexpr int cardLineWidth = 38;
 
+// The card file's name on row 24, from column 63 to the screen edge.
+inline constexpr int fileNameWidth = 18;
+
 // The number shown after a card's name, in print format, filling the six columns: the blanks
 // clear what a longer number left, and a five-digit number gives up its trailing blank so
 // that it never reaches the card's edge.
