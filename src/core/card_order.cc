@@ -97,7 +97,11 @@ void sortCards(Program& program, SortTable& table, std::size_t storeCapacity) {
   setColour(host, 12, 1);
   program.cardCount = program.cardFile.countCards();
   const int count = program.cardCount;
-  if (count > 1) printAt(host, 25, 2, "SORTING RECORDS");
+  if (count > 1) {
+    printAt(host, 25, 2, "SORTING RECORDS");
+    // A sort waits for no key, so nothing else would show the notice before it is erased.
+    host.flush();
+  }
 
   // The records must fit the text store. Checking before loading rather than part way
   // through changes nothing the user could see: nothing is written before the whole sort.
