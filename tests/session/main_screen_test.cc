@@ -234,6 +234,24 @@ TEST(StartUp, MissingModemShowsItsNoticeThenTheMainScreen) {
   EXPECT_EQ(s.row(15, 12, 18), "Card 01");
 }
 
+TEST(StartUp, PortOtherThanOneOrTwoShowsTheNoticeThatNamesCtrlO) {
+  for (const std::string port : {"3", "0", "", "x"}) {
+    Session s;
+    Settings settings;
+    settings.comPort = port;
+    saveSettings(settings);
+    test::writeCardFile("WREN.WFL", test::numberedCards(2));
+    s.script.idle(0.1);
+    s.run([&] { runWrenfold(s.program); });
+    EXPECT_EQ(s.row(11, 22, 56), "supports Com1 or Com2, and <Ctrl-O>") << "comPort '" << port << "'";
+    EXPECT_FALSE(s.host.serial.isOpen());
+    s.script.key(keys::enter).idle(0.1);
+    s.run([&] { runMainScreen(s.program, Next::rebuildMainScreen); });
+    EXPECT_EQ(s.row(15, 12, 18), "Card 01");
+    EXPECT_EQ(s.row(25), std::string(80, ' '));
+  }
+}
+
 TEST(StartUp, ResetsTheModemThenShowsTheMainScreen) {
   Session s;
   Settings settings;
