@@ -33,6 +33,8 @@ class HostTerminal : public Display, public KeySource {
   // Draws what changed on the visible page in one write; after a resize, everything.
   void present(const VideoMemory& video) override;
   void bell() override;
+  void handOver() override { suspend(); }
+  void takeBack() override { resume(); }
   // Waits up to waitSeconds in poll() for input or a resize and types the decoded keys.
   // The terminal hanging up (end of input, EIO) restores it and ends the program: exit(1).
   bool fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) override;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "cards/card_editing.h"
 #include "core/settings.h"
 #include "platform/files.h"
+#include "screen/primitives.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
@@ -92,6 +94,39 @@ TEST(MainScreenStatus, NoteCardNumberInLightRed) {
   s.run();
   EXPECT_EQ(s.row(15, 44, 46), " 1 ");
   EXPECT_EQ(s.attr(15, 45), attributeOf(12, 1));
+}
+
+// Every number a card file can hold ends inside the frame of its card, and a shorter number
+// drawn later leaves no digit of a longer one behind.
+TEST(MainScreenStack, WideCardNumbersStayInsideTheirFrames) {
+  std::vector<CardRecord> cards = test::numberedCards(maxCards);
+  cards.back().set(CardField::noteFile, "10-00-00.001");  // its number is drawn again in red
+  MainScreen s(cards);
+  const auto numberAt = [&](int k) { return s.row(15 - 2 * k, 44 + 2 * k, 49 + 2 * k); };
+  const auto framesIntact = [&] {
+    for (int k = 0; k <= 6; ++k)
+      if (s.row(15 - 2 * k, 50 + 2 * k, 50 + 2 * k) != "\xB3") return false;
+    return true;
+  };
+
+  s.script.key(keys::end).idle(0.1);
+  s.run();
+  EXPECT_EQ(numberAt(0), " 32767");
+  EXPECT_EQ(s.attr(15, 45), attributeOf(12, 1));
+  EXPECT_EQ(numberAt(1), " 1    ");
+  EXPECT_TRUE(framesIntact());
+
+  s.script.key(keys::up).idle(0.1);
+  s.run();
+  EXPECT_EQ(numberAt(0), " 32766");
+  EXPECT_EQ(numberAt(1), " 32767");
+  EXPECT_TRUE(framesIntact());
+
+  s.script.key(keys::home).idle(0.1);
+  s.run();
+  for (int k = 0; k <= 6; ++k) EXPECT_EQ(numberAt(k), printFormat(k + 1) + "   ") << "card " << k;
+  EXPECT_TRUE(framesIntact());
+  EXPECT_EQ(s.row(1, 35, 49), "CARDS:  32767  ");
 }
 
 TEST(UtilitiesBox, ClosingKeyRunsLaterEntriesOnly) {
