@@ -10,6 +10,7 @@
 #include "terminal/error_line.h"
 #include "terminal/line_wait.h"
 #include "terminal/macros.h"
+#include "terminal/outside_command.h"
 #include "terminal/session_log.h"
 #include "terminal/terminal_help.h"
 #include "terminal/terminal_screen.h"
@@ -47,9 +48,19 @@ void redisplay(Terminal& t) {
 
 void capture(Terminal& t) { captureScreen(t.host, t.program.capture); }
 
+// Off line the shell leaves an empty area behind it; on line the call's text comes back.
+void shellOffLine(Terminal& t) { runOutsideCommand(t, ""); }
+
+void shellOnLine(Terminal& t) {
+  SavedTerminalArea saved = saveTerminalArea(t.host);
+  runOutsideCommand(t, "");
+  restoreTerminalArea(t.host, saved);
+}
+
 constexpr KeyCommand offLineKeys[] = {
     {keys::esc, leave},
     {keys::alt('x'), leave},
+    {keys::alt('e'), stay<shellOffLine, Mode::offLine>},
     {keys::alt('l'), stay<toggleLog, Mode::offLine>},
     {keys::alt('p'), stay<togglePrintEcho, Mode::offLine>},
     {keys::alt('a'), startModemCommand},
@@ -62,6 +73,7 @@ constexpr KeyCommand offLineKeys[] = {
 
 // Every key not here is sent to the remote system as typed.
 constexpr KeyCommand onLineKeys[] = {
+    {keys::alt('e'), stay<shellOnLine, Mode::onLine>},
     {keys::alt('p'), stay<togglePrintEcho, Mode::onLine>},
     {keys::alt('s'), stay<toggleDuplex, Mode::onLine>},
     {keys::alt('l'), stay<toggleLog, Mode::onLine>},

@@ -201,5 +201,38 @@ TEST(TerminalModemCommand, TypedCommandsGoToTheModemAndItsRepliesShow) {
   EXPECT_FALSE(s.host.video.cursor().visible);
 }
 
+TEST(TerminalHelp, TheBoxShowsUntilAKeyAndTheAreaComesBack) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).remote(std::string(250, '#')).key(keys::alt('h'))
+      .key(Key::character('q')).text("z").idle(0.2);
+  s.run();
+  EXPECT_TRUE(s.frames.saw(3, 54, "\xC9"));
+  EXPECT_TRUE(s.frames.saw(4, 55, " ESC = End Call"));
+  EXPECT_EQ(s.row(3, 54, 77), std::string(24, '#'));
+  // The key that closed the box is not sent; the next one is.
+  const std::string sent = s.sent();
+  EXPECT_EQ(sent.substr(sent.size() - 1), "z");
+  EXPECT_EQ(sent.find('q'), std::string::npos);
+  EXPECT_EQ(s.host.video.cursor().row, 4);
+  EXPECT_EQ(s.host.video.cursor().col, 11);
+}
+
+TEST(TerminalSnapshot, CapturedOnLineAndShownAgainInALaterRun) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).remote("captured text").key(keys::alt('c'))
+      .remote("\f").idle(0.1).key(keys::alt('x'));
+  s.run();
+  ASSERT_TRUE(s.program.capture.taken);
+  s.ended = false;
+  s.frames.frames.clear();
+  s.calls.key(keys::alt('r')).key(keys::esc).idle(0.1).key(keys::esc);
+  s.run();
+  EXPECT_TRUE(s.ended);
+  EXPECT_TRUE(s.frames.saw(1, 1, "captured text"));
+  EXPECT_TRUE(s.frames.saw(25, 67, "SNAPSHOT"));
+}
+
 }  // namespace
 }  // namespace wren
