@@ -8,6 +8,7 @@
 #include "screen/ctrl_keys_box.h"
 #include "screen/help_panel.h"
 #include "screen/menu_bar.h"
+#include "terminal/terminal_session.h"
 #include "utilities/calendar.h"
 #include "utilities/dialler.h"
 #include "utilities/parameters.h"
@@ -90,7 +91,7 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::ctrl('e'), exportCard, "Export Card"},
       {keys::ctrl('i'), importCard, "Import Card"},
       {keys::ctrl('d'), deleteCard, "Delete Card"},
-      {keys::ctrl('a'), nullptr, "Farwire terminal"},
+      {keys::ctrl('a'), openTerminal, "Farwire terminal"},
       {keys::ctrl('c'), calendar, "Calendar"},
       {keys::ctrl('k'), toggleKeysDisplay, "Keys On/Off"},
       {keys::ctrl('n'), nullptr, "NotePad"},
