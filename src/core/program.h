@@ -34,6 +34,8 @@ struct Program {
   int formFieldCount = 1;
 
   std::string shellCommand;
+  // Set when the notepad saved its note, examined when it closes.
+  bool noteSaved = false;
 };
 
 }  // namespace wren
