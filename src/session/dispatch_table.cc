@@ -11,6 +11,7 @@
 #include "terminal/terminal_session.h"
 #include "utilities/calendar.h"
 #include "utilities/dialler.h"
+#include "utilities/notepad.h"
 #include "utilities/parameters.h"
 #include "utilities/wilbox.h"
 
@@ -56,6 +57,11 @@ Next calendar(Program& program, Key&) {
   return Next::dispatch;
 }
 
+Next notePad(Program& program, Key&) {
+  openNotepad(program);
+  return Next::dispatch;
+}
+
 Next operatingParameters(Program& program, Key&) {
   editParameters(program);
   return Next::dispatch;
@@ -94,7 +100,7 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::ctrl('a'), openTerminal, "Farwire terminal"},
       {keys::ctrl('c'), calendar, "Calendar"},
       {keys::ctrl('k'), toggleKeysDisplay, "Keys On/Off"},
-      {keys::ctrl('n'), nullptr, "NotePad"},
+      {keys::ctrl('n'), notePad, "NotePad"},
   }};
   return table;
 }
