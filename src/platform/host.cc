@@ -20,17 +20,22 @@ void Host::flush() {
 }
 
 bool Host::fetchKeys(double seconds) {
-  bool news = serial.service();
-  if (keyboard.keyWaiting() || news) return true;
+  serial.service();
+  // News already there still lets the keys be looked at, only without waiting for them, so a
+  // busy line never keeps the keyboard from being read.
+  const bool news = serial.takeNews();
+  if (keyboard.keyWaiting()) return true;
+  const double wait = news ? 0 : seconds;
   if (keySource) {
     keySource->alsoWake = &serial;
-    keySource->fetch(keyboard, clock, seconds);
+    keySource->fetch(keyboard, clock, wait);
   } else if (clock.isSimulated()) {
-    clock.sleep(seconds);
+    clock.sleep(wait);
   } else {
-    serial.waitLine(seconds);
+    serial.waitLine(wait);
   }
-  return serial.service() || keyboard.keyWaiting();
+  serial.service();
+  return serial.takeNews() || news || keyboard.keyWaiting();
 }
 
 Key Host::pollKey() {
@@ -65,7 +70,10 @@ Host::Woke Host::waitForKeyOrLine(double seconds) {
     if (keyboard.keyWaiting()) return Woke::key;
     double elapsed = clock.timeOfDay() - start;
     if (elapsed < 0) elapsed += 86400;
-    if (elapsed >= seconds) return serial.service() ? Woke::line : Woke::time;
+    if (elapsed >= seconds) {
+      serial.service();
+      return serial.takeNews() ? Woke::line : Woke::time;
+    }
     const bool news = fetchKeys(std::min(seconds - elapsed, 0.25));
     if (keyboard.keyWaiting()) return Woke::key;
     if (news) return Woke::line;

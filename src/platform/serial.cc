@@ -268,10 +268,12 @@ void SerialPort::open(const PortDescription& description) {
     device_ = "built-in modem";
     modem_.setSpeed(description.speed);
     open_ = true;
-    service();
-    return;
+  } else {
+    openDevice(path, description);
   }
-  openDevice(path, description);
+  // What stood on the line at opening is no news to a waiter.
+  service();
+  news_ = false;
 }
 
 void SerialPort::openDevice(const std::string& path, const PortDescription& description) {
@@ -407,6 +409,7 @@ bool SerialPort::service() {
   const bool news = waiting > seenWaiting_ || carrierNow != seenCarrier_;
   seenWaiting_ = waiting;
   seenCarrier_ = carrierNow;
+  news_ |= news;
   return news;
 }
 
@@ -418,6 +421,12 @@ double SerialPort::watch(std::vector<pollfd>& fds) {
   if (open_ && fd_ >= 0 && !hungUp_ && pending_.size() < BuiltInModem::receiveLimit)
     fds.push_back(pollfd{fd_, POLLIN, 0});
   return std::numeric_limits<double>::infinity();
+}
+
+bool SerialPort::takeNews() {
+  const bool news = news_;
+  news_ = false;
+  return news;
 }
 
 bool SerialPort::waitLine(double seconds) {
@@ -447,6 +456,7 @@ std::string SerialPort::readWaiting() {
   std::string out;
   out.swap(buffer());
   seenWaiting_ = 0;
+  news_ = false;
   return out;
 }
 

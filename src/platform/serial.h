@@ -111,6 +111,9 @@ class SerialPort : public WakeSource {
   // carrier since the last service().
   bool service();
   bool serviceWake() override { return service(); }
+  // Whether service() found news since the last look (or the last readWaiting()), for a
+  // waiter that did not call service() itself; clears it.
+  bool takeNews();
   // Sleeps in the kernel up to `seconds` on the line alone (a pause that reads no keys),
   // servicing it; returns early when something arrived.
   bool waitLine(double seconds);
@@ -145,6 +148,7 @@ class SerialPort : public WakeSource {
   // What service() last reported, to tell news from what was there already.
   std::size_t seenWaiting_ = 0;
   bool seenCarrier_ = false;
+  bool news_ = false;
 };
 
 }  // namespace wren
