@@ -53,7 +53,8 @@ void assignMacros(Keyboard& keyboard, const MacroTexts& macros) {
 void loadMacros(Terminal& t) {
   t.macros = {};
   runStep(t, [&] {
-    if (touchFileLength(macroFileName) == 0) return;
+    // A missing or odd MACRO.PRM (a FIFO, a directory) leaves the macros empty and creates nothing.
+    if (regularFileLength(macroFileName) <= 0) return;
     const std::vector<std::string> items = parseMacroFile(readWholeFile(macroFileName));
     for (std::size_t n = 0; n < items.size(); ++n) t.macros[n] = items[n];
     for (std::size_t n = items.size(); n < 12; ++n) showErrorLine(t, readPastEnd);
