@@ -8,6 +8,7 @@
 #include "screen/ctrl_keys_box.h"
 #include "screen/help_panel.h"
 #include "screen/menu_bar.h"
+#include "utilities/area_codes.h"
 #include "utilities/calendar.h"
 #include "utilities/dialler.h"
 #include "utilities/notepad.h"
@@ -51,6 +52,11 @@ Next wilbox(Program& program, Key&) {
   return runShellCommand(program, refreshFileList);
 }
 
+Next areaCodes(Program& program, Key&) {
+  showAreaCodes(program);
+  return Next::dispatch;
+}
+
 Next calendar(Program& program, Key&) {
   showCalendar(program);
   return Next::dispatch;
@@ -86,7 +92,7 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::alt('n'), searchNotes, "Search Notes"},
       {keys::alt('c'), createFile, "Create File"},
       {keys::alt('d'), dialNumber, "Dial Number"},
-      {keys::ctrl('r'), nullptr, "area codes"},
+      {keys::ctrl('r'), areaCodes, "area codes"},
       {keys::alt('x'), quit, "Quit"},
       {keys::alt('p'), printLabel, "Print Label"},
       {keys::alt('u'), utilitiesBox, "Utilities"},
