@@ -77,6 +77,15 @@ Format formatOf(const std::string& path) {
              : Format::csv;
 }
 
+bool inNameOrder(const Records& records, std::size_t count) {
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::string_view before(records.data() + (i - 1) * recordBytes, nameWidth);
+    const std::string_view after(records.data() + i * recordBytes, nameWidth);
+    if (compareLowered(before, after) > 0) return false;
+  }
+  return true;
+}
+
 void showProgress(std::FILE* progress, long read) {
   if (progress == nullptr) return;
   std::fprintf(progress, "\rwflcards: %ld contacts read", read);
@@ -158,10 +167,19 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
     if (request.progress != nullptr && summary.read >= progressEvery)
       std::fprintf(request.progress, "\r%*s\r", 40, "");
 
-    // Appended, then in the order the card file's own sort gives them.
-    RecordSorter sorter(count);
-    sorter.addRun(records.data(), count, recordBytes);
-    const std::vector<std::uint32_t> order = sorter.order();
+    // Appended, then in the order the card file's own sort gives them. Cards that arrive
+    // already in name order (a card file's own export read back) stay as they came: the
+    // heap would only shuffle cards of equal names, which the file's next change sorts the
+    // same way from either order, and the file then comes back as it went out.
+    std::vector<std::uint32_t> order;
+    if (inNameOrder(records, count)) {
+      order.resize(count);
+      for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    } else {
+      RecordSorter sorter(count);
+      sorter.addRun(records.data(), count, recordBytes);
+      order = sorter.order();
+    }
     ReplacingFile out(request.target);
     std::string stretch;
     stretch.reserve(4096 * recordBytes);
