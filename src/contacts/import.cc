@@ -8,7 +8,6 @@
 #include "contacts/card_file_reader.h"
 #include "contacts/card_mapping.h"
 #include "contacts/note_files.h"
-#include "contacts/replacing_file.h"
 #include "contacts/to_cp437.h"
 #include "contacts/vcard_reader.h"
 #include "core/card_record.h"
@@ -180,18 +179,25 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       sorter.addRun(records.data(), count, recordBytes);
       order = sorter.order();
     }
-    ReplacingFile out(request.target);
+    FileReplacement out(request.target);
     std::string stretch;
     stretch.reserve(4096 * recordBytes);
     for (const std::uint32_t i : order) {
       stretch.append(records.data() + i * recordBytes, recordBytes);
       if (stretch.size() >= 4096 * recordBytes) {
-        out.write(stretch);
+        out.append(stretch);
         stretch.clear();
       }
     }
-    out.write(stretch);
-    out.commit();
+    out.append(stretch);
+    try {
+      out.commit();
+    } catch (const PlatformError& e) {
+      // Once the new file has taken the card file's name (its temporary is gone), only the
+      // flush of the directory failed: the cards and their notes stand, and stay.
+      if (fileExists(out.temporary())) throw;
+      summary.warning = e.what();
+    }
   } catch (...) {
     notes.removeWritten();
     throw;

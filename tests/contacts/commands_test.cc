@@ -10,6 +10,7 @@
 
 #include "core/card_file.h"
 #include "core/card_order.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "support/card_fixtures.h"
 #include "support/session.h"
@@ -217,6 +218,50 @@ TEST(WflcardsImport, AFailureChangesNothing) {
     // Neither the note written for good.vcf nor a temporary file stays behind.
     std::vector<std::string> left = listDirectory();
     EXPECT_EQ(left, (std::vector<std::string>{"LIST.WFL", "good.vcf", "people.csv"}));
+  }
+}
+
+TEST(WflcardsImport, AFullDiskAtAnyStepLeavesTheCardFileAndNoNotes) {
+  TempDir dir;
+  writeCardFile("LIST.WFL", {card({"Anna"})});
+  const std::string before = readWholeFile("LIST.WFL");
+  std::string source;
+  for (int i = 0; i < 3; ++i)
+    source += "BEGIN:VCARD\nFN:Card " + std::to_string(i) + "\nNOTE:" + std::string(60, 'n') +
+              "\nEND:VCARD\n";
+  writeWholeFile("in.vcf", source);
+  for (std::int64_t at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    FaultPlan plan{at, FileFault::diskFull};
+    Outcome run{};
+    {
+      ScopedFaultPlan planted(plan);
+      run = wflcards({"import", "in.vcf", "LIST.WFL"});
+    }
+    const std::string now = readWholeFile("LIST.WFL");
+    if (now == before) {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(listDirectory(), (std::vector<std::string>{"LIST.WFL", "in.vcf"}));
+      continue;
+    }
+    // Taken whole, every card's note beside it; a fault after the rename (in the flush of
+    // the directory) is told on the error output.
+    EXPECT_EQ(run.status, 0);
+    const auto cards = cardsOf("LIST.WFL");
+    ASSERT_EQ(cards.size(), 4u);
+    for (const CardRecord& c : cards) {
+      if (c.hasNote()) {
+        EXPECT_EQ(readWholeFile(trimmed(c, CardField::noteFile)), std::string(60, 'n'));
+      }
+    }
+    if (run.err.empty()) {
+      EXPECT_GT(at, 4);
+      break;
+    }
+    writeCardFile("LIST.WFL", {card({"Anna"})});
+    for (const std::string& name : listDirectory())
+      if (name != "LIST.WFL" && name != "in.vcf") removeFile(name);
+    ASSERT_LT(at, 50);
   }
 }
 
