@@ -6,8 +6,10 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/card_recovery.h"
 #include "core/main_screen.h"
 #include "platform/error.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "platform/video.h"
 #include "screen/help_panel.h"
@@ -66,7 +68,7 @@ std::string directoryLine(const std::string& name) {
 bool namesCardFile(const std::string& line) {
   return line.size() >= 12 && line.compare(9, 3, "WFL") == 0 &&
          !holdsControlByte(std::string_view(line).substr(0, 12)) &&
-         line.find_first_not_of(' ') < 8;
+         line.find_first_not_of(' ') < 8 && isPlainName(fileNameOfEntry(line.substr(0, 12)));
 }
 
 bool sameFileName(const std::string& a, const std::string& b) {
@@ -212,7 +214,7 @@ Next openCardFile(Program& program, const std::string& name, const std::string& 
   host.video.showCursor(false);
   eraseStack(program);
   try {
-    program.cardFile.open(program.cardFileName);
+    openCardFileRecovering(program);
   } catch (const PlatformError&) {
     reopenPrevious(program, previous);
     throw;

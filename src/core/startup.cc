@@ -58,7 +58,9 @@ bool startUp(Program& program) {
   host.video.setPages(2, 0);
   host.video.clearScreen();
 
-  if (touchFileLength(settingsFileName) == 0) {
+  // Looked for without creating anything: a missing file must stay missing, and a FIFO or a
+  // directory by that name must neither hold the start up nor pass for settings.
+  if (regularFileLength(settingsFileName) <= 0) {
     showMissingSettingsNotice(program);
     return false;
   }

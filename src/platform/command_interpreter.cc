@@ -74,7 +74,12 @@ void giveForeground(int tty, pid_t group) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-[[noreturn]] void becomeChild(ChildImage& image, int tty) {
+[[noreturn]] void becomeChild(ChildImage& image, int tty, const std::string& banner) {
+  if (!banner.empty() && ::isatty(STDOUT_FILENO)) {
+    if (::write(STDOUT_FILENO, banner.data(), banner.size()) < 0) {
+      // A notice that cannot be shown is no reason not to run the program.
+    }
+  }
   if (tty >= 0) {
     ::setpgid(0, 0);
     giveForeground(tty, ::getpgrp());
@@ -132,7 +137,7 @@ int runChild(Host& host, ChildImage image, const ChildRun& run) {
   host.flush();
   if (host.display) host.display->handOver();
   const pid_t pid = ::fork();
-  if (pid == 0) becomeChild(image, tty);
+  if (pid == 0) becomeChild(image, tty, run.banner);
   int result = -1;
   if (pid > 0) {
     if (tty >= 0) {

@@ -118,6 +118,9 @@ Next dialCard(Program& program, bool fromSearch) {
   }
 }
 
-Next dialNumber(Program& program, Key&) { return dialCard(program, false); }
+Next dialNumber(Program& program, Key&) {
+  program.cardFile.requireOpen();
+  return dialCard(program, false);
+}
 
 }  // namespace wren

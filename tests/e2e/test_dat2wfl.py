@@ -141,11 +141,10 @@ class InTmux(unittest.TestCase):
         self.assertEqual(rows[3:6], shown)
 
     def test_file_error_ends_with_one_line_naming_the_file(self):
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full to fill")
         with open(self.path("FULL.DAT"), "wb") as f:
             f.write(old_record("Ann Archer"))
-        os.symlink("/dev/full", self.path("FULL.WFL"))
+        # A directory in the card file's place: the new file cannot be put there.
+        os.mkdir(self.path("FULL.WFL"))
         self.start()
         self.pane.wait_for("Enter Data FileName.Ext")
         self.pane.type("FULL")
@@ -156,6 +155,19 @@ class InTmux(unittest.TestCase):
         self.assertEqual(message.count("\n"), 1, message)
         self.assertEqual(wait_for_file(self.path("stty.after")),
                          wait_for_file(self.path("stty.before")))
+        # Nothing half-written is left beside it.
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if n.startswith("FULL")),
+                         ["FULL.DAT", "FULL.WFL"])
+
+    def test_missing_list_says_file_not_found_and_makes_nothing(self):
+        self.start()
+        self.pane.wait_for("Enter Data FileName.Ext")
+        self.pane.type("NOLIST")
+        rows = self.pane.wait_for("FILE NOT FOUND")
+        self.assertEqual(rows[2].rstrip(), "FILE NOT FOUND")
+        self.assertEqual(wait_for_file(self.path("status.txt")).strip(), "1")
+        self.assertFalse(os.path.exists(self.path("NOLIST.DAT")))
+        self.assertFalse(os.path.exists(self.path("NOLIST.WFL")))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "cards/card_editing.h"
 #include "core/settings.h"
@@ -180,27 +181,49 @@ TEST(Quit, RemovesTheFileListAndClearsTheScreen) {
   }
 }
 
+// Whatever stands in for WREN.PRM, nothing is made or changed: a missing file stays missing
+// for the next start, and a FIFO, which once held the start up for ever, is no settings file.
 TEST(StartUp, MissingSettingsShowTheNoticeForSevenSeconds) {
-  for (int run = 0; run < 2; ++run) {
+  enum class Stand { missing, empty, fifo, directory };
+  for (Stand stand : {Stand::missing, Stand::empty, Stand::fifo, Stand::directory}) {
     Session s;
-    if (run == 1) writeWholeFile("WREN.PRM", "");
+    if (stand == Stand::empty) writeWholeFile("WREN.PRM", "");
+    if (stand == Stand::fifo) {
+      ASSERT_EQ(::mkfifo("WREN.PRM", 0644), 0);
+    }
+    if (stand == Stand::directory) {
+      ASSERT_EQ(::mkdir("WREN.PRM", 0755), 0);
+    }
     const double start = s.host.clock.timeOfDay();
     int status = -1;
     s.run([&] { status = runWrenfold(s.program); });
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(s.host.clock.timeOfDay() - start, 7.0, 0.01);
-    EXPECT_TRUE(fileExists("WREN.PRM"));
-    EXPECT_EQ(fileLength("WREN.PRM"), 0);
-    EXPECT_FALSE(fileExists("WREN.WFL"));
-    EXPECT_EQ(s.host.video.visiblePage(), 0);
+    const int which = static_cast<int>(stand);
+    EXPECT_EQ(status, 0) << which;
+    EXPECT_NEAR(s.host.clock.timeOfDay() - start, 7.0, 0.01) << which;
+    EXPECT_EQ(fileExists("WREN.PRM"), stand != Stand::missing) << which;
+    if (stand == Stand::empty) {
+      EXPECT_EQ(fileLength("WREN.PRM"), 0);
+    }
+    EXPECT_FALSE(fileExists("WREN.WFL")) << which;
+    EXPECT_EQ(s.host.video.visiblePage(), 0) << which;
   }
+}
+
+TEST(StartUp, ReadOnlySettingsAreLoaded) {
+  Session s;
+  writeWholeFile("WREN.PRM", "\"1\",\"P\",\"OTHER.WFL\",\"ATV1\",\"\"\r\n\r\n\r\n");
+  ASSERT_EQ(::chmod("WREN.PRM", 0444), 0);
+  s.script.idle(0.1);
+  s.run([&] { runWrenfold(s.program); });
+  EXPECT_EQ(s.program.settings.defaultFile, "OTHER.WFL");
+  EXPECT_EQ(s.program.cardFileName, "OTHER.WFL");
 }
 
 TEST(StartUp, MissingModemShowsItsNoticeThenTheMainScreen) {
   Session s;
   test::writeFactorySettings();
   test::writeCardFile("WREN.WFL", test::numberedCards(2));
-  unsetenv("WRENFOLD_COM1");
+  test::ScopedEnv noModem("WRENFOLD_COM1", "none");
   std::string noticeLine;
   s.script.idle(0.1);
   s.run([&] { runWrenfold(s.program); });
@@ -230,6 +253,22 @@ TEST(StartUp, PortOtherThanOneOrTwoShowsTheNoticeThatNamesCtrlO) {
   }
 }
 
+TEST(StartUp, TheBuiltInModemAnswersTheResetAndNoNoticeShows) {
+  Session s;
+  Settings settings;
+  settings.modemString = "AT&F1E1V1X4";
+  saveSettings(settings);
+  test::writeCardFile("WREN.WFL", test::numberedCards(2));
+  test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
+  s.script.idle(0.1);
+  s.run([&] { runWrenfold(s.program); });
+  EXPECT_FALSE(s.frames.saw(8, 22, "Your modem did not respond"));
+  EXPECT_EQ(s.row(15, 12, 18), "Card 01");
+  EXPECT_EQ(s.host.serial.deviceName(), "built-in modem");
+  EXPECT_EQ(s.host.serial.readWaiting(), "ATZ\r\r\nOK\r\nAT&F1E1V1X4\r\r\nOK\r\n");
+  EXPECT_FALSE(s.host.serial.carrier());
+}
+
 TEST(StartUp, ResetsTheModemThenShowsTheMainScreen) {
   Session s;
   Settings settings;
@@ -253,7 +292,7 @@ TEST(StartUp, OtherDefaultFileOpensAtStart) {
   settings.defaultFile = "CLUB.WFL";
   saveSettings(settings);
   test::writeCardFile("CLUB.WFL", {test::card("Zed"), test::card("Amy")});
-  unsetenv("WRENFOLD_COM1");
+  test::ScopedEnv noModem("WRENFOLD_COM1", "none");
   s.script.key(keys::enter).idle(0.1);
   s.run([&] { runWrenfold(s.program); });
   EXPECT_EQ(s.program.cardFileName, "CLUB.WFL");
