@@ -8,10 +8,10 @@ build:
 	cmake -S . -B $(BUILD) -G Ninja -DWREN_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds and starts wrenfd82 in demo/ (made on first use).
+# Builds and starts wrenfd82 in demo/ (made on first use), with the demo's remote system
+# listening on a free loopback port for the built-in modem to call.
 run: build
-	$(BUILD)/wren_make_demo demo
-	cd demo && ../$(BUILD)/wrenfd82
+	tools/run_demo.sh $(BUILD) demo
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
