@@ -13,13 +13,13 @@ build:
 	cmake -S . -B $(BUILD) -G Ninja -DWREN_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds and starts wrenfd82 in demo/ (made on first use).
+# Builds and starts wrenfd82 in demo/ (made on first use), with the demo's remote system
+# listening on a free loopback port for the built-in modem to call.
 run:
 	tools/install-deps run
 	cmake -S . -B $(RUN_BUILD) -G Ninja -DWREN_TESTS=OFF >/dev/null
 	cmake --build $(RUN_BUILD) -j $(JOBS)
-	$(RUN_BUILD)/wren_make_demo demo
-	cd demo && ../$(RUN_BUILD)/wrenfd82
+	tools/run_demo.sh $(RUN_BUILD) demo
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
