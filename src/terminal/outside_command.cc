@@ -19,7 +19,7 @@ void restoreTerminalArea(Host& host, SavedTerminalArea& saved) {
   host.video.showCursor(true);
 }
 
-int runOutsideCommand(Terminal& t, const std::string& command) {
+int runOutsideCommand(Terminal& t, const std::string& command, const ChildRun& run) {
   Host& host = t.host;
   setColour(host, 11, 1);
   host.video.scroll(host.video.drawingPage(), 1, 1, 24, 80, 0, host.video.attribute());
@@ -28,7 +28,8 @@ int runOutsideCommand(Terminal& t, const std::string& command) {
   if (command.empty()) host.video.print("Type EXIT To Return To Farwire");
   // The interpreter goes back to the directory it started the child in, whatever the child
   // did, even when that directory was renamed meanwhile.
-  const int status = command.empty() ? runInteractiveShell(host) : runCommandLine(host, command);
+  const int status =
+      command.empty() ? runInteractiveShell(host, run) : runCommandLine(host, command, run);
   host.video.setPages(0, 0);
   host.video.setTextView(1, 24);
   drawStatusLine(t);
