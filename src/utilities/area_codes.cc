@@ -218,7 +218,10 @@ void showAreaCodes(Program& program) {
   getRegion(host, 1, 1, 17, 80, saved);
   setColour(host, 11, 1);
   drawFrame(host, 1, 1, 17, 80);
-  if (touchFileLength(areaTableName) > 0) {
+  // A missing table is left behind as an empty file, as the program always did; only a
+  // regular file is ever opened, so a FIFO or a directory of that name counts as missing.
+  if (!fileExists(areaTableName)) appendToFile(areaTableName, "");
+  if (regularFileLength(areaTableName) > 0) {
     browseAreaCodes(program);
   } else {
     printAt(host, 10, 22, "Wrenfold cannot find WRENAREA.TXT.  Copy", 11, 1);

@@ -205,7 +205,7 @@ TEST(DeleteCard, NoteFileNamingAnyOtherFileIsLeftAlone) {
     if (c.kind == Kind::directory) {
       ASSERT_EQ(::mkdir(c.noteFile.c_str(), 0755), 0);
     }
-    s.script.key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+    s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
     s.run();
     EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker", "Cole"})) << c.noteFile;
     EXPECT_EQ(s.program.cardCount, 2) << c.noteFile;
@@ -227,7 +227,7 @@ TEST(DeleteCard, LeftoversHoldingOtherCardsAreKept) {
   const std::string temporary = test::card("Yul").whole() + test::card("Able").whole();
   writeWholeFile("WREN.BAK", backup);
   writeWholeFile("WREN.TMP", temporary);
-  s.script.key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+  s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
   s.run();
   EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker", "Cole"}));
   EXPECT_EQ(readWholeFile("WREN.BAK"), backup);
@@ -247,7 +247,7 @@ TEST(CardFileRecovery, MissingCardFileIsTakenBackFromItsBackupAndSaidSo) {
   EXPECT_EQ(s.attr(23, 52), attributeOf(12, 1));
   EXPECT_EQ(s.row(1, 35, 45), "CARDS:  3  ");
   EXPECT_FALSE(fileExists("WREN.BAK"));
-  s.script.key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+  s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
   s.run();
   EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker", "Cole"}));
 }
