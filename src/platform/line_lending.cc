@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -82,6 +83,25 @@ void rawMode(int fd) {
   ::tcsetattr(fd, TCSANOW, &raw);
 }
 
+// Whether the child has ended, with its status. A child stopped by Ctrl-Z has no shell of ours
+// to be resumed from, so it is continued at once rather than left holding the line stopped.
+bool childEnded(pid_t child, int& status, int flags = WNOHANG) {
+  int got = 0;
+  const pid_t r = ::waitpid(child, &got, flags | WUNTRACED);
+  if (r == child && WIFSTOPPED(got)) {
+    if (::kill(-child, SIGCONT) != 0) ::kill(child, SIGCONT);
+    return false;
+  }
+  if (r == child) {
+    status = got;
+    return true;
+  }
+  // Not ours to wait for (already reaped, or never a child): nothing more will come of it.
+  return r < 0 && errno == ECHILD;
+}
+
+bool waitEnd(pid_t child, int& status) { return childEnded(child, status, 0); }
+
 }  // namespace
 
 LentLine::LentLine(SerialPort& port) : port_(port) {
@@ -160,9 +180,8 @@ int LentLine::relayUntilExit(pid_t child) {
           break;
         }
       }
-      if (exitFd >= 0 ? (fds[1].revents & POLLIN) != 0
-                      : ::waitpid(child, &status_, WNOHANG) == child) {
-        reaped = exitFd < 0;
+      if (childEnded(child, status_)) {
+        reaped = true;
         break;
       }
     }
@@ -171,8 +190,7 @@ int LentLine::relayUntilExit(pid_t child) {
     hangUpChild();
   }
   if (exitFd >= 0) ::close(exitFd);
-  while (!reaped && ::waitpid(child, &status_, 0) < 0 && errno == EINTR) {
-  }
+  while (!reaped) reaped = waitEnd(child, status_);
 
   // The child's last words and what it left unread reach their sides after a moment.
   if (master_ >= 0 && !failure_) {
