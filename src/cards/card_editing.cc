@@ -186,8 +186,11 @@ Next deleteCard(Program& program, Key&) {
   host.video.showCursor(true);
   const std::string answer = lowerAscii(readLine(host, 255));
   host.video.showCursor(false);
-  printAt(host, 23, 52, std::string(25, ' '));
-  if (answer == "n") return Next::dispatch;
+  // To the screen edge: the echo of a long answer runs past the prompt.
+  printAt(host, 23, 52, std::string(29, ' '));
+  // A deletion cannot be undone, so only a yes deletes; a slip of the finger (Enter, Space,
+  // Esc) keeps the card.
+  if (answer != "y" && answer != "yes") return Next::dispatch;
 
   const int remembered = program.currentCard;
   const CardRecord original = program.cardFile.readCard(program.currentCard);

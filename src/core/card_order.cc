@@ -100,7 +100,11 @@ void sortCards(Program& program, SortTable& table, std::size_t storeCapacity) {
   // spaces, so that rewriting the file loses none of them.
   const int count = program.cardCount > 1 ? static_cast<int>(program.cardFile.recordsHeld())
                                           : program.cardCount;
-  if (count > 1) printAt(host, 25, 2, "SORTING RECORDS");
+  if (count > 1) {
+    printAt(host, 25, 2, "SORTING RECORDS");
+    // A sort waits for no key, so nothing else would show the notice before it is erased.
+    host.flush();
+  }
   // The sorted file is written anew beside the old one, which would get round a card file
   // the user write-protected.
   if (count > 1 && program.cardFile.isReadOnly())

@@ -38,11 +38,6 @@ std::string restoreTextFor(bool linuxConsole) {
   return text;
 }
 
-void deliver(std::vector<Key>& keys, Keyboard& keyboard) {
-  for (Key key : keys) keyboard.type(key);
-  keys.clear();
-}
-
 }  // namespace
 
 HostTerminal::HostTerminal(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {}
@@ -83,6 +78,38 @@ void HostTerminal::resume() {
   enterSession();
   armTerminalRestore(true);
   suspended_ = false;
+  takeContinued();  // a stop while the other program ran: everything is drawn again anyway
+}
+
+void HostTerminal::takeBackAfterStop() {
+  if (!suspended_ && takeContinued()) enterSession();
+}
+
+void HostTerminal::updateSize() {
+  if (takeResize() || sizeUnknown_) {
+    TerminalSize size = terminalSize(outFd_);
+    options_.rows = size.rows;
+    options_.cols = size.cols;
+    shown_.forget();
+    sizeUnknown_ = false;
+  }
+}
+
+bool HostTerminal::tooSmall() {
+  updateSize();
+  return options_.rows < screenRows || options_.cols < screenCols;
+}
+
+void HostTerminal::deliver(std::vector<Key>& keys, Keyboard& keyboard) {
+  // While the notice stands in place of the screen, a key would act on a screen the user
+  // cannot see: a deletion answered blind, for one.
+  if (!keys.empty() && tooSmall()) {
+    for (std::size_t i = 0; i < keys.size(); ++i) bell();
+    keys.clear();
+    return;
+  }
+  for (Key key : keys) keyboard.type(key);
+  keys.clear();
 }
 
 void HostTerminal::enterSession() {
@@ -102,13 +129,8 @@ void HostTerminal::leaveSession() {
 
 void HostTerminal::present(const VideoMemory& video) {
   if (!started_ || suspended_) return;
-  if (takeResize() || sizeUnknown_) {
-    TerminalSize size = terminalSize(outFd_);
-    options_.rows = size.rows;
-    options_.cols = size.cols;
-    shown_.forget();
-    sizeUnknown_ = false;
-  }
+  takeBackAfterStop();
+  updateSize();
   std::string frame = renderFrame(shown_, video.visible(), video.cursor(), options_);
   // Part of a frame lost leaves the terminal unlike the model; draw it all next time.
   if (!frame.empty() && !writeAll(outFd_, frame)) shown_.forget();
@@ -130,21 +152,39 @@ bool HostTerminal::fetch(Keyboard& keyboard, Clock&, double waitSeconds) {
       steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(
                                 std::chrono::duration<double>(std::max(waitSeconds, 0.0)));
   std::vector<Key> keys;
+  std::vector<pollfd> fds;
   for (;;) {
     auto wake = deadline;
     if (decoder_.pending()) wake = std::min(wake, lastByte_ + escapeTimeout);
+    fds.assign({{inFd_, POLLIN, 0}, {resizeWakeFd(), POLLIN, 0}});
+    if (fds[1].fd < 0) fds.pop_back();
+    const std::size_t lineFrom = fds.size();
+    if (alsoWake) {
+      // The line's own timers (a dial result falling due) end the sleep too.
+      const double due = std::min(alsoWake->watch(fds), 60.0);
+      wake = std::min(wake, steady_clock::now() +
+                                std::chrono::duration_cast<steady_clock::duration>(
+                                    std::chrono::duration<double>(due)));
+    }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - steady_clock::now());
     const int timeoutMs = static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
 
-    pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizeWakeFd(), POLLIN, 0}};
-    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-    int ready = poll(fds, count, timeoutMs);
+    const nfds_t count = lineFrom;
+    int ready = poll(fds.data(), fds.size(), timeoutMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return keyboard.keyWaiting();
     }
+    if (alsoWake) {
+      bool lineStirred = false;
+      for (std::size_t i = lineFrom; i < fds.size(); ++i) lineStirred |= fds[i].revents != 0;
+      if ((lineStirred || ready == 0) && alsoWake->serviceWake() && !decoder_.pending())
+        return keyboard.keyWaiting();
+    }
     if (count == 2 && fds[1].revents != 0) {
-      // A resize: back to the caller, whose next present() redraws at the new size.
+      // A resize or a continue after a stop: back to the caller, whose next present()
+      // redraws everything.
+      takeBackAfterStop();
       if (takeResize()) sizeUnknown_ = true;
       return keyboard.keyWaiting();
     }

@@ -100,14 +100,19 @@ TEST(DeleteCard, AnswersThatKeepOrDelete) {
     std::string answer;
     Names left;
   };
-  for (const Case& c : {Case{"n", {"Able", "Baker", "Cole"}}, Case{"N", {"Able", "Baker", "Cole"}},
-                        Case{"y", {"Able", "Cole"}}, Case{"", {"Able", "Cole"}},
-                        Case{"no", {"Able", "Cole"}}}) {
+  const Names kept{"Able", "Baker", "Cole"};
+  const Names deleted{"Able", "Cole"};
+  // Only a yes deletes: every slip of the finger keeps the card, Esc (ignored by the line)
+  // and a long answer whose echo runs to the screen edge included.
+  for (const Case& c : {Case{"y", deleted}, Case{"Y", deleted}, Case{"yes", deleted},
+                        Case{"YeS", deleted}, Case{"n", kept}, Case{"N", kept}, Case{"", kept},
+                        Case{" ", kept}, Case{"\x1b", kept}, Case{"no", kept}, Case{"ye", kept},
+                        Case{"yess", kept}, Case{" y", kept}, Case{"yes please", kept}}) {
     Editing s(named({"Able", "Baker", "Cole"}));
     s.script.key(keys::down).key(keys::ctrl('d')).text(c.answer).key(keys::enter).idle(0.1);
     s.run();
     EXPECT_EQ(test::cardNames("WREN.WFL"), c.left) << "answer '" << c.answer << "'";
-    EXPECT_EQ(s.row(23, 52, 76), std::string(25, ' '));
+    EXPECT_EQ(s.row(23, 52, 80), std::string(29, ' '));
     EXPECT_FALSE(fileExists("WREN.TMP"));
     EXPECT_FALSE(fileExists("WREN.BAK"));
   }
@@ -149,7 +154,7 @@ TEST(DeleteCard, CurrentCardAfterwards) {
 
 TEST(DeleteCard, TheOnlyCardLeavesAnEmptyFileAndStartsEntry) {
   Editing s(named({"Lonely"}));
-  s.script.key(keys::ctrl('d')).key(keys::enter).text("Next").key(keys::esc).idle(0.1);
+  s.script.key(keys::ctrl('d')).text("y").key(keys::enter).text("Next").key(keys::esc).idle(0.1);
   s.run();
   EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Next"}));
 }
@@ -167,7 +172,7 @@ TEST(DeleteCard, RemovesOnlyANoteFileOfThisDirectory) {
     test::writeCardFile("WREN.WFL", cards);
     writeWholeFile(c.noteFile == "../victim.txt" ? "../victim.txt" : c.noteFile, "note");
     writeWholeFile("WREN.BAK", "left over from an interrupted deletion");
-    s.script.key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+    s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
     s.run();
     EXPECT_EQ(fileExists(c.noteFile), !c.removed) << c.noteFile;
     EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker"}));
@@ -200,7 +205,7 @@ TEST(DeleteCard, NoteFileNamingAnyOtherFileIsLeftAlone) {
     if (c.kind == Kind::directory) {
       ASSERT_EQ(::mkdir(c.noteFile.c_str(), 0755), 0);
     }
-    s.script.key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+    s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
     s.run();
     EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker", "Cole"})) << c.noteFile;
     EXPECT_EQ(s.program.cardCount, 2) << c.noteFile;
@@ -222,7 +227,7 @@ TEST(DeleteCard, LeftoversHoldingOtherCardsAreKept) {
   const std::string temporary = test::card("Yul").whole() + test::card("Able").whole();
   writeWholeFile("WREN.BAK", backup);
   writeWholeFile("WREN.TMP", temporary);
-  s.script.key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+  s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
   s.run();
   EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker", "Cole"}));
   EXPECT_EQ(readWholeFile("WREN.BAK"), backup);
@@ -242,14 +247,14 @@ TEST(CardFileRecovery, MissingCardFileIsTakenBackFromItsBackupAndSaidSo) {
   EXPECT_EQ(s.attr(23, 52), attributeOf(12, 1));
   EXPECT_EQ(s.row(1, 35, 45), "CARDS:  3  ");
   EXPECT_FALSE(fileExists("WREN.BAK"));
-  s.script.key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+  s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
   s.run();
   EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker", "Cole"}));
 }
 
 TEST(DeleteCard, MarkerAloneDecidesNotNamesThatSortAfterIt) {
   Editing s(named({"Able", "~ ", "~~ last"}));
-  s.script.key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+  s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
   s.run();
   EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"~", "~~ last"}));
 }
@@ -334,7 +339,7 @@ TEST(DiskTrouble, FullDiskKeepsEveryCard) {
   s.script.key(keys::alt('a')).text("Newcomer").key(keys::esc).idle(0.1);
   s.run();
   EXPECT_EQ(s.row(25, 20, 44), "DISK FULL - PRESS ANY KEY");
-  s.script.key(keys::enter).key(keys::ctrl('d')).key(keys::enter).idle(0.1);
+  s.script.key(keys::enter).key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
   s.run();
   EXPECT_EQ(s.row(25, 20, 44), "DISK FULL - PRESS ANY KEY");
   s.script.key(keys::enter).idle(0.1);

@@ -12,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/serial.h"
 #include "platform/vt_screen.h"
+#include "support/modem_peer.h"
 
 namespace wren {
 namespace {
@@ -213,6 +217,31 @@ TEST(HostTerminal, TypedBytesArriveAsKeys) {
   EXPECT_FALSE(terminal.fetch(keyboard, clock, 0.05));
 }
 
+TEST(HostTerminal, AByteOnTheLineWakesTheWaitForKeys) {
+  Pty pty;
+  HostTerminal terminal(pty.slave, pty.slave);
+  terminal.start();
+  test::ModemPeer peer;
+  SerialPort port;
+  port.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS"));
+  terminal.alsoWake = &port;
+  Keyboard keyboard;
+  Clock clock = Clock::real();
+  std::thread later([&] {
+    poll(nullptr, 0, 100);
+    peer.send("CONNECT 1200");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(terminal.fetch(keyboard, clock, 20.0));
+  later.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(port.readWaiting(), "CONNECT 1200");
+  // With the line quiet, keys come as before.
+  pty.type("x");
+  EXPECT_TRUE(terminal.fetch(keyboard, clock, 5.0));
+  EXPECT_EQ(takeAll(keyboard), std::vector<Key>{Key::character('x')});
+}
+
 TEST(HostTerminal, ResizeRedrawsEverythingAtTheNewSize) {
   Pty pty;
   HostTerminal terminal(pty.slave, pty.slave);
@@ -282,6 +311,90 @@ TEST(HostTerminal, SuspendHandsTheTerminalOverAndResumeRedraws) {
   test::VtScreen vt(25, 80);
   vt.feed(back);
   EXPECT_EQ(vt.rowText(1), "Card file");
+}
+
+TEST(HostTerminal, KeysTypedWhileTooSmallAreDroppedWithTheBell) {
+  Pty pty(24, 80);
+  HostTerminal terminal(pty.slave, pty.slave);
+  terminal.start();
+  VideoMemory video;
+  terminal.present(video);  // the notice
+  pty.output();
+  Keyboard keyboard;
+  Clock clock = Clock::real();
+  pty.type("\x04y\r ");
+  for (int i = 0; i < 5; ++i) terminal.fetch(keyboard, clock, 0.05);
+  EXPECT_FALSE(keyboard.keyWaiting());
+  EXPECT_EQ(pty.output(), "\a\a\a\a");
+
+  pty.resize(25, 80);
+  raise(SIGWINCH);
+  terminal.fetch(keyboard, clock, 1.0);  // woken by the resize
+  terminal.present(video);
+  pty.output();
+  pty.type("y");
+  std::vector<Key> got;
+  for (int i = 0; i < 20 && got.empty(); ++i) {
+    terminal.fetch(keyboard, clock, 0.1);
+    got = takeAll(keyboard);
+  }
+  EXPECT_EQ(got, std::vector<Key>{Key::character('y')});
+  EXPECT_EQ(pty.output(), "");
+}
+
+TEST(HostTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  Pty pty;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HostTerminal terminal(pty.slave, pty.slave);
+    terminal.start();
+    VideoMemory video;
+    video.print("Card file");
+    terminal.present(video);
+    if (write(ready[1], "r", 1) != 1) _exit(3);
+    Keyboard keyboard;
+    Clock clock = Clock::real();
+    // The program's loop, cut down: each key typed is shown.
+    for (;;) {
+      terminal.fetch(keyboard, clock, 0.1);
+      while (keyboard.keyWaiting()) video.print(std::string(1, keyboard.takeKey().character()));
+      terminal.present(video);
+    }
+  }
+  close(ready[1]);
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  pty.output();
+
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(pty.isCooked());
+  const std::string stopped = pty.output();
+  EXPECT_TRUE(contains(stopped, "\x1b[?1049l"));
+  EXPECT_TRUE(contains(stopped, "\x1b[?25h"));
+
+  kill(child, SIGCONT);
+  std::string back;
+  for (int i = 0; i < 50 && !contains(back, "Card file"); ++i) back += pty.output();
+  EXPECT_TRUE(contains(back, "\x1b[?1049h"));
+  EXPECT_TRUE(contains(back, "\x1b[2J"));
+  expectRaw(pty.now());
+  pty.type("k");
+  std::string typed;
+  for (int i = 0; i < 50 && !contains(typed, "k"); ++i) typed += pty.output();
+  test::VtScreen vt(25, 80);
+  vt.feed(back + typed);
+  EXPECT_EQ(vt.rowText(1), "Card filek");
+
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
 }
 
 TEST(HostTerminal, BellWritesBel) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "cards/card_editing.h"
 #include "core/settings.h"
 #include "platform/files.h"
+#include "screen/primitives.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
@@ -93,6 +95,39 @@ TEST(MainScreenStatus, NoteCardNumberInLightRed) {
   s.run();
   EXPECT_EQ(s.row(15, 44, 46), " 1 ");
   EXPECT_EQ(s.attr(15, 45), attributeOf(12, 1));
+}
+
+// Every number a card file can hold ends inside the frame of its card, and a shorter number
+// drawn later leaves no digit of a longer one behind.
+TEST(MainScreenStack, WideCardNumbersStayInsideTheirFrames) {
+  std::vector<CardRecord> cards = test::numberedCards(maxCards);
+  cards.back().set(CardField::noteFile, "10-00-00.001");  // its number is drawn again in red
+  MainScreen s(cards);
+  const auto numberAt = [&](int k) { return s.row(15 - 2 * k, 44 + 2 * k, 49 + 2 * k); };
+  const auto framesIntact = [&] {
+    for (int k = 0; k <= 6; ++k)
+      if (s.row(15 - 2 * k, 50 + 2 * k, 50 + 2 * k) != "\xB3") return false;
+    return true;
+  };
+
+  s.script.key(keys::end).idle(0.1);
+  s.run();
+  EXPECT_EQ(numberAt(0), " 32767");
+  EXPECT_EQ(s.attr(15, 45), attributeOf(12, 1));
+  EXPECT_EQ(numberAt(1), " 1    ");
+  EXPECT_TRUE(framesIntact());
+
+  s.script.key(keys::up).idle(0.1);
+  s.run();
+  EXPECT_EQ(numberAt(0), " 32766");
+  EXPECT_EQ(numberAt(1), " 32767");
+  EXPECT_TRUE(framesIntact());
+
+  s.script.key(keys::home).idle(0.1);
+  s.run();
+  for (int k = 0; k <= 6; ++k) EXPECT_EQ(numberAt(k), printFormat(k + 1) + "   ") << "card " << k;
+  EXPECT_TRUE(framesIntact());
+  EXPECT_EQ(s.row(1, 35, 49), "CARDS:  32767  ");
 }
 
 TEST(UtilitiesBox, ClosingKeyRunsLaterEntriesOnly) {
@@ -188,7 +223,7 @@ TEST(StartUp, MissingModemShowsItsNoticeThenTheMainScreen) {
   Session s;
   test::writeFactorySettings();
   test::writeCardFile("WREN.WFL", test::numberedCards(2));
-  unsetenv("WRENFOLD_COM1");
+  test::ScopedEnv noModem("WRENFOLD_COM1", "none");
   std::string noticeLine;
   s.script.idle(0.1);
   s.run([&] { runWrenfold(s.program); });
@@ -197,6 +232,41 @@ TEST(StartUp, MissingModemShowsItsNoticeThenTheMainScreen) {
   s.script.key(keys::enter).idle(0.1);
   s.run([&] { runMainScreen(s.program, Next::rebuildMainScreen); });
   EXPECT_EQ(s.row(15, 12, 18), "Card 01");
+}
+
+TEST(StartUp, PortOtherThanOneOrTwoShowsTheNoticeThatNamesCtrlO) {
+  for (const std::string port : {"3", "0", "", "x"}) {
+    Session s;
+    Settings settings;
+    settings.comPort = port;
+    saveSettings(settings);
+    test::writeCardFile("WREN.WFL", test::numberedCards(2));
+    s.script.idle(0.1);
+    s.run([&] { runWrenfold(s.program); });
+    EXPECT_EQ(s.row(11, 22, 56), "supports Com1 or Com2, and <Ctrl-O>")
+        << "comPort '" << port << "'";
+    EXPECT_FALSE(s.host.serial.isOpen());
+    s.script.key(keys::enter).idle(0.1);
+    s.run([&] { runMainScreen(s.program, Next::rebuildMainScreen); });
+    EXPECT_EQ(s.row(15, 12, 18), "Card 01");
+    EXPECT_EQ(s.row(25), std::string(80, ' '));
+  }
+}
+
+TEST(StartUp, TheBuiltInModemAnswersTheResetAndNoNoticeShows) {
+  Session s;
+  Settings settings;
+  settings.modemString = "AT&F1E1V1X4";
+  saveSettings(settings);
+  test::writeCardFile("WREN.WFL", test::numberedCards(2));
+  test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
+  s.script.idle(0.1);
+  s.run([&] { runWrenfold(s.program); });
+  EXPECT_FALSE(s.frames.saw(8, 22, "Your modem did not respond"));
+  EXPECT_EQ(s.row(15, 12, 18), "Card 01");
+  EXPECT_EQ(s.host.serial.deviceName(), "built-in modem");
+  EXPECT_EQ(s.host.serial.readWaiting(), "ATZ\r\r\nOK\r\nAT&F1E1V1X4\r\r\nOK\r\n");
+  EXPECT_FALSE(s.host.serial.carrier());
 }
 
 TEST(StartUp, ResetsTheModemThenShowsTheMainScreen) {
@@ -222,7 +292,7 @@ TEST(StartUp, OtherDefaultFileOpensAtStart) {
   settings.defaultFile = "CLUB.WFL";
   saveSettings(settings);
   test::writeCardFile("CLUB.WFL", {test::card("Zed"), test::card("Amy")});
-  unsetenv("WRENFOLD_COM1");
+  test::ScopedEnv noModem("WRENFOLD_COM1", "none");
   s.script.key(keys::enter).idle(0.1);
   s.run([&] { runWrenfold(s.program); });
   EXPECT_EQ(s.program.cardFileName, "CLUB.WFL");

@@ -1,0 +1,81 @@
+#include "terminal/transfer_ascii.h"
+
+#include <fcntl.h>
+
+#include "core/modem.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "screen/snapshot.h"
+#include "terminal/line_wait.h"
+#include "terminal/terminal_screen.h"
+
+namespace wren {
+
+namespace {
+
+// An empty name names no file; that is a bad name rather than a missing file.
+void requireName(const std::string& fileName) {
+  if (fileName.empty()) throw PlatformError(err::badFileName, "no file name given");
+}
+
+// Received text goes to the terminal area only: during a transfer neither the printer nor
+// the log sees it.
+std::string showReceived(Terminal& t) {
+  std::string chunk = t.host.serial.readWaiting();
+  filterTerminalText(t.host, chunk);
+  writeToTerminal(t, chunk);
+  return chunk;
+}
+
+}  // namespace
+
+void asciiSend(Terminal& t, const std::string& fileName) {
+  Host& host = t.host;
+  requireName(fileName);
+  FileHandle file;
+  file.open(fileName, O_RDONLY);
+  // The file is read a block at a time; at the paced rate a byte takes far longer to send
+  // than a block to read.
+  std::string block(4096, '\0');
+  std::size_t used = 0, filled = 0;
+  std::int64_t offset = 0;
+  for (;;) {
+    if (host.serial.bytesWaiting() > 0) {
+      showReceived(t);
+      continue;
+    }
+    if (used == filled) {
+      filled = file.readAt(offset, block.data(), block.size());
+      offset += static_cast<std::int64_t>(filled);
+      used = 0;
+      if (filled == 0) return;
+    }
+    const std::string byte(1, block[used++]);
+    sendToModem(host, byte);
+    if (t.call.duplex == "H") writeToTerminal(t, byte);
+  }
+}
+
+void asciiReceive(Terminal& t, const std::string& fileName) {
+  Host& host = t.host;
+  requireName(fileName);
+  FileHandle file;
+  file.open(fileName, O_WRONLY | O_CREAT | O_TRUNC);
+  std::int64_t length = 0;
+  for (;;) {
+    if (host.serial.bytesWaiting() == 0) {
+      const Key key = waitForKeyOrLine(host);
+      if (key.isNone()) continue;
+      if (key == keys::esc) return;
+      sendToModem(host, key.bytes());
+      if (t.call.duplex == "H") writeToTerminal(t, key.bytes());
+      continue;
+    }
+    std::string chunk = showReceived(t);
+    if (chunk == "\r") chunk += '\n';
+    file.writeAt(length, chunk.data(), chunk.size());
+    length += static_cast<std::int64_t>(chunk.size());
+  }
+}
+
+}  // namespace wren
