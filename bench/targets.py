@@ -26,6 +26,13 @@ TARGETS = [
     ("Convert 100,000 old records", "bench_convert", ["BM_ConvertCardFile"], ["BM_PlainCopy"], 3.0),
 ]
 
+# The terminal: text received on a call, to the last byte on the host terminal, against a
+# plain copy from the same kind of line into the same kind of terminal.
+TARGETS += [
+    ("Terminal: 10 MB received to the host terminal", "bench_terminal",
+     ["BM_ReceivedTextToTheHostTerminal"], ["BM_PlainCatIntoAPty"], 1.0),
+]
+
 # Cases reported beside the targets, against the same plain transfers.
 REPORTED = [
     ("Card file: write each card on its own", "bench_card_file", ["BM_CardFileWriteEachCard"],

@@ -1,7 +1,7 @@
 #include "cards/card_editing.h"
 
 #include <array>
-#include <cstdio>
+#include <unordered_set>
 
 #include "core/card_order.h"
 #include "core/main_screen.h"
@@ -24,12 +24,29 @@ constexpr FieldPlace entryPlaces[8] = {{15, 12}, {16, 12}, {17, 12}, {18, 12},
 
 // A full file takes no more cards; the refusal comes before anything is typed or written.
 bool refuseWhenFull(Program& program) {
+  program.cardFile.requireOpen();
   program.cardCount = program.cardFile.countCards();
   if (program.cardCount < maxCards) return false;
   printAt(program.host, 23, 52, "CARD FILE FULL", 12, 1);
   pause(program.host, 3);
   printAt(program.host, 23, 52, std::string(28, ' '));
   return true;
+}
+
+// Writes a card over card n. Should the write fail part-way, the card as it was is written
+// back, so that no record is left half one card and half another.
+void writeOver(Program& program, int n, const CardRecord& card, const CardRecord& was) {
+  try {
+    program.cardFile.writeCard(n, card);
+    program.cardFile.flush();
+  } catch (const PlatformError&) {
+    try {
+      program.cardFile.writeCard(n, was);
+      program.cardFile.flush();
+    } catch (const PlatformError&) {
+    }
+    throw;
+  }
 }
 
 void editCardFields(Program& program, EditBuffers& buffers) {
@@ -49,66 +66,81 @@ void appendCard(Program& program, EditBuffers& buffers) {
   CardRecord card;
   for (std::size_t i = 0; i < 8; ++i) card.set(formFields[i], buffers[i]);
   program.card = card;
-  program.cardFile.writeCard(program.cardCount + 1, card);
-  program.cardFile.flush();
-  ++program.cardCount;
+  program.cardFile.appendCard(card);
+  program.cardCount = program.cardFile.countCards();
   if (program.cardCount == 1) return;
   sortAndLocate(program, lowerAscii(buffers[0]));
 }
 
-// Writes every card of the sorted table but the marked one into a fresh temporary file and
-// puts it in the card file's place. Should a step fail, the card file keeps every card.
+// Writes every card of the sorted table but the marked one into the temporary file and puts
+// it in the card file's place. The card file's name holds every card until the new file,
+// complete on the disk, is renamed over it; meanwhile the old file keeps the backup name too,
+// and a leftover temporary or backup that is the only copy of some card is never written over.
 void rewriteWithout(Program& program, const SortTable& table, const CardRecord& marked) {
   const std::string cardName = program.cardFile.name();
-  const std::string temporary = siblingName(cardName, ".TMP");
+  std::string temporary = siblingName(cardName, ".TMP");
   const std::string backup = siblingName(cardName, ".BAK");
+  std::unordered_set<std::string_view> held;
+  for (std::size_t i = 0; i < table.size(); ++i) held.insert(table[i]);
+  if (holdsOtherCards(temporary, held)) temporary.clear();  // the default temporary name then
+  const bool backupFree = !fileExists(backup) || !holdsOtherCards(backup, held);
+  if (backupFree) removeFileIfExists(backup);
+
   const std::string_view markedRecord(marked.data(), cardRecordLength);
   std::size_t markedAt = 0;
   while (markedAt < table.size() && table[markedAt] != markedRecord) ++markedAt;
-  const std::size_t after = markedAt < table.size() ? table.size() - markedAt - 1 : 0;
-  CardFile out;
+  // Without the marked card, the rest go out in one piece.
+  std::string kept(table.data(), table.size() * cardRecordLength);
+  if (markedAt < table.size()) kept.erase(markedAt * cardRecordLength, cardRecordLength);
+  const std::int64_t count = static_cast<std::int64_t>(kept.size() / cardRecordLength);
+  const bool keptBackup =
+      program.cardFile.replaceAll(kept.data(), count, temporary, backupFree ? backup : "");
+  if (keptBackup) removeFile(backup);
+}
+
+// After a failed deletion the marked card gets its name back, so that no card is left named
+// "~" for good; the file is sorted again if it can be. A failure on the way is not reported
+// over the one that stopped the deletion.
+void giveNameBack(Program& program, const CardRecord& marked, const CardRecord& original) {
   try {
-    removeFileIfExists(temporary);
-    out.open(temporary);
-    // The cards before the marked one and those after it, each run in one transfer.
-    out.writeCards(1, static_cast<int>(markedAt), table.data());
-    if (after > 0)
-      out.writeCards(static_cast<int>(markedAt) + 1, static_cast<int>(after),
-                     table[markedAt + 1].data());
-    out.close();
-  } catch (const PlatformError&) {
-    try {
-      out.close();
-    } catch (const PlatformError&) {
+    if (!program.cardFile.isOpen()) program.cardFile.open(program.cardFileName);
+    const std::string_view markedRecord(marked.data(), cardRecordLength);
+    const int count = program.cardFile.countCards();
+    for (int n = 1; n <= count; ++n) {
+      if (program.cardFile.viewCard(n) != markedRecord) continue;
+      program.cardFile.writeCard(n, original);
+      program.cardFile.flush();
+      break;
     }
-    std::remove(temporary.c_str());
-    throw;
-  }
-  program.cardFile.close();
-  try {
-    renameFile(cardName, backup);
   } catch (const PlatformError&) {
-    std::remove(temporary.c_str());
-    program.cardFile.open(cardName);
-    throw;
   }
   try {
-    renameFile(temporary, cardName);
+    SortTable table;
+    sortCards(program, table);
   } catch (const PlatformError&) {
-    std::rename(backup.c_str(), cardName.c_str());
-    std::remove(temporary.c_str());
-    program.cardFile.open(cardName);
-    throw;
   }
-  program.cardFile.open(cardName);
-  removeFileIfExists(backup);
+  try {
+    program.cardCount = program.cardFile.countCards();
+    if (program.currentCard > program.cardCount) program.currentCard = program.cardCount;
+    if (program.currentCard >= 1) program.card = program.cardFile.readCard(program.currentCard);
+  } catch (const PlatformError&) {
+  }
+}
+
+// The note file of a deleted card goes with it, but only a note file: a name of the form the
+// notepad gives, in this directory, naming a regular file. A card from elsewhere may name any
+// file at all, the card file itself included.
+void removeNoteFile(const CardRecord& card) {
+  const std::string noteFile = trimRight(card.get(CardField::noteFile));
+  if (!isNoteFileName(noteFile) || !isPlainName(noteFile) || !isRegularFile(noteFile)) return;
+  try {
+    removeFileIfExists(noteFile);
+  } catch (const PlatformError&) {
+    // The card is gone; a note file that stays behind loses nothing.
+  }
 }
 
 }  // namespace
-
-std::string siblingName(const std::string& cardFileName, const std::string& extension) {
-  return cardFileName.substr(0, cardFileName.find('.')) + extension;
-}
 
 Next addCard(Program& program, Key&) {
   if (refuseWhenFull(program)) return Next::dispatch;
@@ -125,6 +157,7 @@ Next addCard(Program& program, Key&) {
 }
 
 Next modifyCard(Program& program, Key&) {
+  program.cardFile.requireOpen();
   if (program.cardCount < 1) return Next::dispatch;
   setColour(program.host, 14, 1);
   EditBuffers buffers;
@@ -135,9 +168,9 @@ Next modifyCard(Program& program, Key&) {
   CardRecord card;
   for (std::size_t i = 0; i < 8; ++i) card.set(formFields[i], buffers[i]);
   card.set(CardField::noteFile, noteFile);
+  const CardRecord was = program.cardFile.readCard(program.currentCard);
   program.card = card;
-  program.cardFile.writeCard(program.currentCard, card);
-  program.cardFile.flush();
+  writeOver(program, program.currentCard, card, was);
   // The whole 32-character name: a trimmed prefix could land on another card whose name
   // begins the same way, and the next command would act on that card.
   sortAndLocate(program, lowerAscii(card.name()));
@@ -146,32 +179,36 @@ Next modifyCard(Program& program, Key&) {
 
 Next deleteCard(Program& program, Key&) {
   Host& host = program.host;
+  program.cardFile.requireOpen();
   if (program.cardCount < 1) return Next::dispatch;
   printAt(host, 23, 52, "Delete record <Y/N>?", 12, 1);
   host.video.setCursorShape(7, 7);
   host.video.showCursor(true);
   const std::string answer = lowerAscii(readLine(host, 255));
   host.video.showCursor(false);
-  printAt(host, 23, 52, std::string(25, ' '));
-  if (answer == "n") return Next::dispatch;
+  // To the screen edge: the echo of a long answer runs past the prompt.
+  printAt(host, 23, 52, std::string(29, ' '));
+  // A deletion cannot be undone, so only a yes deletes; a slip of the finger (Enter, Space,
+  // Esc) keeps the card.
+  if (answer != "y" && answer != "yes") return Next::dispatch;
 
   const int remembered = program.currentCard;
-  CardRecord marked = program.cardFile.readCard(program.currentCard);
+  const CardRecord original = program.cardFile.readCard(program.currentCard);
+  CardRecord marked = original;
   marked.set(CardField::name, "~ ");
-  program.cardFile.writeCard(program.currentCard, marked);
-  program.cardFile.flush();
+  writeOver(program, program.currentCard, marked, original);
   program.card = program.cardFile.readCard(program.currentCard);
 
-  SortTable table;
-  sortCards(program, table);
-
-  const std::string noteFile = trimRight(marked.get(CardField::noteFile));
-  // Only a note file of this directory: a card file from elsewhere must not name other files.
-  if (noteFile.find('.') != std::string::npos && isPlainName(noteFile))
-    removeFileIfExists(noteFile);
-
-  rewriteWithout(program, table, marked);
-  table.clear();
+  try {
+    SortTable table;
+    sortCards(program, table);
+    rewriteWithout(program, table, marked);
+  } catch (const PlatformError&) {
+    giveNameBack(program, marked, original);
+    throw;
+  }
+  // Only once the card is gone: a deletion that fails keeps the card and its note.
+  removeNoteFile(original);
 
   program.cardCount = program.cardFile.countCards();
   if (program.cardCount == 0) {
@@ -186,6 +223,7 @@ Next deleteCard(Program& program, Key&) {
 }
 
 Next exportCard(Program& program, Key&) {
+  program.cardFile.requireOpen();
   for (std::size_t i = 0; i < 8; ++i) program.importBuffer[i] = program.card.get(formFields[i]);
   printAt(program.host, 22, 12, "RECORD AVAILABLE FOR IMPORT", 12, 1);
   return Next::dispatch;

@@ -1,6 +1,7 @@
 // The commands that change the open card file: add, modify, delete, export and import.
 #pragma once
 
+#include "core/card_recovery.h"
 #include "core/flow.h"
 #include "core/program.h"
 #include "platform/key.h"
@@ -16,9 +17,5 @@ Next modifyCard(Program& program, Key& key);
 Next deleteCard(Program& program, Key& key);
 Next exportCard(Program& program, Key& key);
 Next importCard(Program& program, Key& key);
-
-// The temporary and backup names of a deletion: the name up to its first full stop plus the
-// extension.
-std::string siblingName(const std::string& cardFileName, const std::string& extension);
 
 }  // namespace wren

@@ -6,13 +6,16 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/card_recovery.h"
 #include "core/main_screen.h"
 #include "platform/error.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "platform/video.h"
 #include "screen/help_panel.h"
 #include "platform/ascii.h"
 #include "screen/primitives.h"
+#include "utilities/error_report.h"
 #include "utilities/field_editor.h"
 
 namespace wren {
@@ -65,7 +68,7 @@ std::string directoryLine(const std::string& name) {
 bool namesCardFile(const std::string& line) {
   return line.size() >= 12 && line.compare(9, 3, "WFL") == 0 &&
          !holdsControlByte(std::string_view(line).substr(0, 12)) &&
-         line.find_first_not_of(' ') < 8;
+         line.find_first_not_of(' ') < 8 && isPlainName(fileNameOfEntry(line.substr(0, 12)));
 }
 
 bool sameFileName(const std::string& a, const std::string& b) {
@@ -175,7 +178,7 @@ void closeList(Program& program, bool listHidPanel) {
 // The fields of the front card, blanked for a new file before its first card is typed.
 void blankCardFields(Host& host) {
   setColour(host, 1, 1);
-  printAt(host, 15, 12, std::string(37, ' '));
+  printAt(host, 15, 12, std::string(cardLineWidth, ' '));
   printAt(host, 16, 12, std::string(32, ' '));
   printAt(host, 17, 12, std::string(26, ' '));
   printAt(host, 18, 12, std::string(20, ' '));
@@ -200,7 +203,7 @@ void reopenPrevious(Program& program, const std::string& previous) {
 // The first step of Create File, before the new name is known.
 void closeCardFile(Program& program) {
   program.cardFile.close();
-  printAt(program.host, 24, 63, std::string(15, ' '), 14, 1);
+  printAt(program.host, 24, 63, std::string(fileNameWidth, ' '), 14, 1);
 }
 
 // The rest of Create File once the name is known: the file opened (created when new), a new
@@ -211,7 +214,7 @@ Next openCardFile(Program& program, const std::string& name, const std::string& 
   host.video.showCursor(false);
   eraseStack(program);
   try {
-    program.cardFile.open(program.cardFileName);
+    openCardFileRecovering(program);
   } catch (const PlatformError&) {
     reopenPrevious(program, previous);
     throw;
@@ -264,13 +267,18 @@ std::string fileNameOfEntry(const std::string& entry) {
   return trimRight(entry.substr(0, 8)) + ".WFL";
 }
 
-std::string cardFileNameFromTyped(std::string typed) {
+std::optional<std::string> cardFileNameFromTyped(std::string typed) {
   std::string name = trimRight(upperAscii(std::move(typed)));
-  // Nothing typed stays nothing, which the system refuses as a file name; with the extension
-  // alone it would make a hidden file that no list shows.
+  // Nothing typed stays nothing, which the system refuses as a file name.
   if (name.empty()) return name;
-  if (name.find(".WFL") == std::string::npos) name += ".WFL";
-  return name;
+  constexpr std::string_view extension = ".WFL";
+  if (name.ends_with(extension)) name.resize(name.size() - extension.size());
+  // The extension alone would make a hidden file, and a second full stop a name that the
+  // directory listing of the old system cannot show.
+  if (name.empty() || name.find('.') != std::string::npos) return std::nullopt;
+  // The old system kept the first eight characters of a longer base name.
+  if (name.size() > 8) name.resize(8);
+  return name + std::string(extension);
 }
 
 Next selectFile(Program& program, Key& key) {
@@ -316,7 +324,13 @@ Next createFile(Program& program, Key&) {
   program.formFieldCount = 1;
   int moreFields = 0;
   editField(program, typed, moreFields);
-  return openCardFile(program, cardFileNameFromTyped(typed), previous);
+  const std::optional<std::string> name = cardFileNameFromTyped(typed);
+  if (!name) {
+    host.video.showCursor(false);
+    reopenPrevious(program, previous);
+    return reportMessage(program, "BAD FILE NAME");
+  }
+  return openCardFile(program, *name, previous);
 }
 
 Next createFileNamed(Program& program, const std::string& name) {

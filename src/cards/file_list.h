@@ -2,6 +2,7 @@
 // one from it (Select File) and opening one by its name (Create File).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,10 @@ void refreshFileList(Program& program);
 std::vector<std::string> fileListEntries(std::string_view text);
 // The card file an entry names: its base name and ".WFL".
 std::string fileNameOfEntry(const std::string& entry);
-// The card file name Create File makes of the text typed.
-std::string cardFileNameFromTyped(std::string typed);
+// The card file name Create File makes of the text typed: in upper case, with ".WFL" added
+// when it is not there and the base name cut to 8 characters. Nothing for a name the file
+// list could never show: a full stop other than the one before WFL, or no base name.
+std::optional<std::string> cardFileNameFromTyped(std::string typed);
 
 // Alt-S: shows the file list where the help panel stands and opens the card file chosen.
 Next selectFile(Program& program, Key& key);

@@ -130,12 +130,14 @@ Step offerMatch(Program& program) {
 }  // namespace
 
 Next findName(Program& program, Key&) {
+  program.cardFile.requireOpen();
   const std::string key = lowerAscii(askName(program));
   locateCard(program, key);
   return Next::dispatch;
 }
 
 Next searchNotes(Program& program, Key&) {
+  program.cardFile.requireOpen();
   Host& host = program.host;
   const std::string key = upperAscii(askName(program));
   NoteSearch notes(program, key);

@@ -70,6 +70,7 @@ std::string labelExtraLine(const CardRecord& card) {
 }
 
 Next printLabel(Program& program, Key&) {
+  program.cardFile.requireOpen();
   sendLabel(program);
   program.host.printer.flush();
   return Next::dispatch;
@@ -78,6 +79,7 @@ Next printLabel(Program& program, Key&) {
 // A failure part-way leaves the card that was current in the card buffer, so the next command
 // acts on the card the screen shows and not on the one whose label failed.
 Next printAllLabels(Program& program, Key&) {
+  program.cardFile.requireOpen();
   Printer& printer = program.host.printer;
   const int current = program.currentCard;
   const CardRecord currentRecord = program.card;

@@ -1,5 +1,7 @@
 #include "convert/converter.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -70,15 +72,6 @@ void checkBaseName(const std::string& name) {
     throw PlatformError(err::badFileName, "open " + name + ": bad file name");
 }
 
-// Closes a file after a failure, keeping what was written; a second failure is not reported
-// over the first.
-void closeAfterFailure(RecordFile& file) {
-  try {
-    file.close();
-  } catch (const PlatformError&) {
-  }
-}
-
 }  // namespace
 
 ConversionFiles conversionFilesFor(std::string_view typed) {
@@ -89,29 +82,35 @@ ConversionFiles conversionFilesFor(std::string_view typed) {
 std::int64_t convertRecords(Host& host, const ConversionFiles& files) {
   checkBaseName(files.source);
   checkBaseName(files.target);
-  RecordFile source;
-  RecordFile target;
-  source.open(files.source, legacyRecordLength);
-  target.open(files.target, cardRecordLength);
-  try {
-    const std::int64_t count = legacyRecordCount(source.length());
-    ProgressPacer pacer(host);
-    LegacyCardRecord old;
-    for (std::int64_t n = 1; n <= count; ++n) {
-      source.read(n, old.data());
-      target.write(n, toCardRecord(old).data());
-      showProgress(host.video, n);
+  // Read as it is: a list that is not there is reported, never made.
+  FileHandle source;
+  source.open(files.source, O_RDONLY);
+  const std::int64_t count = legacyRecordCount(source.length());
+  // The card file is written anew and renamed into place at the end, so an older file of
+  // that name is replaced whole (no stale cards left past the new ones) and a failure or a
+  // stop part-way leaves it as it was.
+  FileReplacement target(files.target);
+  ProgressPacer pacer(host);
+  constexpr std::int64_t stretch = 4096;
+  std::string chunk;
+  for (std::int64_t first = 1; first <= count; first += stretch) {
+    const std::int64_t records = std::min(stretch, count - first + 1);
+    chunk.resize(static_cast<std::size_t>(records * legacyRecordLength));
+    const std::size_t got =
+        source.readAt((first - 1) * legacyRecordLength, chunk.data(), chunk.size());
+    // The missing bytes of a last partial record are spaces.
+    std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(got), chunk.end(), ' ');
+    for (std::int64_t i = 0; i < records; ++i) {
+      const LegacyCardRecord old = LegacyCardRecord::fromWhole(std::string_view(chunk).substr(
+          static_cast<std::size_t>(i * legacyRecordLength), legacyRecordLength));
+      target.append(toCardRecord(old).data(), cardRecordLength);
+      showProgress(host.video, first + i);
       pacer.recordDone();
     }
-    host.flush();
-    target.close();
-    source.close();
-    return count;
-  } catch (...) {
-    closeAfterFailure(target);
-    closeAfterFailure(source);
-    throw;
   }
+  target.commit();
+  host.flush();
+  return count;
 }
 
 std::int64_t convertCardFile(Host& host) {
@@ -124,7 +123,16 @@ std::int64_t convertCardFile(Host& host) {
   video.showCursor(true);
   video.print("Enter Data FileName.Ext  ");
   const std::string typed = readLine(host);
-  return convertRecords(host, conversionFilesFor(typed));
+  try {
+    return convertRecords(host, conversionFilesFor(typed));
+  } catch (const PlatformError& e) {
+    if (e.number() != err::fileNotFound) throw;
+    // Said where the count would have stood, long enough to be read before the program ends.
+    putText(video, 3, 1, "FILE NOT FOUND");
+    host.flush();
+    host.pause(3);
+    throw;
+  }
 }
 
 }  // namespace wren

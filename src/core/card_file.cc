@@ -10,4 +10,66 @@ int cardCountForLength(std::int64_t length) {
   return static_cast<int>(whole);
 }
 
+void CardFile::open(const std::string& name) {
+  try {
+    file_.open(name, cardRecordLength);
+  } catch (const PlatformError& e) {
+    openFailure_ = e;
+    throw;
+  }
+  openFailure_.reset();
+}
+
+void CardFile::requireOpen() const {
+  if (isOpen()) return;
+  if (openFailure_) throw *openFailure_;
+  throw PlatformError(err::badFileNameOrNumber, "no card file open");
+}
+
+void CardFile::appendCard(const CardRecord& card) {
+  file_.flush();
+  const std::int64_t before = file_.length();
+  std::int64_t whole = before;
+  try {
+    const std::int64_t last = recordsHeld();
+    if (before % cardRecordLength != 0) {
+      // Read back, the partial record is its own bytes followed by spaces; written again,
+      // it becomes a whole record of them.
+      CardRecord partial = readCard(static_cast<int>(last));
+      file_.write(last, partial.data());
+      file_.flush();
+      whole = last * cardRecordLength;
+    }
+    file_.write(last + 1, card.data());
+    file_.flush();
+  } catch (const PlatformError&) {
+    try {
+      file_.truncate(whole);
+    } catch (const PlatformError&) {
+      // The first failure is the one to report; the next start counts what is there.
+    }
+    throw;
+  }
+}
+
+bool CardFile::replaceAll(const char* records, std::int64_t count, const std::string& temporary,
+                          const std::string& keepOldAs) {
+  const std::string name = file_.name();
+  file_.flush();
+  FileReplacement replacement(name, temporary);
+  replacement.append(records, static_cast<std::size_t>(count) * cardRecordLength);
+  if (!keepOldAs.empty()) replacement.keepOldAs(keepOldAs);
+  // The open file is the old one until the rename; it is closed first so that no write can
+  // go to it afterwards.
+  file_.close();
+  try {
+    replacement.commit();
+  } catch (const PlatformError&) {
+    open(name);
+    throw;
+  }
+  open(name);
+  return replacement.keptOld();
+}
+
 }  // namespace wren

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/card_record.h"
+#include "platform/error.h"
 #include "platform/files.h"
 
 namespace wren {
@@ -16,8 +18,13 @@ int cardCountForLength(std::int64_t length);
 class CardFile {
  public:
   // Opens for reading and writing, creating the file with length 0 when it does not exist.
-  void open(const std::string& name) { file_.open(name, cardRecordLength); }
+  // A failure is remembered until a file is opened.
+  void open(const std::string& name);
   bool isOpen() const { return file_.isOpen(); }
+  bool isReadOnly() const { return file_.isReadOnly(); }
+  // Raises the failure that left no card file open (error 52 when none was opened at all);
+  // nothing when one is open. For the commands that work on the open file.
+  void requireOpen() const;
   const std::string& name() const { return file_.name(); }
   int countCards() const { return cardCountForLength(file_.length()); }
   // Card n from 1; a last partial record reads as its bytes followed by spaces.
@@ -37,11 +44,26 @@ class CardFile {
   void writeCards(int first, int count, const char* records) {
     file_.writeRecords(first, count, records);
   }
+  // Appends a card after the last record, first filling a partial last record (a file from
+  // elsewhere) up with spaces. A failure cuts the file back to whole records, so that a full
+  // disk never leaves part of a card behind to be counted as one.
+  void appendCard(const CardRecord& card);
+  // Replaces the whole file by these records (back to back) as FileReplacement does, through
+  // the temporary file named (by default the name + ".$$$"), and opens the new file in its
+  // place. With keepOldAs, the old file keeps that second name as well (FileReplacement);
+  // returns whether it did.
+  bool replaceAll(const char* records, std::int64_t count, const std::string& temporary = {},
+                  const std::string& keepOldAs = {});
+  // Whole records the file holds, a partial last one counted: what a rewrite keeps.
+  std::int64_t recordsHeld() const {
+    return (file_.length() + cardRecordLength - 1) / cardRecordLength;
+  }
   void flush() { file_.flush(); }
   void close() { file_.close(); }
 
  private:
   RecordFile file_;
+  std::optional<PlatformError> openFailure_;
 };
 
 }  // namespace wren

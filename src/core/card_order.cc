@@ -96,8 +96,20 @@ void sortCards(Program& program, SortTable& table, std::size_t storeCapacity) {
   Host& host = program.host;
   setColour(host, 12, 1);
   program.cardCount = program.cardFile.countCards();
-  const int count = program.cardCount;
-  if (count > 1) printAt(host, 25, 2, "SORTING RECORDS");
+  // A partial last record (a file from elsewhere) is sorted as a card of its bytes and
+  // spaces, so that rewriting the file loses none of them.
+  const int count = program.cardCount > 1 ? static_cast<int>(program.cardFile.recordsHeld())
+                                          : program.cardCount;
+  if (count > 1) {
+    printAt(host, 25, 2, "SORTING RECORDS");
+    // A sort waits for no key, so nothing else would show the notice before it is erased.
+    host.flush();
+  }
+  // The sorted file is written anew beside the old one, which would get round a card file
+  // the user write-protected.
+  if (count > 1 && program.cardFile.isReadOnly())
+    throw PlatformError(err::permissionDenied,
+                        "write " + program.cardFile.name() + ": write-protected");
 
   // The records must fit the text store. Checking before loading rather than part way
   // through changes nothing the user could see: nothing is written before the whole sort.
@@ -117,7 +129,10 @@ void sortCards(Program& program, SortTable& table, std::size_t storeCapacity) {
   }
 
   program.card = CardRecord::fromBytes(table[table.size() - 1].data());
-  program.cardFile.writeCards(1, count, table.data());
+  // Written in place, a sort stopped part-way would leave some cards twice and others not at
+  // all; the card file's name holds the whole old order until the new one is on the disk.
+  program.cardFile.replaceAll(table.data(), count);
+  program.cardCount = program.cardFile.countCards();
 
   const std::size_t roomLeft = storeCapacity - needed;
   if (roomLeft < textStoreLowWater) {

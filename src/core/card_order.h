@@ -68,12 +68,14 @@ bool wholeRecordLess(std::string_view a, std::string_view b);
 // keep the order the heap gives them. Raises std::bad_alloc when memory runs out.
 std::vector<std::uint32_t> heapSortOrder(std::span<const std::string_view> records);
 
-// Sorts the open card file in place, showing "SORTING RECORDS" meanwhile. Recomputes
-// cardCount; with two or more cards rewrites every record (straight to the disk, so a full
-// disk shows up here) and leaves the last record written in the card buffer. With 0 or 1 card nothing is shown or written (the
-// table still ends up holding the file's records). Raises PlatformError(outOfStringSpace)
-// before anything is written when the records do not fit storeCapacity or memory runs out
-// while loading them. Leaves currentCard and the card display alone.
+// Sorts the open card file, showing "SORTING RECORDS" meanwhile. Recomputes cardCount; with
+// two or more cards writes the sorted file anew and puts it in the old one's place
+// (CardFile::replaceAll), so a stop at any moment leaves the whole old order or the whole
+// new one, and leaves the last record written in the card buffer. With 0 or 1 card nothing
+// is shown or written (the table still ends up holding the file's records). Raises
+// PlatformError(outOfStringSpace) before anything is written when the records do not fit
+// storeCapacity or memory runs out while loading them, and error 70 for a write-protected
+// file. Leaves currentCard and the card display alone.
 void sortCards(Program& program, SortTable& table, std::size_t storeCapacity = textStoreCapacity);
 
 // Finds, by halving over the sorted file, a card whose record begins with lookupKey

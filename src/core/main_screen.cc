@@ -20,13 +20,27 @@ constexpr FieldPlace shownBelowName[] = {
 
 }  // namespace
 
+std::string cardNumberText(int number) {
+  constexpr auto width = static_cast<std::size_t>(cardLineWidth - layoutOf(CardField::name).width);
+  std::string text = printFormat(number);
+  if (text.size() > width) text.pop_back();
+  text.resize(width, ' ');
+  return text;
+}
+
 void showCard(Program& program) {
   Host& host = program.host;
   setColour(host, 14, 1);
-  printAt(host, 15, 12, program.card.name() + printFormat(program.currentCard) + " ");
-  printAt(host, 1, 35, "CARDS: " + printFormat(program.cardCount) + " ");
-  // Only the columns left of the screen edge: a long name must not run into the status row.
-  printAt(host, 24, 63, upperAscii(program.cardFileName).substr(0, 18));
+  printAt(host, 15, 12, program.card.name() + cardNumberText(program.currentCard));
+  // Wide enough for every count, so a file with fewer cards leaves no digit of the last one.
+  std::string count = "CARDS: " + printFormat(program.cardCount) + " ";
+  count.resize(15, ' ');
+  printAt(host, 1, 35, count);
+  // Cut at the screen edge, so a long name cannot run into the status row, and filled to it,
+  // so a shorter name clears a longer one.
+  std::string fileName = upperAscii(program.cardFileName);
+  fileName.resize(fileNameWidth, ' ');
+  printAt(host, 24, 63, fileName);
   for (const FieldPlace& f : shownBelowName) printAt(host, f.row, f.col, program.card.get(f.field));
   if (program.cardCount == 1) return;
 
@@ -36,7 +50,7 @@ void showCard(Program& program) {
   for (int k = 1; k <= stacked; ++k) {
     int n = (program.currentCard - 1 + k) % program.cardCount + 1;
     CardRecord behind = program.cardFile.readCard(n);
-    printAt(host, 15 - 2 * k, 12 + 2 * k, behind.name() + printFormat(n) + " ");
+    printAt(host, 15 - 2 * k, 12 + 2 * k, behind.name() + cardNumberText(n));
   }
   program.card = program.cardFile.readCard(program.currentCard);
 }
@@ -52,14 +66,15 @@ void refreshStatus(Program& program) {
   printAt(host, 25, 68, shift.numLock ? "NUM" : "   ");
   shift.scrollLock = false;
   if (program.card.hasNote()) {
-    printAt(host, 15, 44, printFormat(program.currentCard), 12, 1);
+    printAt(host, 15, 44, cardNumberText(program.currentCard), 12, 1);
     setColour(host, 14, 1);
   }
   host.video.showCursor(false);
 }
 
 void eraseStack(Program& program) {
-  for (int k = 1; k <= 6; ++k) printAt(program.host, 15 - 2 * k, 12 + 2 * k, std::string(37, ' '));
+  for (int k = 1; k <= 6; ++k)
+    printAt(program.host, 15 - 2 * k, 12 + 2 * k, std::string(cardLineWidth, ' '));
 }
 
 }  // namespace wren

@@ -19,35 +19,41 @@ Next moveTo(Program& program, int card) {
 }  // namespace
 
 Next nextCard(Program& program, Key&) {
+  program.cardFile.requireOpen();
   if (program.cardCount < 1) return Next::dispatch;
   int n = program.currentCard + 1;
   return moveTo(program, n > program.cardCount ? 1 : n);
 }
 
 Next previousCard(Program& program, Key&) {
+  program.cardFile.requireOpen();
   if (program.cardCount < 1) return Next::dispatch;
   int n = program.currentCard - 1;
   return moveTo(program, n < 1 ? program.cardCount : n);
 }
 
 Next sevenCardsOn(Program& program, Key&) {
+  program.cardFile.requireOpen();
   if (program.cardCount < 8) return Next::dispatch;
   int n = program.currentCard + 7;
   return moveTo(program, n > program.cardCount ? n - program.cardCount : n);
 }
 
 Next sevenCardsBack(Program& program, Key&) {
+  program.cardFile.requireOpen();
   if (program.cardCount < 8) return Next::dispatch;
   int n = program.currentCard - 7;
   return moveTo(program, n < 1 ? n + program.cardCount : n);
 }
 
 Next firstCard(Program& program, Key&) {
+  program.cardFile.requireOpen();
   if (program.cardCount < 1) return Next::dispatch;
   return moveTo(program, 1);
 }
 
 Next lastCard(Program& program, Key&) {
+  program.cardFile.requireOpen();
   if (program.cardCount < 1) return Next::dispatch;
   return moveTo(program, program.cardCount);
 }

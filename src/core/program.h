@@ -9,6 +9,7 @@
 #include "core/card_record.h"
 #include "core/settings.h"
 #include "platform/host.h"
+#include "screen/snapshot.h"
 
 namespace wren {
 
@@ -34,6 +35,11 @@ struct Program {
   int formFieldCount = 1;
 
   std::string shellCommand;
+  // Set when the notepad saved its note, examined when it closes.
+  bool noteSaved = false;
+
+  // The terminal's snapshot, kept from one call to the next.
+  CaptureStore capture;
 };
 
 }  // namespace wren

@@ -6,9 +6,6 @@
 
 namespace wren {
 
-namespace {
-
-// The items of one line in the sequential-input form.
 std::vector<std::string> itemsOfLine(const std::string& line) {
   std::vector<std::string> items;
   std::size_t i = 0;
@@ -36,6 +33,8 @@ std::vector<std::string> itemsOfLine(const std::string& line) {
   }
   return items;
 }
+
+namespace {
 
 std::string quoted(const std::string& v) { return "\"" + v + "\""; }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace wren {
 
@@ -20,6 +21,10 @@ struct Settings {
 };
 
 inline constexpr const char* settingsFileName = "WREN.PRM";
+
+// The items of one line in the sequential-input form: leading spaces skipped, a quoted item
+// up to its closing quote, an unquoted one up to the next comma.
+std::vector<std::string> itemsOfLine(const std::string& line);
 
 // Reads the values in order; a value that is missing keeps its factory value. A value is a
 // quoted text (everything between the quotes, commas included) or an unquoted one (leading

@@ -1,7 +1,10 @@
 #include "core/startup.h"
 
 #include "core/modem.h"
+#include "platform/error.h"
 #include "platform/files.h"
+#include "platform/serial.h"
+#include "screen/modem_notice.h"
 #include "screen/primitives.h"
 
 namespace wren {
@@ -22,7 +25,19 @@ void showMissingSettingsNotice(Program& program) {
 
 void openModem(Program& program) {
   Host& host = program.host;
-  host.serial.open(parsePortDescription(cardFilePortDescription(program.settings.comPort)));
+  PortDescription description;
+  try {
+    description = parsePortDescription(cardFilePortDescription(program.settings.comPort));
+  } catch (const PlatformError& e) {
+    // Only the port can be wrong in the program's own description. Its bare error number
+    // would stand on a screen with nothing else on it; the notice of a modem that did not
+    // respond says which ports there are and that Ctrl-O changes the setting.
+    if (e.number() != err::badFileNameOrNumber) throw;
+    int kind = 2;
+    showModemNotice(host, kind);
+    return;
+  }
+  host.serial.open(description);
   sendToModem(host, "ATZ\r");
   pause(host, 1);
   sendToModem(host, program.settings.modemString + "\r");
@@ -43,7 +58,9 @@ bool startUp(Program& program) {
   host.video.setPages(2, 0);
   host.video.clearScreen();
 
-  if (touchFileLength(settingsFileName) == 0) {
+  // Looked for without creating anything: a missing file must stay missing, and a FIFO or a
+  // directory by that name must neither hold the start up nor pass for settings.
+  if (regularFileLength(settingsFileName) <= 0) {
     showMissingSettingsNotice(program);
     return false;
   }

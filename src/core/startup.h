@@ -13,7 +13,8 @@ bool startUp(Program& program);
 void showMissingSettingsNotice(Program& program);
 
 // Opens the serial port with the card file's description and resets the modem; a failure
-// to open is raised, and the reset is then skipped.
+// to open is raised, and the reset is then skipped. A comPort that names no port shows the
+// notice of a modem that did not respond instead, and nothing is opened.
 void openModem(Program& program);
 
 }  // namespace wren

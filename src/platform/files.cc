@@ -11,6 +11,7 @@
 
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/file_faults.h"
 
 namespace wren {
 
@@ -38,6 +39,11 @@ bool fileExists(const std::string& name) {
   return ::stat(resolveName(name).c_str(), &st) == 0;
 }
 
+bool isRegularFile(const std::string& name) {
+  struct stat st;
+  return ::lstat(resolveName(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::int64_t fileLength(const std::string& name) {
   struct stat st;
   const std::string real = resolveName(name);
@@ -45,10 +51,15 @@ std::int64_t fileLength(const std::string& name) {
   return st.st_size;
 }
 
-std::int64_t touchFileLength(const std::string& name) {
-  FileHandle f;
-  f.open(name, O_WRONLY | O_APPEND | O_CREAT);
-  return f.length();
+std::int64_t regularFileLength(const std::string& name) {
+  const std::string real = resolveName(name);
+  // Not blocking: a FIFO would wait for a writer for ever.
+  const int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular ? st.st_size : -1;
 }
 
 std::string readWholeFile(const std::string& name) {
@@ -60,24 +71,9 @@ std::string readWholeFile(const std::string& name) {
 }
 
 void writeWholeFile(const std::string& name, const std::string& data) {
-  // Written beside the file and renamed over it, so a full disk leaves the old contents.
-  const std::string real = resolveName(name);
-  const std::string temporary = real + ".$$$";
-  try {
-    FileHandle f;
-    f.open(temporary, O_WRONLY | O_CREAT | O_TRUNC);
-    f.writeAt(0, data.data(), data.size());
-    f.close();
-  } catch (...) {
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  if (::rename(temporary.c_str(), real.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(temporary.c_str());
-    errno = saved;
-    throwErrno("rename", temporary);
-  }
+  FileReplacement replacement(name);
+  replacement.append(data);
+  replacement.commit();
 }
 
 void appendToFile(const std::string& name, const std::string& data) {
@@ -89,17 +85,108 @@ void appendToFile(const std::string& name, const std::string& data) {
 
 void renameFile(const std::string& from, const std::string& to) {
   const std::string real = resolveName(from);
+  if (const FaultVerdict v = fileFaultFor(FileOp::rename); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::rename, "rename", real);
   if (::rename(real.c_str(), to.c_str()) != 0) throwErrno("rename", real);
+}
+
+bool linkFile(const std::string& from, const std::string& to) {
+  const std::string real = resolveName(from);
+  if (const FaultVerdict v = fileFaultFor(FileOp::rename); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::rename, "link", real);
+  if (::link(real.c_str(), to.c_str()) == 0) return true;
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK ||
+      errno == EEXIST)
+    return false;
+  throwErrno("link", real);
 }
 
 void removeFile(const std::string& name) {
   const std::string real = resolveName(name);
+  if (const FaultVerdict v = fileFaultFor(FileOp::remove); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::remove, "delete", real);
   if (::unlink(real.c_str()) != 0) throwErrno("delete", real);
 }
 
 void removeFileIfExists(const std::string& name) {
   const std::string real = resolveName(name);
+  if (const FaultVerdict v = fileFaultFor(FileOp::remove); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::remove, "delete", real);
   if (::unlink(real.c_str()) != 0 && errno != ENOENT) throwErrno("delete", real);
+}
+
+namespace {
+
+// The directory a file name lies in, for flushing the directory entry after a rename.
+std::string directoryOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+void syncDirectoryOf(const std::string& name) {
+  const std::string dir = directoryOf(name);
+  if (const FaultVerdict v = fileFaultFor(FileOp::sync); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::sync, "flush", dir);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throwErrno("flush", dir);
+  // Some file systems cannot flush a directory; the rename is then as safe as they make it.
+  const bool failed = ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS;
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  if (failed) throwErrno("flush", dir);
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(const std::string& target, const std::string& temporary)
+    : target_(resolveName(target)),
+      temporary_(temporary.empty() ? target_ + ".$$$" : temporary) {
+  file_.open(temporary_, O_WRONLY | O_CREAT | O_TRUNC);
+  // The new file keeps the old one's permissions.
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::fchmod(file_.fd(), st.st_mode & 07777);
+}
+
+FileReplacement::~FileReplacement() {
+  if (committed_ || crashed()) return;
+  try {
+    file_.close();
+  } catch (const PlatformError&) {
+  }
+  ::unlink(temporary_.c_str());
+}
+
+void FileReplacement::append(const char* data, std::size_t size) {
+  // Small pieces are gathered into large writes; a large one goes out as it is.
+  constexpr std::size_t gather = 1024 * 1024;
+  if (buffer_.size() + size > gather) writeOut();
+  if (size >= gather) {
+    file_.writeAt(written_, data, size);
+    written_ += static_cast<std::int64_t>(size);
+    return;
+  }
+  buffer_.append(data, size);
+}
+
+void FileReplacement::writeOut() {
+  if (buffer_.empty()) return;
+  file_.writeAt(written_, buffer_.data(), buffer_.size());
+  written_ += static_cast<std::int64_t>(buffer_.size());
+  buffer_.clear();
+}
+
+void FileReplacement::commit() {
+  writeOut();
+  file_.sync();
+  file_.close();
+  if (!oldName_.empty() && fileExists(target_) && !fileExists(oldName_))
+    keptOld_ = linkFile(target_, oldName_);
+  renameFile(temporary_, target_);
+  committed_ = true;
+  syncDirectoryOf(target_);
 }
 
 std::vector<std::string> listDirectory() {
@@ -134,6 +221,7 @@ FileHandle::~FileHandle() {
 }
 
 void FileHandle::open(const std::string& name, int flags) {
+  refuseAfterCrash();
   close();
   const std::string real = resolveName(name);
   if (real.empty()) throw PlatformError(err::badFileName, "empty file name");
@@ -174,6 +262,23 @@ std::size_t FileHandle::readAt(std::int64_t offset, char* out, std::size_t size)
 void FileHandle::writeAt(std::int64_t offset, const char* data, std::size_t size) {
   const bool append = (::fcntl(fd_, F_GETFL) & O_APPEND) != 0;
   std::size_t done = 0;
+  const auto needsRoom = [&] {
+    struct stat st;
+    return append || ::fstat(fd_, &st) != 0 ||
+           offset + static_cast<std::int64_t>(size) > static_cast<std::int64_t>(st.st_size);
+  };
+  if (const FaultVerdict v = fileFaultFor(FileOp::write, faultsPlanted() && needsRoom());
+      v != FaultVerdict::proceed) [[unlikely]] {
+    // A disk that fills up takes the first part of a write, as a real one does; a program
+    // killed in a write of more than a page may have had part of it copied.
+    constexpr std::size_t page = 4096;
+    if ((v == FaultVerdict::fail && size > 1) || (v == FaultVerdict::crash && size > page)) {
+      const std::size_t part = size / 2;
+      [[maybe_unused]] const ssize_t n =
+          append ? ::write(fd_, data, part) : ::pwrite(fd_, data, part, static_cast<off_t>(offset));
+    }
+    raiseFault(v, FileOp::write, "write", name_);
+  }
   while (done < size) {
     ssize_t n = append ? ::write(fd_, data + done, size - done)
                        : ::pwrite(fd_, data + done, size - done,
@@ -187,7 +292,15 @@ void FileHandle::writeAt(std::int64_t offset, const char* data, std::size_t size
 }
 
 void FileHandle::truncate(std::int64_t length) {
+  if (const FaultVerdict v = fileFaultFor(FileOp::truncate); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::truncate, "truncate", name_);
   if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) throwErrno("truncate", name_);
+}
+
+void FileHandle::sync() {
+  if (const FaultVerdict v = fileFaultFor(FileOp::sync); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::sync, "flush", name_);
+  if (::fsync(fd_) != 0 && errno != EINVAL) throwErrno("flush", name_);
 }
 
 void FileHandle::close() {
@@ -333,6 +446,14 @@ void RecordFile::flush() {
   pendingSize_ = 0;
   pendingStart_ = 0;
   diskLength_ = std::max(diskLength_, end);
+}
+
+void RecordFile::truncate(std::int64_t length) {
+  refuseWhenReadOnly();
+  flush();
+  cacheSize_ = 0;
+  file_.truncate(length);
+  diskLength_ = length;
 }
 
 void RecordFile::close() {

@@ -16,14 +16,22 @@ namespace wren {
 std::string resolveName(const std::string& name);
 
 bool fileExists(const std::string& name);
+// Whether the name is a regular file itself (a symbolic link, a directory or a device is not).
+bool isRegularFile(const std::string& name);
 std::int64_t fileLength(const std::string& name);
-// Opens for appending (creating the file when it is missing) and returns its length.
-std::int64_t touchFileLength(const std::string& name);
+// The length of a regular file that can be read, found without creating or changing
+// anything; -1 when there is none by that name (a FIFO, a directory or a device counts as
+// none, and so never holds the program up).
+std::int64_t regularFileLength(const std::string& name);
 std::string readWholeFile(const std::string& name);
-// Replaces the whole file; on failure the old contents stay.
+// Replaces the whole file durably (see FileReplacement): at every instant the name holds the
+// whole old contents or the whole new ones; on failure the old contents stay.
 void writeWholeFile(const std::string& name, const std::string& data);
 void appendToFile(const std::string& name, const std::string& data);
 void renameFile(const std::string& from, const std::string& to);
+// Gives the file a second name, sharing its contents; false where the file system keeps no
+// such links (the caller then does without).
+bool linkFile(const std::string& from, const std::string& to);
 void removeFile(const std::string& name);
 // As removeFile, but a file that does not exist is no error.
 void removeFileIfExists(const std::string& name);
@@ -50,6 +58,8 @@ class FileHandle {
   std::size_t readAt(std::int64_t offset, char* out, std::size_t size) const;
   void writeAt(std::int64_t offset, const char* data, std::size_t size);
   void truncate(std::int64_t length);
+  // Waits until what was written is on the disk (fsync).
+  void sync();
   void close();
 
  private:
@@ -84,6 +94,7 @@ class RecordFile {
   // not be written is opened for reading, and every write to it is error 70.
   void open(const std::string& name, int recordLength);
   bool isOpen() const { return file_.isOpen(); }
+  bool isReadOnly() const { return readOnly_; }
   const std::string& name() const { return file_.name(); }
   int recordLength() const { return recordLength_; }
   // Length in bytes, writes not yet flushed included.
@@ -128,6 +139,8 @@ class RecordFile {
   // straight from data, which is not copied; for rewriting a whole file at once.
   void writeRecords(std::int64_t first, std::int64_t count, const char* data);
   void flush();
+  // Cuts the file to a length, writes waiting before it included.
+  void truncate(std::int64_t length);
   // Flushes and closes; the file is closed even when the flush fails.
   void close();
 
@@ -170,6 +183,45 @@ class RecordFile {
   std::size_t pendingSize_ = 0;
   std::int64_t pendingStart_ = 0;
   std::string scratch_;
+};
+
+// A whole file written anew beside the one it replaces: chunks go to a temporary file in the
+// same directory, and commit() flushes it to the disk, renames it over the target and flushes
+// the directory, so that the target's name holds either the whole old file or the whole new
+// one at every instant, whenever the program is stopped. Destroyed without commit(), the
+// temporary is removed and the target stays as it was.
+class FileReplacement {
+ public:
+  // temporary names the file written meanwhile; by default the target's name + ".$$$". A file
+  // of that name is replaced.
+  explicit FileReplacement(const std::string& target, const std::string& temporary = {});
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  const std::string& target() const { return target_; }
+  const std::string& temporary() const { return temporary_; }
+  void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
+  void append(const char* data, std::size_t size);
+  // Before the rename, the old target also takes this second name (a link, no copy), so
+  // that the old contents stay at hand until the caller removes it. Where links are not
+  // kept, or the name is taken, there is no second name.
+  void keepOldAs(const std::string& name) { oldName_ = name; }
+  // Whether keepOldAs's name was made by commit().
+  bool keptOld() const { return keptOld_; }
+  void commit();
+
+ private:
+  void writeOut();
+
+  std::string target_;
+  std::string temporary_;
+  std::string oldName_;
+  FileHandle file_;
+  std::string buffer_;
+  std::int64_t written_ = 0;
+  bool committed_ = false;
+  bool keptOld_ = false;
 };
 
 // Sequential text lines: a line ends at CR LF, CR or LF.

@@ -15,7 +15,9 @@ Key Host::noteRead(Key key) {
 void Host::flush() {
   int bells = video.takeBells();
   if (!display) return;
-  for (; bells > 0; --bells) display->bell();
+  // Bells printed since the last frame ring once: a line that floods us with byte 7 would
+  // otherwise keep the host terminal busy ringing.
+  if (bells > 0) display->bell();
   display->present(video);
 }
 

@@ -17,6 +17,10 @@ class Display {
   virtual ~Display() = default;
   virtual void present(const VideoMemory& video) = 0;
   virtual void bell() = 0;
+  // Lends the terminal to another program (cooked mode, normal screen, cursor shown) and takes
+  // it back; what it shows afterwards is unknown, so the next present() draws everything.
+  virtual void handOver() {}
+  virtual void takeBack() {}
 };
 
 struct Host {

@@ -38,11 +38,6 @@ std::string restoreTextFor(bool linuxConsole) {
   return text;
 }
 
-void deliver(std::vector<Key>& keys, Keyboard& keyboard) {
-  for (Key key : keys) keyboard.type(key);
-  keys.clear();
-}
-
 }  // namespace
 
 HostTerminal::HostTerminal(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {}
@@ -83,6 +78,38 @@ void HostTerminal::resume() {
   enterSession();
   armTerminalRestore(true);
   suspended_ = false;
+  takeContinued();  // a stop while the other program ran: everything is drawn again anyway
+}
+
+void HostTerminal::takeBackAfterStop() {
+  if (!suspended_ && takeContinued()) enterSession();
+}
+
+void HostTerminal::updateSize() {
+  if (takeResize() || sizeUnknown_) {
+    TerminalSize size = terminalSize(outFd_);
+    options_.rows = size.rows;
+    options_.cols = size.cols;
+    shown_.forget();
+    sizeUnknown_ = false;
+  }
+}
+
+bool HostTerminal::tooSmall() {
+  updateSize();
+  return options_.rows < screenRows || options_.cols < screenCols;
+}
+
+void HostTerminal::deliver(std::vector<Key>& keys, Keyboard& keyboard) {
+  // While the notice stands in place of the screen, a key would act on a screen the user
+  // cannot see: a deletion answered blind, for one.
+  if (!keys.empty() && tooSmall()) {
+    for (std::size_t i = 0; i < keys.size(); ++i) bell();
+    keys.clear();
+    return;
+  }
+  for (Key key : keys) keyboard.type(key);
+  keys.clear();
 }
 
 void HostTerminal::enterSession() {
@@ -102,13 +129,8 @@ void HostTerminal::leaveSession() {
 
 void HostTerminal::present(const VideoMemory& video) {
   if (!started_ || suspended_) return;
-  if (takeResize() || sizeUnknown_) {
-    TerminalSize size = terminalSize(outFd_);
-    options_.rows = size.rows;
-    options_.cols = size.cols;
-    shown_.forget();
-    sizeUnknown_ = false;
-  }
+  takeBackAfterStop();
+  updateSize();
   std::string frame = renderFrame(shown_, video.visible(), video.cursor(), options_);
   // Part of a frame lost leaves the terminal unlike the model; draw it all next time.
   if (!frame.empty() && !writeAll(outFd_, frame)) shown_.forget();
@@ -160,7 +182,9 @@ bool HostTerminal::fetch(Keyboard& keyboard, Clock&, double waitSeconds) {
         return keyboard.keyWaiting();
     }
     if (count == 2 && fds[1].revents != 0) {
-      // A resize: back to the caller, whose next present() redraws at the new size.
+      // A resize or a continue after a stop: back to the caller, whose next present()
+      // redraws everything.
+      takeBackAfterStop();
       if (takeResize()) sizeUnknown_ = true;
       return keyboard.keyWaiting();
     }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/key_decoder.h"
@@ -21,7 +22,8 @@ class HostTerminal : public Display, public KeySource {
   HostTerminal& operator=(const HostTerminal&) = delete;
 
   // Raw mode (no signals, flow control or CR translation), the alternate screen, and the
-  // handlers that restore the terminal on SIGTERM, SIGHUP, SIGINT and crashing signals.
+  // handlers that restore the terminal on SIGTERM, SIGHUP, SIGINT and crashing signals, and
+  // on SIGTSTP before the program stops; after SIGCONT it is taken back and drawn again.
   void start();
   // Restores the terminal; safe to call more than once.
   void stop();
@@ -33,6 +35,8 @@ class HostTerminal : public Display, public KeySource {
   // Draws what changed on the visible page in one write; after a resize, everything.
   void present(const VideoMemory& video) override;
   void bell() override;
+  void handOver() override { suspend(); }
+  void takeBack() override { resume(); }
   // Waits up to waitSeconds in poll() for input or a resize and types the decoded keys.
   // The terminal hanging up (end of input, EIO) restores it and ends the program: exit(1).
   bool fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) override;
@@ -40,6 +44,13 @@ class HostTerminal : public Display, public KeySource {
  private:
   void enterSession();
   void leaveSession();
+  // After the program was stopped and continued: the terminal taken back, all drawn again.
+  void takeBackAfterStop();
+  // The terminal's size, asked again after a resize.
+  void updateSize();
+  bool tooSmall();
+  // Types the decoded keys, or drops each with the bell while the terminal is too small.
+  void deliver(std::vector<Key>& keys, Keyboard& keyboard);
   [[noreturn]] void hangUp();
 
   int inFd_;

@@ -100,6 +100,9 @@ class SerialPort : public WakeSource {
   int bytesWaiting();
   // Everything received and waiting, without waiting for more; a closed port is error 52.
   std::string readWaiting();
+  // Puts bytes back in front of those waiting, for a reader that took more than it used (the
+  // relay to an outside program that ended before reading all).
+  void unread(const std::string& bytes) { buffer().insert(0, bytes); }
   // Carrier Detect: for the built-in modem, exactly while a call is connected; a device
   // without modem lines has carrier while its other side is open. A closed port has none.
   bool carrier();

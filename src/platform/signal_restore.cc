@@ -15,12 +15,14 @@ namespace {
 
 constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int signalCount = 10;
+constexpr int signalCount = 12;
 
 // Everything the handlers need, in static storage because handlers can reach nothing else.
 // Constant-initialised, so it exists before any signal can arrive.
 struct RestoreState {
   volatile sig_atomic_t armed;
+  // Set when the program was continued after a stop, until the terminal is taken back.
+  volatile sig_atomic_t continued;
   int inFd;
   int outFd;
   bool haveTermios;
@@ -35,12 +37,10 @@ struct RestoreState {
   struct sigaction previous[signalCount];
 };
 
-RestoreState restore{0, -1, -1, false, {}, {}, 0, -1, -1, false, false, {}, {}};
+RestoreState restore{0, 0, -1, -1, false, {}, {}, 0, -1, -1, false, false, {}, {}};
 
-// Async-signal-safe: write() and tcsetattr() only, and once.
-void restoreNow() {
-  if (!restore.armed) return;
-  restore.armed = 0;
+// Async-signal-safe: write() and tcsetattr() only.
+void writeRestore() {
   const char* p = restore.text;
   std::size_t left = restore.length;
   while (left > 0) {
@@ -55,6 +55,20 @@ void restoreNow() {
   if (restore.haveTermios) tcsetattr(restore.inFd, TCSANOW, &restore.saved);
 }
 
+// Once: a program that ends does not come back.
+void restoreNow() {
+  if (!restore.armed) return;
+  restore.armed = 0;
+  writeRestore();
+}
+
+void wake() {
+  if (restore.wakeWrite >= 0) {
+    ssize_t ignored = write(restore.wakeWrite, "w", 1);
+    (void)ignored;  // a full pipe already says the same
+  }
+}
+
 void onEndingSignal(int sig) {
   const int savedErrno = errno;
   restoreNow();
@@ -67,10 +81,39 @@ void onEndingSignal(int sig) {
 
 void onResize(int) {
   const int savedErrno = errno;
-  if (restore.wakeWrite >= 0) {
-    ssize_t ignored = write(restore.wakeWrite, "w", 1);
-    (void)ignored;  // a full pipe already says the same
-  }
+  wake();
+  errno = savedErrno;
+}
+
+// The user's shell gets its terminal back as on exit, and the program stops. The terminal
+// stays ours to restore should the program be ended while it is stopped.
+void onStop(int sig) {
+  const int savedErrno = errno;
+  if (restore.armed) writeRestore();
+  restore.continued = 0;
+  struct sigaction ours {};
+  struct sigaction stopping {};
+  stopping.sa_handler = SIG_DFL;
+  sigemptyset(&stopping.sa_mask);
+  sigaction(sig, &stopping, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(sig);
+  // The system drops SIGTSTP for a process group that no shell controls (a program started
+  // straight in a terminal window, for one); the stop that was asked for is made sure of.
+  if (!restore.continued) raise(SIGSTOP);
+  sigaction(sig, &ours, nullptr);
+  errno = savedErrno;
+}
+
+// Whatever stopped the program, the terminal may have been used since: it is taken back and
+// drawn again by the program's own thread, which this wakes.
+void onContinue(int) {
+  const int savedErrno = errno;
+  restore.continued = 1;
+  wake();
   errno = savedErrno;
 }
 
@@ -91,6 +134,7 @@ void installHandler(int index, int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, &restore.previous[index]);
   // A program started with a signal ignored (nohup, a background job) keeps it ignored.
   if (restore.previous[index].sa_handler == SIG_IGN && handler != onResize &&
+      handler != onContinue &&
       std::find(std::begin(crashSignals), std::end(crashSignals), sig) == std::end(crashSignals))
     sigaction(sig, &restore.previous[index], nullptr);
 }
@@ -115,6 +159,8 @@ void installTerminalRestore(int inFd, int outFd, const termios* saved, std::stri
   for (int sig : endingSignals) installHandler(index++, sig, onEndingSignal, SA_RESETHAND);
   for (int sig : crashSignals) installHandler(index++, sig, onEndingSignal, SA_RESETHAND);
   installHandler(index++, SIGWINCH, onResize, SA_RESTART);
+  installHandler(index++, SIGTSTP, onStop, SA_RESTART);
+  installHandler(index++, SIGCONT, onContinue, SA_RESTART);
   if (!restore.atExitRegistered) {
     std::atexit(restoreAtExit);
     restore.atExitRegistered = true;
@@ -134,6 +180,12 @@ void removeTerminalRestore() {
 void armTerminalRestore(bool armed) { restore.armed = armed && restore.installed ? 1 : 0; }
 
 int resizeWakeFd() { return restore.wakeRead; }
+
+bool takeContinued() {
+  if (!restore.continued) return false;
+  restore.continued = 0;
+  return true;
+}
 
 bool takeResize() {
   if (restore.wakeRead < 0) return false;

@@ -11,7 +11,8 @@ namespace wren {
 
 // From now on SIGTERM, SIGHUP, SIGINT, SIGQUIT, a crash or exit() first writes `restoreText`
 // to outFd and puts `saved` (when given) back on inFd; the signal then takes its default
-// course. SIGWINCH wakes resizeWakeFd().
+// course. SIGTSTP does the same and stops the program. SIGWINCH wakes resizeWakeFd(), and so
+// does SIGCONT, which also makes takeContinued() true.
 void installTerminalRestore(int inFd, int outFd, const termios* saved, std::string_view restoreText);
 // Puts the previous signal actions back.
 void removeTerminalRestore();
@@ -22,5 +23,7 @@ void armTerminalRestore(bool armed);
 int resizeWakeFd();
 // Whether the terminal was resized since the last call; empties the pipe.
 bool takeResize();
+// Whether the program was continued after a stop since the last call.
+bool takeContinued();
 
 }  // namespace wren

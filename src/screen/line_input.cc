@@ -2,7 +2,7 @@
 
 namespace wren {
 
-std::string readLine(Host& host, int maxLength) {
+std::string readLine(Host& host, int maxLength, std::string_view refused) {
   std::string line;
   const int row = host.video.cursor().row;
   const int startCol = host.video.cursor().col;
@@ -21,6 +21,10 @@ std::string readLine(Host& host, int maxLength) {
       continue;
     }
     if (key.isExtended() || key.character() < 32) continue;
+    if (refused.find(static_cast<char>(key.character())) != std::string_view::npos) {
+      host.tone(999, 1);
+      continue;
+    }
     if (static_cast<int>(line.size()) >= room) continue;
     line += static_cast<char>(key.character());
     host.video.locate(row, startCol + static_cast<int>(line.size()) - 1);

@@ -2,13 +2,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
 namespace wren {
 
 // Reads until Enter. Printable characters are echoed and kept (up to maxLength), Backspace
-// takes the last one back; other keys are ignored.
-std::string readLine(Host& host, int maxLength);
+// takes the last one back; other keys are ignored. The characters in `refused` are turned
+// away with a short tone.
+std::string readLine(Host& host, int maxLength, std::string_view refused = {});
 
 }  // namespace wren

@@ -8,7 +8,13 @@
 #include "screen/ctrl_keys_box.h"
 #include "screen/help_panel.h"
 #include "screen/menu_bar.h"
+#include "terminal/terminal_session.h"
+#include "utilities/area_codes.h"
+#include "utilities/calendar.h"
 #include "utilities/dialler.h"
+#include "utilities/notepad.h"
+#include "utilities/parameters.h"
+#include "utilities/wilbox.h"
 
 namespace wren {
 
@@ -34,6 +40,39 @@ Next menuBar(Program& program, Key& key) {
 
 Next quit(Program&, Key&) { return Next::quit; }
 
+// The utilities: each runs over the main screen and puts back what it covered.
+Next exitShell(Program& program, Key&) {
+  program.shellCommand.clear();
+  return runShellCommand(program, refreshFileList);
+}
+
+Next wilbox(Program& program, Key&) {
+  std::string command = showWilboxMenu(program);
+  if (command.empty()) return Next::dispatch;
+  program.shellCommand = command;
+  return runShellCommand(program, refreshFileList);
+}
+
+Next areaCodes(Program& program, Key&) {
+  showAreaCodes(program);
+  return Next::dispatch;
+}
+
+Next calendar(Program& program, Key&) {
+  showCalendar(program);
+  return Next::dispatch;
+}
+
+Next notePad(Program& program, Key&) {
+  openNotepad(program);
+  return Next::dispatch;
+}
+
+Next operatingParameters(Program& program, Key&) {
+  editParameters(program);
+  return Next::dispatch;
+}
+
 }  // namespace
 
 const std::array<DispatchEntry, 30>& dispatchTable() {
@@ -46,7 +85,7 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::home, firstCard, "first card"},
       {keys::end, lastCard, "last card"},
       {keys::alt('a'), addCard, "Add Card"},
-      {keys::alt('e'), nullptr, "Exit Shell"},
+      {keys::alt('e'), exitShell, "Exit Shell"},
       {keys::alt('h'), helpToggle, "Help Toggle"},
       {keys::alt('m'), modifyCard, "Modify Card"},
       {keys::alt('s'), selectFile, "Select File"},
@@ -54,20 +93,20 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::alt('n'), searchNotes, "Search Notes"},
       {keys::alt('c'), createFile, "Create File"},
       {keys::alt('d'), dialNumber, "Dial Number"},
-      {keys::ctrl('r'), nullptr, "area codes"},
+      {keys::ctrl('r'), areaCodes, "area codes"},
       {keys::alt('x'), quit, "Quit"},
       {keys::alt('p'), printLabel, "Print Label"},
       {keys::alt('u'), utilitiesBox, "Utilities"},
       {keys::alt('q'), printAllLabels, "Print All"},
-      {keys::ctrl('l'), nullptr, "Wilbox"},
-      {keys::ctrl('o'), nullptr, "Operating Parameters"},
+      {keys::ctrl('l'), wilbox, "Wilbox"},
+      {keys::ctrl('o'), operatingParameters, "Operating Parameters"},
       {keys::ctrl('e'), exportCard, "Export Card"},
       {keys::ctrl('i'), importCard, "Import Card"},
       {keys::ctrl('d'), deleteCard, "Delete Card"},
-      {keys::ctrl('a'), nullptr, "Farwire terminal"},
-      {keys::ctrl('c'), nullptr, "Calendar"},
+      {keys::ctrl('a'), openTerminal, "Farwire terminal"},
+      {keys::ctrl('c'), calendar, "Calendar"},
       {keys::ctrl('k'), toggleKeysDisplay, "Keys On/Off"},
-      {keys::ctrl('n'), nullptr, "NotePad"},
+      {keys::ctrl('n'), notePad, "NotePad"},
   }};
   return table;
 }

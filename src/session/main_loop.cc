@@ -4,6 +4,7 @@
 
 #include "cards/card_editing.h"
 #include "cards/file_list.h"
+#include "core/card_recovery.h"
 #include "core/main_screen.h"
 #include "core/startup.h"
 #include "platform/error.h"
@@ -25,7 +26,14 @@ Next rebuildMainScreen(Program& program) {
   drawCardForm(host);
   toggleHelpPanel(host, program.helpPanelShown);
   if (program.cardFile.isOpen()) program.cardFile.close();
-  program.cardFile.open(program.cardFileName);
+  try {
+    openCardFileRecovering(program);
+  } catch (const PlatformError&) {
+    // Without a card file the card commands report this again; the file list is still made,
+    // so that Select File can open another.
+    refreshFileList(program);
+    throw;
+  }
   refreshFileList(program);
   return Next::reloadCardFile;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/modem.h"
+#include "platform/error.h"
 #include "platform/video.h"
 #include "platform/ascii.h"
 #include "screen/primitives.h"
@@ -50,20 +51,28 @@ void dial(Program& program, const Selection& selection) {
   // the row below, and the blanks afterwards cover all that was shown.
   constexpr std::size_t toScreenEdge = screenCols - 52 + 1;
   const std::string dialling = ("DIALING " + number).substr(0, toScreenEdge);
+  const auto clearMessages = [&] {
+    setColour(host, 10, 1);
+    printAt(host, 25, 4, std::string(63, ' '));
+    printAt(host, 23, 52, std::string(std::max<std::size_t>(27, dialling.size()), ' '));
+    selection.show(host, selection.chosen, 14, 1);
+  };
   setColour(host, 10, 1);
   printAt(host, 23, 52, dialling);
   printAt(host, 25, 4, "PICK UP PHONE WHEN RINGING BEGINS AND PRESS SPACE BAR");
 
-  sendToModem(host, "ATD" + keepPrintable(program.settings.dialMode) + number + "\r");
-  pause(host, 1.5);
-  readKeyCode(program);
-  sendToModem(host, "ATH0\r");
-  pause(host, 1.5);
-
-  setColour(host, 10, 1);
-  printAt(host, 25, 4, std::string(63, ' '));
-  printAt(host, 23, 52, std::string(std::max<std::size_t>(27, dialling.size()), ' '));
-  selection.show(host, selection.chosen, 14, 1);
+  try {
+    sendToModem(host, "ATD" + keepPrintable(program.settings.dialMode) + number + "\r");
+    pause(host, 1.5);
+    readKeyCode(program);
+    sendToModem(host, "ATH0\r");
+    pause(host, 1.5);
+  } catch (const PlatformError&) {
+    // The report goes where the call's messages stand and would be read mixed with them.
+    clearMessages();
+    throw;
+  }
+  clearMessages();
 }
 
 }  // namespace
@@ -109,6 +118,9 @@ Next dialCard(Program& program, bool fromSearch) {
   }
 }
 
-Next dialNumber(Program& program, Key&) { return dialCard(program, false); }
+Next dialNumber(Program& program, Key&) {
+  program.cardFile.requireOpen();
+  return dialCard(program, false);
+}
 
 }  // namespace wren

@@ -23,25 +23,41 @@ std::string errorMessage(int number) {
   }
 }
 
-Next reportError(Program& program, int number) {
-  Host& host = program.host;
+namespace {
+
+void clearMessageRows(Host& host) {
   // A failure while a screen is composed off-view must still be seen.
   host.video.setPages(host.video.drawingPage(), host.video.drawingPage());
   setColour(host, 10, 1);
   printAt(host, 25, 12, std::string(63, ' '));
   printAt(host, 23, 52, std::string(22, ' '));
   host.video.locate(25, 20);
+}
 
+Next showMessage(Host& host, const std::string& message) {
+  host.video.print(message + " - PRESS ANY KEY");
+  host.waitKey();
+  printAt(host, 25, 1, std::string(65, ' '));
+  return Next::commandLoop;
+}
+
+}  // namespace
+
+Next reportMessage(Program& program, const std::string& message) {
+  clearMessageRows(program.host);
+  return showMessage(program.host, message);
+}
+
+Next reportError(Program& program, int number) {
+  Host& host = program.host;
+  clearMessageRows(host);
   if (number == err::deviceIoError) return Next::rebuildMainScreen;
   if (number == err::deviceTimeout || number == err::deviceUnavailable) {
     int kind = number == err::deviceTimeout ? 1 : 2;
     showModemNotice(host, kind);
     return Next::rebuildMainScreen;
   }
-  host.video.print(errorMessage(number) + " - PRESS ANY KEY");
-  host.waitKey();
-  printAt(host, 25, 1, std::string(65, ' '));
-  return Next::commandLoop;
+  return showMessage(host, errorMessage(number));
 }
 
 }  // namespace wren

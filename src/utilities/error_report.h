@@ -12,6 +12,10 @@ namespace wren {
 // show no message (57) or a modem notice (24, 68).
 std::string errorMessage(int number);
 
+// Shows a message on row 25 with " - PRESS ANY KEY", waits for the key and blanks the row;
+// the program goes on at the command loop, as after a failure that has a message.
+Next reportMessage(Program& program, const std::string& message);
+
 // Shows the failure and returns where the program goes on: the command loop after a message,
 // the rebuilt main screen after a device failure.
 Next reportError(Program& program, int number);

@@ -25,6 +25,7 @@ struct FieldEdit {
   int col;
   int pos = 0;
   bool insert = false;
+  std::string_view refused;
 
   int width() const { return static_cast<int>(text.size()); }
   std::size_t at() const { return static_cast<std::size_t>(pos); }
@@ -117,7 +118,7 @@ bool applyKey(FieldEdit& f, int code, int& moreFields) {
     default:
       break;
   }
-  if (code < 32 || code > 255)
+  if (code < 32 || code > 255 || f.refused.find(static_cast<char>(code)) != std::string_view::npos)
     beep(program.host);
   else
     typeCharacter(f, static_cast<char>(code));
@@ -140,9 +141,10 @@ int readKeyCode(Program& program) {
   }
 }
 
-void editField(Program& program, std::string& text, int& moreFields) {
+void editField(Program& program, std::string& text, int& moreFields, std::string_view refused) {
   const Cursor& start = program.host.video.cursor();
-  FieldEdit f{program, text, start.row, start.col, 0, program.host.keyboard.shift().insert};
+  FieldEdit f{program, text, start.row, start.col, 0, program.host.keyboard.shift().insert,
+              refused};
   for (bool done = false; !done;) {
     show(f);
     done = applyKey(f, readKeyCode(program), moreFields);
@@ -150,7 +152,8 @@ void editField(Program& program, std::string& text, int& moreFields) {
   }
 }
 
-void runForm(Program& program, std::span<const FieldPlace> places, std::span<std::string> texts) {
+void runForm(Program& program, std::span<const FieldPlace> places, std::span<std::string> texts,
+             std::string_view refused) {
   const std::size_t count = std::min(places.size(), texts.size());
   if (count == 0) return;
   program.formField = 1;
@@ -161,7 +164,7 @@ void runForm(Program& program, std::span<const FieldPlace> places, std::span<std
     const int field = std::clamp(program.formField, 1, program.formFieldCount);
     const auto index = static_cast<std::size_t>(field - 1);
     program.host.video.locate(places[index].row, places[index].col);
-    editField(program, texts[index], moreFields);
+    editField(program, texts[index], moreFields, refused);
   } while (moreFields != 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/program.h"
 
@@ -22,13 +23,15 @@ int readKeyCode(Program& program);
 // the field. The text keeps its length (the field width); any byte shows as its glyph.
 // `moreFields` is 1 after Up, Down or Enter on a field that is not the last, 0 after Esc or
 // Enter on the last field; program.formField is moved accordingly and wrapped into
-// 1..program.formFieldCount. The cursor is left visible.
-void editField(Program& program, std::string& text, int& moreFields);
+// 1..program.formFieldCount. The cursor is left visible. Characters in `refused` are not
+// taken: they sound the editor's tone, as a control key does.
+void editField(Program& program, std::string& text, int& moreFields, std::string_view refused = {});
 
 // The form loop: field n (from 1) is edited at places[n - 1] in texts[n - 1], moving between
 // the fields with Up, Down and Enter, until Esc or Enter on the last field. Sets formField to 1
 // and formFieldCount to the number of fields first; the fields are the first min(places,
 // texts) entries. The caller sets the colour beforehand and hides the cursor afterwards.
-void runForm(Program& program, std::span<const FieldPlace> places, std::span<std::string> texts);
+void runForm(Program& program, std::span<const FieldPlace> places, std::span<std::string> texts,
+             std::string_view refused = {});
 
 }  // namespace wren

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/main_screen.h"
 #include "core/navigation.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -144,6 +145,13 @@ TEST(FileListEntries, OddLinesAreReadWithoutHarm) {
             (Names{entryOf("LONG"), entryOf("\xc4\xcd"), entryOf("LF"), entryOf("ZZZ")}));
 }
 
+// A list from elsewhere may name a path; Select File once created /x/zq.WFL from such a line.
+TEST(FileListEntries, OnlyPlainNamesAreListed) {
+  const std::string text = std::string("/x/zq    WFL\r\n") + "../up    WFL\r\n" + "a/b      WFL\r\n" +
+                           "/        WFL\r\n" + "PLAIN    WFL\r\n";
+  EXPECT_EQ(fileListEntries(text), (Names{entryOf("PLAIN")}));
+}
+
 TEST(FileListEntries, TableHoldsFiftyEntries) {
   std::string text;
   for (const std::string& f : numberedFiles(60)) text += entryOf(f.substr(0, 3)) + "\r\n";
@@ -155,12 +163,16 @@ TEST(FileListEntries, TableHoldsFiftyEntries) {
 TEST(CardFileNames, FromTypedTextAndFromEntries) {
   struct Case {
     std::string typed;
-    std::string name;
+    std::optional<std::string> name;  // nothing: refused
   };
   for (const Case& c :
        {Case{"club        ", "CLUB.WFL"}, Case{"club.wfl    ", "CLUB.WFL"},
-        Case{"Club.Wfl", "CLUB.WFL"}, Case{"  x  ", "  X.WFL"}, Case{"a.wflx", "A.WFLX"},
-        Case{"notes.txt", "NOTES.TXT.WFL"}, Case{"\x84z", "\x84Z.WFL"}, Case{"            ", ""}})
+        Case{"Club.Wfl", "CLUB.WFL"}, Case{"  x  ", "  X.WFL"}, Case{"\x84z", "\x84Z.WFL"},
+        Case{"            ", ""}, Case{"eightchr", "EIGHTCHR.WFL"},
+        Case{"abcdefghijkl", "ABCDEFGH.WFL"}, Case{"abcdefghi.wfl", "ABCDEFGH.WFL"},
+        Case{"a.wflx", std::nullopt}, Case{"notes.txt", std::nullopt}, Case{"abc.", std::nullopt},
+        Case{"a.b.wfl", std::nullopt}, Case{"club.wfl.wfl", std::nullopt},
+        Case{".wfl", std::nullopt}, Case{"..", std::nullopt}})
     EXPECT_EQ(cardFileNameFromTyped(c.typed), c.name) << "typed '" << c.typed << "'";
   EXPECT_EQ(fileNameOfEntry(entryOf("CLUB")), "CLUB.WFL");
   EXPECT_EQ(fileNameOfEntry(entryOf("EIGHTCHR")), "EIGHTCHR.WFL");
@@ -383,7 +395,7 @@ TEST(CreateFile, TypedNameOpensTheFileWhateverEndsTheEntry) {
   for (const Case& c : {Case{"CLUB.WFL", "club", keys::enter, "CLUB.WFL"},
                         Case{"CLUB.WFL", "club.wfl", keys::esc, "CLUB.WFL"},
                         Case{"club.wfl", "CLUB", keys::down, "CLUB.WFL"},
-                        Case{"longername.wfl", "longername", keys::up, "LONGERNAME.WFL"}}) {
+                        Case{"LONGERNA.WFL", "longername", keys::up, "LONGERNA.WFL"}}) {
     Files s({"WREN.WFL", c.onDisk});
     s.toSecondCard();
     s.script.text(c.typed).key(c.end);
@@ -452,6 +464,43 @@ TEST(CreateFile, RefusedNameReportsAndTheOpenFileStaysOpen) {
     EXPECT_EQ(s.program.currentCard, 2) << c.typed;
     EXPECT_EQ(s.program.card, test::card("WREN.WFL second"));
   }
+}
+
+TEST(CreateFile, NameTheListCannotShowIsRefusedAndTheOpenFileComesBack) {
+  for (const std::string typed : {"abc.txt", "a.b.wfl", ".wfl"}) {
+    Files s({"WREN.WFL", "CLUB.WFL"});
+    s.toSecondCard();
+    const Names before = listDirectory();
+    s.script.text(typed).key(keys::enter);
+    s.command(createFile);
+    EXPECT_EQ(s.row(25, 20, 48), "BAD FILE NAME - PRESS ANY KEY") << typed;
+    EXPECT_EQ(s.program.cardFileName, "WREN.WFL");
+    ASSERT_TRUE(s.program.cardFile.isOpen());
+    EXPECT_EQ(s.row(24, 63, 80), "WREN.WFL" + std::string(10, ' '));
+    EXPECT_EQ(s.row(15, 12, 26), "WREN.WFL second");
+    EXPECT_EQ(listDirectory(), before) << typed;
+
+    // The key goes to the message; the loop then goes on with the file that was open.
+    s.script.text(typed).key(keys::enter).key(keys::esc).key(keys::up);
+    s.command(createFile);
+    EXPECT_EQ(s.row(25, 1, 65), std::string(65, ' '));
+    EXPECT_EQ(s.program.card, test::card("WREN.WFL first", "555-0101")) << typed;
+  }
+}
+
+// A name as long as the field leaves no letter behind when a shorter one follows it.
+TEST(CreateFile, FileNameRowIsClearedOverItsWholeWidth) {
+  Files s({"WREN.WFL"});
+  s.program.cardFileName = "ABCDEFGHIJKL.WFL";  // as a parameters file may name it
+  showCard(s.program);
+  ASSERT_EQ(s.row(24, 63, 78), "ABCDEFGHIJKL.WFL");
+  s.script.text("abcdefghijkl");
+  s.command(createFile);
+  EXPECT_EQ(s.row(24, 63, 80), "abcdefghijkl      ");
+  s.script.text("abcdefghijkl").key(keys::enter).key(keys::esc);
+  s.command(createFile);  // the new file's first card is left blank
+  EXPECT_EQ(s.program.cardFileName, "ABCDEFGH.WFL");
+  EXPECT_EQ(s.row(24, 63, 80), "ABCDEFGH.WFL      ");
 }
 
 TEST(SelectFile, RefusedChoiceKeepsTheOpenFile) {

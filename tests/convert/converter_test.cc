@@ -8,6 +8,7 @@
 
 #include "convert/legacy_record.h"
 #include "platform/error.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "support/session.h"
 
@@ -101,6 +102,7 @@ TEST(ConverterScreen, TypingCanBeTakenBackBeforeEnter) {
 
 TEST(ConverterScreen, EscTakesBackTheWholeLine) {
   ConverterSession s;
+  writeWholeFile("RIGHT.DAT", "");
   s.script.text("WRONG").key(keys::esc);
   EXPECT_EQ(s.convert("RIGHT"), 0);
   EXPECT_EQ(s.row(1), "Enter Data FileName.Ext  RIGHT" + spaces(50));
@@ -171,7 +173,9 @@ TEST(ConverterFilesOnDisk, PartialLastRecordCountsFromMoreThanHalfAndFillsWithSp
   }
 }
 
-TEST(ConverterFilesOnDisk, LongerTargetKeepsItsLaterRecords) {
+// An older card file of the name is replaced whole: written over from the start, its tail
+// once showed stale cards after the converted ones.
+TEST(ConverterFilesOnDisk, OlderTargetIsReplacedWhole) {
   ConverterSession s;
   const std::string before = std::string(208, 'a') + std::string(208, 'b') +
                              std::string(208, 'c') + std::string(208, 'd') + "tail";
@@ -179,15 +183,20 @@ TEST(ConverterFilesOnDisk, LongerTargetKeepsItsLaterRecords) {
   const std::string old = oldList(2);
   writeWholeFile("MYLIST.DAT", old);
   EXPECT_EQ(s.convert("MYLIST"), 2);
-  EXPECT_EQ(readWholeFile("MYLIST.WFL"),
-            converted(old.substr(0, 151)) + converted(old.substr(151)) + before.substr(416));
+  EXPECT_EQ(readWholeFile("MYLIST.WFL"), converted(old.substr(0, 151)) + converted(old.substr(151)));
+  EXPECT_EQ(listDirectory(), (std::vector<std::string>{"MYLIST.DAT", "MYLIST.WFL"}));
 }
 
-TEST(ConverterFilesOnDisk, MissingSourceIsCreatedEmpty) {
+TEST(ConverterFilesOnDisk, MissingSourceSaysSoAndMakesNoFile) {
   ConverterSession s;
-  EXPECT_EQ(s.convert("NEWLIST"), 0);
-  EXPECT_EQ(fileLength("NEWLIST.DAT"), 0);
-  EXPECT_EQ(fileLength("NEWLIST.WFL"), 0);
+  try {
+    s.convert("NEWLIST");
+    ADD_FAILURE() << "no failure";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.number(), err::fileNotFound);
+  }
+  EXPECT_EQ(s.row(3, 1, 14), "FILE NOT FOUND");
+  EXPECT_TRUE(listDirectory().empty());
 }
 
 TEST(ConverterFilesOnDisk, NameInASubdirectoryIsCutAtItsFirstDot) {
@@ -235,8 +244,10 @@ TEST(ConverterFailures, RaisedWithTheFileNamed) {
     ConverterSession s;
     ::mkdir("DIR.DAT", 0777);
     writeWholeFile("FULL.DAT", oldList(3));
-    ASSERT_EQ(::symlink("/dev/full", "FULL.WFL"), 0);
+    // The disk fills up with the first write.
+    FaultPlan full{.at = 1, .fault = FileFault::diskFull};
     try {
+      ScopedFaultPlan planted(full);
       s.convert(c.typed);
       ADD_FAILURE() << c.typed << ": no failure";
     } catch (const PlatformError& e) {
@@ -246,6 +257,8 @@ TEST(ConverterFailures, RaisedWithTheFileNamed) {
     EXPECT_FALSE(fileExists(".DAT"));
     EXPECT_FALSE(fileExists(".WFL"));
     EXPECT_FALSE(fileExists("DIR.WFL"));
+    EXPECT_FALSE(fileExists("FULL.WFL"));
+    EXPECT_FALSE(fileExists("FULL.WFL.$$$"));
   }
 }
 

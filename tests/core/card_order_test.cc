@@ -130,6 +130,8 @@ class CardOrder : public ::testing::Test {
     EXPECT_EQ(s.program.cardCount, static_cast<int>(count));
     EXPECT_EQ(s.program.currentCard, 2);
     EXPECT_EQ(s.program.card.whole(), onDisk.back());
+    // The notice reached the screen while the sort ran, and is gone afterwards.
+    EXPECT_TRUE(s.frames.saw(25, 2, "SORTING RECORDS"));
     EXPECT_EQ(s.row(25, 2, 16), std::string(15, ' '));
     EXPECT_EQ(s.attr(25, 2), attributeOf(11, 1));
   }
@@ -151,6 +153,7 @@ TEST_F(CardOrder, NoneOrOneCardShowsAndWritesNothing) {
     EXPECT_EQ(recordsOf(table), records);
     EXPECT_EQ(std::filesystem::last_write_time(fileName), old);
     EXPECT_EQ(cardsOnDisk(), records);
+    EXPECT_FALSE(s.frames.saw(25, 2, "SORTING RECORDS"));
     for (int c = 1; c <= 80; ++c) {
       EXPECT_EQ(s.row(25, c, c), " ") << c;
       EXPECT_EQ(s.attr(25, c), 7) << c;
@@ -328,7 +331,7 @@ TEST_F(CardOrder, NearlyFullStoreAdvisesSplittingTheFile) {
       EXPECT_EQ(log.row25.back(), "SORTING RECORDS");
       EXPECT_NEAR(elapsedSince(start), 6.0, 1e-6);
     } else {
-      EXPECT_TRUE(log.row23.empty());
+      for (const std::string& shown : log.row23) EXPECT_EQ(shown, std::string(28, ' '));
       EXPECT_EQ(elapsedSince(start), 0.0);
     }
     EXPECT_EQ(s.row(23, 52, 79), std::string(28, ' '));

@@ -31,7 +31,8 @@ class MissingSettings(unittest.TestCase):
                 self.assertEqual(status, 0)
                 self.assertGreaterEqual(elapsed, 6.5)
                 self.assertLess(elapsed, 12)
-                self.assertEqual(os.path.getsize(os.path.join(cwd, "WREN.PRM")), 0)
+                # Looking for the file made none: the next start says the same.
+                self.assertFalse(os.path.exists(os.path.join(cwd, "WREN.PRM")))
                 self.assertFalse(os.path.exists(os.path.join(cwd, "WREN.WFL")))
             finally:
                 prog.close()

@@ -313,6 +313,90 @@ TEST(HostTerminal, SuspendHandsTheTerminalOverAndResumeRedraws) {
   EXPECT_EQ(vt.rowText(1), "Card file");
 }
 
+TEST(HostTerminal, KeysTypedWhileTooSmallAreDroppedWithTheBell) {
+  Pty pty(24, 80);
+  HostTerminal terminal(pty.slave, pty.slave);
+  terminal.start();
+  VideoMemory video;
+  terminal.present(video);  // the notice
+  pty.output();
+  Keyboard keyboard;
+  Clock clock = Clock::real();
+  pty.type("\x04y\r ");
+  for (int i = 0; i < 5; ++i) terminal.fetch(keyboard, clock, 0.05);
+  EXPECT_FALSE(keyboard.keyWaiting());
+  EXPECT_EQ(pty.output(), "\a\a\a\a");
+
+  pty.resize(25, 80);
+  raise(SIGWINCH);
+  terminal.fetch(keyboard, clock, 1.0);  // woken by the resize
+  terminal.present(video);
+  pty.output();
+  pty.type("y");
+  std::vector<Key> got;
+  for (int i = 0; i < 20 && got.empty(); ++i) {
+    terminal.fetch(keyboard, clock, 0.1);
+    got = takeAll(keyboard);
+  }
+  EXPECT_EQ(got, std::vector<Key>{Key::character('y')});
+  EXPECT_EQ(pty.output(), "");
+}
+
+TEST(HostTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  Pty pty;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HostTerminal terminal(pty.slave, pty.slave);
+    terminal.start();
+    VideoMemory video;
+    video.print("Card file");
+    terminal.present(video);
+    if (write(ready[1], "r", 1) != 1) _exit(3);
+    Keyboard keyboard;
+    Clock clock = Clock::real();
+    // The program's loop, cut down: each key typed is shown.
+    for (;;) {
+      terminal.fetch(keyboard, clock, 0.1);
+      while (keyboard.keyWaiting()) video.print(std::string(1, keyboard.takeKey().character()));
+      terminal.present(video);
+    }
+  }
+  close(ready[1]);
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  pty.output();
+
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(pty.isCooked());
+  const std::string stopped = pty.output();
+  EXPECT_TRUE(contains(stopped, "\x1b[?1049l"));
+  EXPECT_TRUE(contains(stopped, "\x1b[?25h"));
+
+  kill(child, SIGCONT);
+  std::string back;
+  for (int i = 0; i < 50 && !contains(back, "Card file"); ++i) back += pty.output();
+  EXPECT_TRUE(contains(back, "\x1b[?1049h"));
+  EXPECT_TRUE(contains(back, "\x1b[2J"));
+  expectRaw(pty.now());
+  pty.type("k");
+  std::string typed;
+  for (int i = 0; i < 50 && !contains(typed, "k"); ++i) typed += pty.output();
+  test::VtScreen vt(25, 80);
+  vt.feed(back + typed);
+  EXPECT_EQ(vt.rowText(1), "Card filek");
+
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+}
+
 TEST(HostTerminal, BellWritesBel) {
   Pty pty;
   HostTerminal terminal(pty.slave, pty.slave);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "cards/card_editing.h"
 #include "core/settings.h"
 #include "platform/files.h"
+#include "screen/primitives.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
@@ -94,6 +97,39 @@ TEST(MainScreenStatus, NoteCardNumberInLightRed) {
   EXPECT_EQ(s.attr(15, 45), attributeOf(12, 1));
 }
 
+// Every number a card file can hold ends inside the frame of its card, and a shorter number
+// drawn later leaves no digit of a longer one behind.
+TEST(MainScreenStack, WideCardNumbersStayInsideTheirFrames) {
+  std::vector<CardRecord> cards = test::numberedCards(maxCards);
+  cards.back().set(CardField::noteFile, "10-00-00.001");  // its number is drawn again in red
+  MainScreen s(cards);
+  const auto numberAt = [&](int k) { return s.row(15 - 2 * k, 44 + 2 * k, 49 + 2 * k); };
+  const auto framesIntact = [&] {
+    for (int k = 0; k <= 6; ++k)
+      if (s.row(15 - 2 * k, 50 + 2 * k, 50 + 2 * k) != "\xB3") return false;
+    return true;
+  };
+
+  s.script.key(keys::end).idle(0.1);
+  s.run();
+  EXPECT_EQ(numberAt(0), " 32767");
+  EXPECT_EQ(s.attr(15, 45), attributeOf(12, 1));
+  EXPECT_EQ(numberAt(1), " 1    ");
+  EXPECT_TRUE(framesIntact());
+
+  s.script.key(keys::up).idle(0.1);
+  s.run();
+  EXPECT_EQ(numberAt(0), " 32766");
+  EXPECT_EQ(numberAt(1), " 32767");
+  EXPECT_TRUE(framesIntact());
+
+  s.script.key(keys::home).idle(0.1);
+  s.run();
+  for (int k = 0; k <= 6; ++k) EXPECT_EQ(numberAt(k), printFormat(k + 1) + "   ") << "card " << k;
+  EXPECT_TRUE(framesIntact());
+  EXPECT_EQ(s.row(1, 35, 49), "CARDS:  32767  ");
+}
+
 TEST(UtilitiesBox, ClosingKeyRunsLaterEntriesOnly) {
   MainScreen s(test::numberedCards(3));
   s.script.key(keys::alt('u')).key(keys::ctrl('k'));
@@ -145,20 +181,42 @@ TEST(Quit, RemovesTheFileListAndClearsTheScreen) {
   }
 }
 
+// Whatever stands in for WREN.PRM, nothing is made or changed: a missing file stays missing
+// for the next start, and a FIFO, which once held the start up for ever, is no settings file.
 TEST(StartUp, MissingSettingsShowTheNoticeForSevenSeconds) {
-  for (int run = 0; run < 2; ++run) {
+  enum class Stand { missing, empty, fifo, directory };
+  for (Stand stand : {Stand::missing, Stand::empty, Stand::fifo, Stand::directory}) {
     Session s;
-    if (run == 1) writeWholeFile("WREN.PRM", "");
+    if (stand == Stand::empty) writeWholeFile("WREN.PRM", "");
+    if (stand == Stand::fifo) {
+      ASSERT_EQ(::mkfifo("WREN.PRM", 0644), 0);
+    }
+    if (stand == Stand::directory) {
+      ASSERT_EQ(::mkdir("WREN.PRM", 0755), 0);
+    }
     const double start = s.host.clock.timeOfDay();
     int status = -1;
     s.run([&] { status = runWrenfold(s.program); });
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(s.host.clock.timeOfDay() - start, 7.0, 0.01);
-    EXPECT_TRUE(fileExists("WREN.PRM"));
-    EXPECT_EQ(fileLength("WREN.PRM"), 0);
-    EXPECT_FALSE(fileExists("WREN.WFL"));
-    EXPECT_EQ(s.host.video.visiblePage(), 0);
+    const int which = static_cast<int>(stand);
+    EXPECT_EQ(status, 0) << which;
+    EXPECT_NEAR(s.host.clock.timeOfDay() - start, 7.0, 0.01) << which;
+    EXPECT_EQ(fileExists("WREN.PRM"), stand != Stand::missing) << which;
+    if (stand == Stand::empty) {
+      EXPECT_EQ(fileLength("WREN.PRM"), 0);
+    }
+    EXPECT_FALSE(fileExists("WREN.WFL")) << which;
+    EXPECT_EQ(s.host.video.visiblePage(), 0) << which;
   }
+}
+
+TEST(StartUp, ReadOnlySettingsAreLoaded) {
+  Session s;
+  writeWholeFile("WREN.PRM", "\"1\",\"P\",\"OTHER.WFL\",\"ATV1\",\"\"\r\n\r\n\r\n");
+  ASSERT_EQ(::chmod("WREN.PRM", 0444), 0);
+  s.script.idle(0.1);
+  s.run([&] { runWrenfold(s.program); });
+  EXPECT_EQ(s.program.settings.defaultFile, "OTHER.WFL");
+  EXPECT_EQ(s.program.cardFileName, "OTHER.WFL");
 }
 
 TEST(StartUp, MissingModemShowsItsNoticeThenTheMainScreen) {
@@ -174,6 +232,24 @@ TEST(StartUp, MissingModemShowsItsNoticeThenTheMainScreen) {
   s.script.key(keys::enter).idle(0.1);
   s.run([&] { runMainScreen(s.program, Next::rebuildMainScreen); });
   EXPECT_EQ(s.row(15, 12, 18), "Card 01");
+}
+
+TEST(StartUp, PortOtherThanOneOrTwoShowsTheNoticeThatNamesCtrlO) {
+  for (const std::string port : {"3", "0", "", "x"}) {
+    Session s;
+    Settings settings;
+    settings.comPort = port;
+    saveSettings(settings);
+    test::writeCardFile("WREN.WFL", test::numberedCards(2));
+    s.script.idle(0.1);
+    s.run([&] { runWrenfold(s.program); });
+    EXPECT_EQ(s.row(11, 22, 56), "supports Com1 or Com2, and <Ctrl-O>") << "comPort '" << port << "'";
+    EXPECT_FALSE(s.host.serial.isOpen());
+    s.script.key(keys::enter).idle(0.1);
+    s.run([&] { runMainScreen(s.program, Next::rebuildMainScreen); });
+    EXPECT_EQ(s.row(15, 12, 18), "Card 01");
+    EXPECT_EQ(s.row(25), std::string(80, ' '));
+  }
 }
 
 TEST(StartUp, TheBuiltInModemAnswersTheResetAndNoNoticeShows) {

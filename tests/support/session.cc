@@ -92,6 +92,13 @@ std::string Session::row(int r, int from, int to) const {
   return rowOfPage(host.video.visiblePage(), r, from, to);
 }
 
+std::string Session::rowOf(const Page& page, int r, int from, int to) {
+  std::string out;
+  for (int c = from; c <= to; ++c)
+    out += static_cast<char>(page[static_cast<std::size_t>((r - 1) * screenCols + c - 1)].ch);
+  return out;
+}
+
 std::uint8_t Session::attr(int r, int c) const {
   return host.video.at(host.video.visiblePage(), r, c).attr;
 }

@@ -70,6 +70,8 @@ struct Session {
   std::string row(int r, int from = 1, int to = 80) const;
   std::string rowOfPage(int page, int r, int from = 1, int to = 80) const;
   std::uint8_t attr(int r, int c) const;
+  // Text of a row of a page kept aside (a frame, or the screen before a window opened).
+  static std::string rowOf(const Page& page, int r, int from = 1, int to = 80);
   // Every byte the printer was sent so far: the printer writes to "printer.out" in dir.
   std::string printed() const;
   // Runs a procedure until it returns or the script runs out.

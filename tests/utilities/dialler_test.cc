@@ -10,6 +10,7 @@
 #include "support/card_fixtures.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
+#include "utilities/error_report.h"
 
 namespace wren {
 namespace {
@@ -228,6 +229,12 @@ TEST(DialCard, AClosedPortIsReportedAsAPortError) {
     FAIL() << "dialling through a closed port went unnoticed";
   } catch (const PlatformError& e) {
     EXPECT_EQ(e.number(), err::badFileNameOrNumber);
+    // The report stands alone: the call's messages are gone before it is shown.
+    s.run([&] { reportError(s.program, e.number()); });
+    EXPECT_TRUE(s.frames.saw(25, 1, std::string(19, ' ') + "ERROR NUMBER  52  - PRESS ANY KEY" +
+                                        std::string(28, ' ')));
+    EXPECT_EQ(s.row(23, 52, 80), std::string(29, ' '));
+    EXPECT_EQ(s.attr(20, 24), plain);
   }
 }
 

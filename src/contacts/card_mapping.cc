@@ -1,0 +1,153 @@
+#include "contacts/card_mapping.h"
+
+#include <algorithm>
+
+#include "platform/ascii.h"
+
+namespace wren::contacts {
+
+namespace {
+
+constexpr std::size_t noteLineWidth = 40;
+
+std::string trimmed(std::string s) { return trimRight(std::move(s)); }
+
+// The card field takes the text; a text longer than the field is counted as cut.
+void put(CardRecord& card, CardField field, const std::string& text, MappingCounts& counts) {
+  if (text.size() > static_cast<std::size_t>(layoutOf(field).width)) ++counts.fieldsCut;
+  card.set(field, text);
+}
+
+// Several lines of an address become one, the lines joined by commas.
+std::string oneLine(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view part = text.substr(start, end - start);
+    while (!part.empty() && part.front() == ' ' && !out.empty()) part.remove_prefix(1);
+    if (!part.empty()) {
+      if (!out.empty()) out += ", ";
+      out += part;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string joined(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + " " + b;
+}
+
+// The notepad's layout of lines of text: each line takes as many rows as it needs.
+std::string noteLayout(const std::vector<std::string>& lines, MappingCounts& counts) {
+  std::string text;
+  for (const std::string& line : lines) {
+    std::size_t at = 0;
+    do {
+      std::string row = line.substr(at, noteRowWidth);
+      row.resize(noteRowWidth, ' ');
+      text += row;
+      at += noteRowWidth;
+    } while (at < line.size());
+  }
+  text = trimmed(std::move(text));
+  if (text.size() > longestNoteFile) {
+    ++counts.fieldsCut;
+    text = trimmed(text.substr(0, longestNoteFile));
+  }
+  return text;
+}
+
+const Address* chosenAddress(const std::vector<Address>& addresses) {
+  for (const Address& a : addresses)
+    if (a.home && !a.empty()) return &a;
+  for (const Address& a : addresses)
+    if (!a.empty()) return &a;
+  return nullptr;
+}
+
+}  // namespace
+
+bool isMarkedForDeletion(const CardRecord& card) {
+  return trimRight(card.get(CardField::name)) == "~";
+}
+
+std::vector<std::string> noteRows(std::string_view noteText) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < noteText.size(); at += noteRowWidth)
+    rows.push_back(trimRight(std::string(noteText.substr(at, noteRowWidth))));
+  return rows;
+}
+
+MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& counts) {
+  MappedCard out;
+  CardRecord& card = out.card;
+  const auto text = [&](std::string_view utf8) {
+    int changed = 0;
+    std::string s = trimmed(writer.convert(utf8, changed));
+    counts.transliterated += changed;
+    return s;
+  };
+  const auto& exact = contact.exact;
+
+  std::string name;
+  if (exact[0])
+    name = *exact[0];
+  else if (!contact.formattedName.empty())
+    name = contact.formattedName;
+  else if (!contact.givenName.empty() || !contact.familyName.empty())
+    name = joined(contact.givenName, contact.familyName);
+  else
+    name = contact.organization;
+  put(card, CardField::name, text(name), counts);
+
+  Address address;
+  if (const Address* a = chosenAddress(contact.addresses)) address = *a;
+  std::string* parts[] = {&address.street, &address.city, &address.state, &address.zip};
+  const CardField addressFields[] = {CardField::address, CardField::city, CardField::state,
+                                     CardField::zip};
+  for (int i = 0; i < 4; ++i) {
+    if (exact[1 + i]) *parts[i] = *exact[1 + i];
+    put(card, addressFields[i], text(oneLine(*parts[i])), counts);
+  }
+
+  std::vector<Phone> ranked = contact.phones;
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const Phone& x, const Phone& y) { return x.rank < y.rank; });
+  std::size_t next = 0;
+  const auto phone = [&](const std::optional<std::string>& given) -> std::string {
+    if (given) return *given;
+    return next < ranked.size() ? ranked[next++].number : std::string();
+  };
+  const std::string phone1 = phone(exact[5]);
+  const std::string phone2 = phone(exact[6]);
+  put(card, CardField::phone1, text(phone1), counts);
+  put(card, CardField::phone2, text(phone2), counts);
+
+  const std::string& note = exact[7] ? *exact[7] : contact.note;
+  std::vector<std::string> lines;
+  std::string flat;
+  for (std::size_t start = 0; start < note.size();) {
+    std::size_t end = note.find('\n', start);
+    if (end == std::string::npos) end = note.size();
+    lines.push_back(text(std::string_view(note).substr(start, end - start)));
+    flat += (lines.size() > 1 ? " " : "") + lines.back();
+    start = end + 1;
+  }
+  flat = trimmed(std::move(flat));
+  if (contact.noteLine) {
+    put(card, CardField::note, text(*contact.noteLine), counts);
+    if (!flat.empty() && trimRight(note) != trimRight(*contact.noteLine))
+      out.noteText = noteLayout(lines, counts);
+  } else {
+    card.set(CardField::note, flat);
+    if (flat.size() > noteLineWidth) out.noteText = noteLayout(lines, counts);
+  }
+  return out;
+}
+
+}  // namespace wren::contacts

@@ -1,0 +1,29 @@
+// Cards written out as vCard and as CSV rows, in UTF-8, the trailing blanks of the fields
+// removed. A card with a note file gives its text as the note, its one-line note going beside
+// it, so that reading the export back gives the same card.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/card_record.h"
+
+namespace wren::contacts {
+
+enum class VCardVersion { v3, v4 };
+
+// Appends one vCard; noteText is the text of the card's note file, empty when it has none.
+void appendVCard(std::string& out, const CardRecord& card, std::string_view noteText,
+                 VCardVersion version);
+
+// The header row of the CSV export, and one row per card.
+void appendCsvHeader(std::string& out);
+void appendCsvRow(std::string& out, const CardRecord& card, std::string_view noteText);
+
+// A card field as UTF-8 without its trailing blanks.
+std::string fieldText(const CardRecord& card, CardField field);
+
+// The note file's text as lines of UTF-8, one row of the notepad a line.
+std::string noteFileAsText(std::string_view noteText);
+
+}  // namespace wren::contacts

@@ -1,0 +1,173 @@
+#include "contacts/command_line.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "contacts/export.h"
+#include "contacts/import.h"
+#include "core/settings.h"
+#include "platform/ascii.h"
+#include "platform/error.h"
+#include "platform/files.h"
+
+namespace wren::contacts {
+
+namespace {
+
+constexpr int taken = 0, partly = 1, failed = 2;
+
+constexpr const char* usage =
+    "usage: wflcards import [--map FIELD=COLUMN[+COLUMN],...] SOURCE... INTO.WFL\n"
+    "       wflcards export [--format vcard|csv] [--vcard3] FROM.WFL OUT.vcf|OUT.csv\n"
+    "       wflcards query [--vcard] TEXT [FILE.WFL]\n";
+
+bool isCardFileName(const std::string& name) {
+  return name.size() >= 4 && lowerAscii(name.substr(name.size() - 4)) == ".wfl";
+}
+
+// A message for the terminal: control bytes from a file name or a source shown as "?".
+std::string printable(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+  return out;
+}
+
+int fail(const Console& console, const std::string& message) {
+  std::fprintf(console.err, "wflcards: %s\n", printable(message).c_str());
+  return failed;
+}
+
+// The card file the main program opens by default: its Default File setting, else WREN.WFL.
+std::string defaultCardFile() {
+  if (fileExists(settingsFileName)) {
+    try {
+      return parseSettings(readWholeFile(settingsFileName)).defaultFile;
+    } catch (const PlatformError&) {
+    }
+  }
+  return Settings{}.defaultFile;
+}
+
+int runImport(const std::vector<std::string>& args, const Console& console, const Clock& clock) {
+  ImportRequest request;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--map") {
+      if (i + 1 == args.size()) return fail(console, "--map needs a mapping");
+      std::string message;
+      if (!parseColumnMap(args[++i], request.columns, message)) return fail(console, message);
+    } else if (args[i].rfind("--map=", 0) == 0) {
+      std::string message;
+      if (!parseColumnMap(args[i].substr(6), request.columns, message))
+        return fail(console, message);
+    } else {
+      names.push_back(args[i]);
+    }
+  }
+  if (names.size() < 2) return fail(console, std::string("nothing to import\n") + usage);
+  request.target = names.back();
+  names.pop_back();
+  // The last name is written over: a source named there by mistake must not be.
+  if (!isCardFileName(request.target))
+    return fail(console, "the card file to import into must end in .WFL: " + request.target);
+  for (const std::string& source : names)
+    if (isCardFileName(source)) return fail(console, "a card file is not a source: " + source);
+  request.sources = names;
+  request.progress = console.progress;
+  try {
+    const ImportSummary summary = importContacts(request, clock);
+    std::fprintf(console.out, "%s\n", summaryLine(summary).c_str());
+    if (!summary.warning.empty())
+      std::fprintf(console.err, "wflcards: the cards are in place, but %s\n",
+                   printable(summary.warning).c_str());
+    return summary.duplicates > 0 || summary.notUnderstood() > 0 ? partly : taken;
+  } catch (const std::exception& e) {
+    return fail(console, std::string(e.what()) + "; nothing was changed");
+  }
+}
+
+int runExport(const std::vector<std::string>& args, const Console& console) {
+  ExportRequest request;
+  bool formatGiven = false;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--vcard3") {
+      request.version = VCardVersion::v3;
+    } else if (args[i] == "--format" || args[i].rfind("--format=", 0) == 0) {
+      std::string value;
+      if (args[i] == "--format") {
+        if (i + 1 == args.size()) return fail(console, "--format needs vcard or csv");
+        value = args[++i];
+      } else {
+        value = args[i].substr(9);
+      }
+      value = lowerAscii(value);
+      if (value == "vcard" || value == "vcf")
+        request.format = ExportFormat::vcard;
+      else if (value == "csv")
+        request.format = ExportFormat::csv;
+      else
+        return fail(console, "unknown format: " + value);
+      formatGiven = true;
+    } else {
+      names.push_back(args[i]);
+    }
+  }
+  if (names.size() != 2) return fail(console, std::string("export takes FROM.WFL and OUT\n") + usage);
+  request.from = names[0];
+  request.out = names[1];
+  if (isCardFileName(request.out))
+    return fail(console, "will not write an export over a card file: " + request.out);
+  if (!formatGiven) request.format = formatForName(request.out);
+  try {
+    if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
+    exportCards(request);
+    return taken;
+  } catch (const std::exception& e) {
+    return fail(console, e.what());
+  }
+}
+
+int runQuery(const std::vector<std::string>& args, const Console& console) {
+  QueryRequest request;
+  std::vector<std::string> names;
+  for (const std::string& a : args) {
+    if (a == "--vcard")
+      request.vcard = true;
+    else
+      names.push_back(a);
+  }
+  if (names.empty() || names.size() > 2)
+    return fail(console, std::string("query takes TEXT and a card file\n") + usage);
+  request.text = names[0];
+  try {
+    request.file = names.size() == 2 ? names[1] : defaultCardFile();
+    if (!fileExists(request.file)) return fail(console, "no card file " + request.file);
+    return queryCards(request, console.out) > 0 ? taken : partly;
+  } catch (const std::exception& e) {
+    return fail(console, e.what());
+  }
+}
+
+}  // namespace
+
+int runCommand(int argc, const char* const* argv, const Console& console, const Clock& clock) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::fputs(usage, console.err);
+    return failed;
+  }
+  const std::string command = args.front();
+  args.erase(args.begin());
+  if (command == "import") return runImport(args, console, clock);
+  if (command == "export") return runExport(args, console);
+  if (command == "query") return runQuery(args, console);
+  if (command == "--help" || command == "-h") {
+    std::fputs(usage, console.out);
+    return taken;
+  }
+  return fail(console, "unknown command " + command + "\n" + usage);
+}
+
+}  // namespace wren::contacts

@@ -1,0 +1,449 @@
+#include "contacts/csv_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "contacts/text_encoding.h"
+#include "platform/ascii.h"
+
+namespace wren::contacts {
+
+namespace {
+
+// A quoted field that goes on for longer than this never closed its quotes; the record is
+// reported rather than swallowing the rest of the file.
+constexpr std::size_t longestRecord = 256 * 1024;
+
+enum Role {
+  none,
+  formatted,
+  given,
+  middle,
+  family,
+  organization,
+  note,
+  noteLine,
+  phone,
+  phoneType,
+  street,
+  city,
+  state,
+  zip,
+  addressType,
+  exactPhone1,
+  exactPhone2,
+};
+
+struct Known {
+  std::string_view name;
+  Role role;
+  PhoneRank rank = PhoneRank::voice;
+};
+
+// Column names of the common exports, lower-cased.
+constexpr Known plainColumns[] = {
+    {"name", formatted},
+    {"display name", formatted},
+    {"full name", formatted},
+    {"formatted name", formatted},
+    {"first name", given},
+    {"given name", given},
+    {"first", given},
+    {"middle name", middle},
+    {"additional name", middle},
+    {"last name", family},
+    {"family name", family},
+    {"surname", family},
+    {"last", family},
+    {"company", organization},
+    {"company name", organization},
+    {"organization", organization},
+    {"organisation", organization},
+    {"organization 1 - name", organization},
+    {"notes", note},
+    {"note", note},
+    {"comments", note},
+    {"note line", noteLine},
+    {"phone 1", exactPhone1},
+    {"phone 2", exactPhone2},
+    {"street", street},
+    {"address", street},
+    {"street address", street},
+    {"city", city},
+    {"state", state},
+    {"region", state},
+    {"province", state},
+    {"zip", zip},
+    {"zip code", zip},
+    {"zipcode", zip},
+    {"postal code", zip},
+    {"postcode", zip},
+    {"primary phone", phone, PhoneRank::preferred},
+    {"mobile phone", phone},
+    {"mobile", phone},
+    {"mobile number", phone},
+    {"cell phone", phone},
+    {"cellular number", phone},
+    {"cell", phone},
+    {"home phone", phone},
+    {"home phone 2", phone},
+    {"business phone", phone},
+    {"business phone 2", phone},
+    {"work phone", phone},
+    {"company main phone", phone},
+    {"phone", phone},
+    {"telephone", phone},
+    {"phone number", phone},
+    {"other phone", phone, PhoneRank::other},
+    {"car phone", phone, PhoneRank::other},
+    {"assistant's phone", phone, PhoneRank::other},
+    {"callback", phone, PhoneRank::other},
+    {"radio phone", phone, PhoneRank::other},
+    {"isdn", phone, PhoneRank::other},
+    {"tty/tdd phone", phone, PhoneRank::other},
+    {"pager", phone, PhoneRank::other},
+    {"pager number", phone, PhoneRank::other},
+    {"home fax", phone, PhoneRank::fax},
+    {"business fax", phone, PhoneRank::fax},
+    {"work fax", phone, PhoneRank::fax},
+    {"other fax", phone, PhoneRank::fax},
+    {"fax", phone, PhoneRank::fax},
+    {"fax number", phone, PhoneRank::fax},
+};
+
+// "Home Street", "Business City", "Work ZipCode": the address parts after a place word.
+constexpr Known addressParts[] = {
+    {"street", street},       {"street 2", street},    {"street 3", street},
+    {"address", street},      {"address 2", street},   {"city", city},
+    {"state", state},         {"region", state},       {"postal code", zip},
+    {"zip", zip},             {"zipcode", zip},        {"zip code", zip},
+};
+constexpr std::string_view addressPlaces[] = {"home", "business", "work", "other"};
+
+// The parts of Google's numbered columns, "Address 1 - City", "Phone 2 - Value".
+constexpr Known numberedAddressParts[] = {
+    {"street", street},   {"extended address", street}, {"po box", street},
+    {"city", city},       {"region", state},            {"postal code", zip},
+    {"type", addressType}, {"label", addressType},
+};
+
+std::string normalised(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    if (c == ' ' || c == '\t') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += lowerAsciiByte(c);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+const Known* find(std::string_view name, const Known* first, const Known* last) {
+  for (const Known* k = first; k != last; ++k)
+    if (k->name == name) return k;
+  return nullptr;
+}
+
+PhoneRank rankOfLabel(std::string_view label) {
+  const std::string l = lowerAscii(std::string(label));
+  if (l.find("fax") != std::string::npos) return PhoneRank::fax;
+  if (l.find("pager") != std::string::npos || l.find("other") != std::string::npos)
+    return PhoneRank::other;
+  return PhoneRank::voice;
+}
+
+constexpr std::string_view fieldNames[exactFieldCount] = {
+    "name", "address", "city", "state", "zip", "phone1", "phone2", "note"};
+
+}  // namespace
+
+const std::vector<std::string_view> ownColumns = {"Name",    "Street",  "City",  "State",
+                                                  "Zip",     "Phone 1", "Phone 2", "Notes",
+                                                  "Note Line"};
+
+bool parseColumnMap(std::string_view text, ColumnMap& map, std::string& message) {
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view entry = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    if (entry.empty()) continue;
+    const std::size_t eq = entry.find('=');
+    if (eq == std::string_view::npos) {
+      message = "--map entry without '=': " + std::string(entry);
+      return false;
+    }
+    const std::string field = normalised(entry.substr(0, eq));
+    const auto known = std::find(std::begin(fieldNames), std::end(fieldNames), field);
+    if (known == std::end(fieldNames)) {
+      message = "--map names no card field: " + field;
+      return false;
+    }
+    auto& columns = map[static_cast<std::size_t>(known - std::begin(fieldNames))];
+    columns.clear();
+    std::string_view list = entry.substr(eq + 1);
+    while (true) {
+      const std::size_t plus = list.find('+');
+      const std::string column = normalised(list.substr(0, plus));
+      if (!column.empty()) columns.push_back(column);
+      if (plus == std::string_view::npos) break;
+      list.remove_prefix(plus + 1);
+    }
+    if (columns.empty()) {
+      message = "--map gives no column for " + field;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CsvReader::record() {
+  std::string_view line;
+  if (!source_.next(line)) return false;
+  recordLine_ = source_.lineNumber();
+  fields_.clear();
+  std::string current;
+  std::size_t total = 0;
+  bool quoted = false;
+  bool wasQuoted = false;
+  bool broken = source_.lineCut();
+  for (;;) {
+    if (line.find('\0') != std::string_view::npos) broken = true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quoted) {
+        if (c == '"') {
+          if (i + 1 < line.size() && line[i + 1] == '"') {
+            current += '"';
+            ++i;
+          } else {
+            quoted = false;
+          }
+        } else {
+          current += c;
+        }
+      } else if (c == delimiter_) {
+        fields_.push_back(std::move(current));
+        current.clear();
+        wasQuoted = false;
+      } else if (c == '"' && current.empty() && !wasQuoted) {
+        quoted = wasQuoted = true;
+      } else {
+        current += c;
+      }
+    }
+    total += line.size();
+    if (!quoted) break;
+    if (total > longestRecord || !source_.next(line)) {
+      broken = true;
+      break;
+    }
+    broken = broken || source_.lineCut();
+    current += '\n';
+  }
+  fields_.push_back(std::move(current));
+  if (broken) {
+    report_.add(recordLine_);
+    fields_.clear();
+  }
+  return true;
+}
+
+bool CsvReader::start(std::string& message) {
+  // The header decides the delimiter: a comma, or the semicolon or tab of some exports.
+  do {
+    std::string_view line;
+    if (!source_.next(line)) {
+      message = "no header row";
+      return false;
+    }
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    const auto count = [line](char c) { return std::count(line.begin(), line.end(), c); };
+    delimiter_ = ',';
+    if (count(';') > count(delimiter_)) delimiter_ = ';';
+    if (count('\t') > count(delimiter_)) delimiter_ = '\t';
+    const std::string copy(line);
+    SourceText one = SourceText::fromText(copy);
+    CsvReader header(one, report_);
+    header.delimiter_ = delimiter_;
+    header.record();
+    fields_ = std::move(header.fields_);
+    recordLine_ = source_.lineNumber();
+    break;
+  } while (true);
+  if (fields_.empty()) {
+    report_.add(recordLine_);
+    message = "the header row is not understood";
+    return false;
+  }
+  interpretHeader();
+  for (std::size_t f = 0; f < exactFieldCount; ++f) {
+    for (const std::string& wanted : map_[f]) {
+      std::size_t at = 0;
+      while (at < fields_.size() && normalised(fields_[at]) != wanted) ++at;
+      if (at == fields_.size()) {
+        message = "no column \"" + wanted + "\" in the header";
+        return false;
+      }
+      mapped_[f].push_back(at);
+    }
+  }
+  return true;
+}
+
+void CsvReader::interpretHeader() {
+  columnCount_ = fields_.size();
+  columns_.assign(columnCount_, Column{});
+  std::map<std::string, int> addressSlots;
+  int phones = 0;
+  for (std::size_t i = 0; i < columnCount_; ++i) {
+    const std::string name = normalised(fields_[i]);
+    Column& column = columns_[i];
+    if (const Known* k = find(name, std::begin(plainColumns), std::end(plainColumns))) {
+      column.role = k->role;
+      column.order = static_cast<int>(k->rank);
+      if (k->role == street || k->role == city || k->role == state || k->role == zip)
+        column.slot = addressSlots.try_emplace("", static_cast<int>(addressSlots.size())).first->second;
+      if (k->role == phone) column.slot = phones++;
+      continue;
+    }
+    bool placed = false;
+    for (const std::string_view place : addressPlaces) {
+      if (name.size() <= place.size() + 1 || name.compare(0, place.size(), place) != 0 ||
+          name[place.size()] != ' ')
+        continue;
+      const std::string_view rest = std::string_view(name).substr(place.size() + 1);
+      if (const Known* k = find(rest, std::begin(addressParts), std::end(addressParts))) {
+        column.role = k->role;
+        column.slot = addressSlots.try_emplace(std::string(place), static_cast<int>(addressSlots.size()))
+                          .first->second;
+        placed = true;
+      }
+      break;
+    }
+    if (placed) continue;
+    // Google's numbered columns: "Phone 1 - Value", "Address 2 - City".
+    const std::size_t dash = name.find(" - ");
+    if (dash == std::string::npos) continue;
+    const std::string head = name.substr(0, dash);
+    const std::string part = name.substr(dash + 3);
+    if (head.rfind("phone ", 0) == 0) {
+      const std::string key = head;
+      if (part == "value") {
+        column.role = phone;
+        column.slot = phones++;
+        column.order = static_cast<int>(PhoneRank::voice);
+        phoneTypeColumns_.emplace_back(column.slot, std::string::npos);
+        // The type column of the same number, wherever it stands.
+        for (std::size_t j = 0; j < columnCount_; ++j) {
+          const std::string other = normalised(fields_[j]);
+          if (other == key + " - type" || other == key + " - label")
+            phoneTypeColumns_.back().second = j;
+        }
+      }
+    } else if (head.rfind("address ", 0) == 0) {
+      if (const Known* k =
+              find(part, std::begin(numberedAddressParts), std::end(numberedAddressParts))) {
+        column.role = k->role;
+        column.slot = addressSlots.try_emplace(head, static_cast<int>(addressSlots.size())).first->second;
+      }
+    }
+  }
+  // Which address slots are home addresses, by their place word.
+  for (const auto& [place, slot] : addressSlots)
+    if (place == "home") addressTypeColumns_.emplace_back(slot, std::string::npos);
+}
+
+bool CsvReader::next(Contact& contact) {
+  while (record()) {
+    if (fields_.empty()) continue;
+    if (std::all_of(fields_.begin(), fields_.end(), [](const std::string& f) {
+          return f.find_first_not_of(" \t") == std::string::npos;
+        }))
+      continue;
+    if (fields_.size() > columnCount_) report_.add(recordLine_);
+    bool clean = true;
+    for (std::string& f : fields_) {
+      std::string text;
+      clean = asUtf8(f, text) && clean;
+      f = std::move(text);
+    }
+    if (!clean) report_.add(recordLine_);
+
+    contact = Contact{};
+    contact.line = recordLine_;
+    const auto value = [this](std::size_t i) -> const std::string& {
+      static const std::string nothing;
+      return i < fields_.size() ? fields_[i] : nothing;
+    };
+    std::map<int, Address> addresses;
+    std::vector<std::pair<int, Phone>> phones;  // column order, then the number's place
+    for (std::size_t i = 0; i < columnCount_; ++i) {
+      const Column& column = columns_[i];
+      const std::string& v = value(i);
+      switch (column.role) {
+        case formatted: contact.formattedName = v; break;
+        case given: contact.givenName = v; break;
+        case middle:
+          if (!v.empty()) contact.givenName += (contact.givenName.empty() ? "" : " ") + v;
+          break;
+        case family: contact.familyName = v; break;
+        case organization: if (contact.organization.empty()) contact.organization = v; break;
+        case note: contact.note = v; break;
+        case noteLine: contact.noteLine = v; break;
+        case exactPhone1: contact.exact[5] = v; break;
+        case exactPhone2: contact.exact[6] = v; break;
+        case street: {
+          std::string& s = addresses[column.slot].street;
+          if (!v.empty()) s += (s.empty() ? "" : ", ") + v;
+          break;
+        }
+        case city: addresses[column.slot].city = v; break;
+        case state: addresses[column.slot].state = v; break;
+        case zip: addresses[column.slot].zip = v; break;
+        case addressType:
+          if (lowerAscii(v).find("home") != std::string::npos) addresses[column.slot].home = true;
+          break;
+        case phone: {
+          PhoneRank rank = static_cast<PhoneRank>(column.order);
+          for (const auto& [slot, typeColumn] : phoneTypeColumns_)
+            if (slot == column.slot && typeColumn != std::string::npos)
+              rank = rankOfLabel(value(typeColumn));
+          // Several numbers in one cell are separated by " ::: ".
+          std::string_view rest = v;
+          while (!rest.empty()) {
+            const std::size_t sep = rest.find(":::");
+            std::string_view one = rest.substr(0, sep);
+            while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+            while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+            if (!one.empty()) phones.emplace_back(static_cast<int>(i), Phone{std::string(one), rank});
+            if (sep == std::string_view::npos) break;
+            rest.remove_prefix(sep + 3);
+          }
+          break;
+        }
+        default: break;
+      }
+    }
+    for (const auto& [slot, unused] : addressTypeColumns_) addresses[slot].home = true;
+    for (auto& [slot, a] : addresses) contact.addresses.push_back(std::move(a));
+    for (auto& [column, p] : phones) contact.phones.push_back(std::move(p));
+    for (std::size_t f = 0; f < exactFieldCount; ++f) {
+      if (mapped_[f].empty()) continue;
+      std::string joined;
+      for (const std::size_t c : mapped_[f]) {
+        const std::string& v = value(c);
+        if (v.empty()) continue;
+        if (!joined.empty()) joined += ' ';
+        joined += v;
+      }
+      contact.exact[f] = joined;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace wren::contacts

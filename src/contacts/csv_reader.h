@@ -1,0 +1,65 @@
+// CSV exports of address books: RFC 4180 records (quoted fields with commas, quotes and line
+// breaks inside), a header row whose column names say what each column holds, and a mapping
+// of other column sets given by the user.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contacts/contact.h"
+#include "contacts/line_report.h"
+#include "contacts/source_text.h"
+
+namespace wren::contacts {
+
+// The user's mapping: for each card field (name, address, city, state, zip, phone1, phone2,
+// note) the columns whose values, joined by blanks, fill it; empty where the header decides.
+using ColumnMap = std::array<std::vector<std::string>, exactFieldCount>;
+
+// Reads "name=First Name+Last Name,phone1=Mobile"; returns false with a message for a field
+// it does not know or an entry without "=".
+bool parseColumnMap(std::string_view text, ColumnMap& map, std::string& message);
+
+// The column names of this program's own export, in order.
+extern const std::vector<std::string_view> ownColumns;
+
+class CsvReader {
+ public:
+  CsvReader(SourceText& source, LineReport& report, const ColumnMap& map = {})
+      : source_(source), report_(report), map_(map) {}
+
+  // Reads the header; false with a message when the source has none or a column of the map
+  // is missing from it.
+  bool start(std::string& message);
+  // The next contact; false at the end. Blank rows are passed over.
+  bool next(Contact& contact);
+
+ private:
+  // One record, which may run over several lines; false at the end.
+  bool record();
+  void interpretHeader();
+
+  SourceText& source_;
+  LineReport& report_;
+  const ColumnMap& map_;
+  char delimiter_ = ',';
+  std::vector<std::string> fields_;
+  int recordLine_ = 0;
+  std::size_t columnCount_ = 0;
+
+  // What each column is: an index into the roles of the reader.
+  struct Column {
+    int role = -1;
+    int slot = 0;   // which phone or address of the contact
+    int order = 0;  // a phone's place among the columns
+  };
+  std::vector<Column> columns_;
+  std::array<std::vector<std::size_t>, exactFieldCount> mapped_;
+  // A phone slot's type column (Google's "Phone 1 - Type") and an address slot's.
+  std::vector<std::pair<int, std::size_t>> phoneTypeColumns_;
+  std::vector<std::pair<int, std::size_t>> addressTypeColumns_;
+};
+
+}  // namespace wren::contacts

@@ -1,0 +1,237 @@
+#include "contacts/import.h"
+
+#include <fcntl.h>
+
+#include <cstring>
+#include <unordered_set>
+
+#include "contacts/card_file_reader.h"
+#include "contacts/card_mapping.h"
+#include "contacts/note_files.h"
+#include "contacts/to_cp437.h"
+#include "contacts/vcard_reader.h"
+#include "core/card_record.h"
+#include "core/record_sorter.h"
+#include "platform/ascii.h"
+#include "platform/error.h"
+#include "platform/file_names.h"
+#include "platform/files.h"
+
+namespace wren::contacts {
+
+namespace {
+
+constexpr std::size_t recordBytes = cardRecordLength;
+constexpr std::size_t nameOffset = 0, nameWidth = 32;
+constexpr std::size_t phoneOffset = 120, phoneWidth = 18;
+constexpr long progressEvery = 1000;
+
+// The records of the card file being built, back to back.
+using Records = std::vector<char>;
+
+// A card's duplicate key: its name without regard to letter case, and its first number.
+struct KeyHash {
+  const Records* records;
+  std::size_t operator()(std::uint32_t card) const {
+    const char* r = records->data() + card * recordBytes;
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::size_t i = 0; i < nameWidth; ++i)
+      h = (h ^ static_cast<unsigned char>(lowerAsciiByte(r[nameOffset + i]))) * 1099511628211ull;
+    for (std::size_t i = 0; i < phoneWidth; ++i)
+      h = (h ^ static_cast<unsigned char>(r[phoneOffset + i])) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+  }
+};
+
+struct KeyEqual {
+  const Records* records;
+  bool operator()(std::uint32_t a, std::uint32_t b) const {
+    const char* x = records->data() + a * recordBytes;
+    const char* y = records->data() + b * recordBytes;
+    for (std::size_t i = 0; i < nameWidth; ++i)
+      if (lowerAsciiByte(x[nameOffset + i]) != lowerAsciiByte(y[nameOffset + i])) return false;
+    return std::memcmp(x + phoneOffset, y + phoneOffset, phoneWidth) == 0;
+  }
+};
+
+enum class Format { vcard, csv };
+
+bool endsWith(const std::string& name, std::string_view ending) {
+  return name.size() >= ending.size() &&
+         lowerAscii(name.substr(name.size() - ending.size())) == ending;
+}
+
+// By the name's extension, else by the first bytes.
+Format formatOf(const std::string& path) {
+  if (endsWith(path, ".vcf") || endsWith(path, ".vcard")) return Format::vcard;
+  if (endsWith(path, ".csv")) return Format::csv;
+  FileHandle file;
+  file.open(path, O_RDONLY);
+  char head[512];
+  const std::size_t got = file.readAt(0, head, sizeof head);
+  std::string text = lowerAscii(std::string(head, got));
+  const std::size_t begin = text.find_first_not_of("\xEF\xBB\xBF \t\r\n");
+  return begin != std::string::npos && text.compare(begin, 11, "begin:vcard") == 0
+             ? Format::vcard
+             : Format::csv;
+}
+
+bool inNameOrder(const Records& records, std::size_t count) {
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::string_view before(records.data() + (i - 1) * recordBytes, nameWidth);
+    const std::string_view after(records.data() + i * recordBytes, nameWidth);
+    if (compareLowered(before, after) > 0) return false;
+  }
+  return true;
+}
+
+void showProgress(std::FILE* progress, long read) {
+  if (progress == nullptr) return;
+  std::fprintf(progress, "\rwflcards: %ld contacts read", read);
+  std::fflush(progress);
+}
+
+}  // namespace
+
+ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
+  ImportSummary summary;
+  Records records;
+  std::size_t count = 0;
+  if (fileExists(request.target)) {
+    CardFileReader existing(request.target);
+    records.reserve(static_cast<std::size_t>(existing.cardCount()) * recordBytes);
+    for (std::string_view stretch = existing.nextStretch(); !stretch.empty();
+         stretch = existing.nextStretch())
+      records.insert(records.end(), stretch.begin(), stretch.end());
+    count = records.size() / recordBytes;
+  }
+  std::unordered_set<std::uint32_t, KeyHash, KeyEqual> keys(count * 2 + 16, KeyHash{&records},
+                                                            KeyEqual{&records});
+  for (std::size_t i = 0; i < count; ++i) keys.insert(static_cast<std::uint32_t>(i));
+
+  const Date today = clock.today();
+  NoteWriter notes(directoryOf(request.target), static_cast<int>(clock.timeOfDay()),
+                   dayOfYear(today.year, today.month, today.day));
+  Cp437Writer writer;
+  MappingCounts counts;
+  try {
+    for (const std::string& path : request.sources) {
+      SourceReport& report = summary.sources.emplace_back();
+      report.name = path;
+      const Format format = formatOf(path);
+      SourceText source = SourceText::fromFile(path);
+      const auto take = [&](const Contact& contact) {
+        ++summary.read;
+        if (summary.read % progressEvery == 0) showProgress(request.progress, summary.read);
+        if (contact.empty()) {
+          report.notUnderstood.add(contact.line);
+          return;
+        }
+        MappedCard mapped = cardOf(contact, writer, counts);
+        records.insert(records.end(), mapped.card.data(), mapped.card.data() + recordBytes);
+        if (!keys.insert(static_cast<std::uint32_t>(count)).second) {
+          records.resize(count * recordBytes);
+          ++summary.duplicates;
+          return;
+        }
+        if (!mapped.noteText.empty()) {
+          const std::string name = notes.write(mapped.noteText);
+          if (name.empty()) ++counts.fieldsCut;
+          std::string field = fitToWidth(name, layoutOf(CardField::noteFile).width);
+          std::memcpy(records.data() + count * recordBytes + layoutOf(CardField::noteFile).offset,
+                      field.data(), field.size());
+        }
+        ++count;
+        ++summary.added;
+      };
+      Contact contact;
+      if (format == Format::vcard) {
+        VCardReader reader(source, report.notUnderstood);
+        while (reader.next(contact)) take(contact);
+      } else {
+        CsvReader reader(source, report.notUnderstood, request.columns);
+        std::string message;
+        if (!reader.start(message)) {
+          // A source with nothing in it has nothing to take; a map that does not fit the
+          // columns is the user's mistake, and nothing is changed.
+          const bool mapped = std::any_of(request.columns.begin(), request.columns.end(),
+                                          [](const auto& c) { return !c.empty(); });
+          if (mapped && message.rfind("no column", 0) == 0)
+            throw ImportFailure(path + ": " + message);
+          continue;
+        }
+        while (reader.next(contact)) take(contact);
+      }
+    }
+    if (request.progress != nullptr && summary.read >= progressEvery)
+      std::fprintf(request.progress, "\r%*s\r", 40, "");
+
+    // Appended, then in the order the card file's own sort gives them. Cards that arrive
+    // already in name order (a card file's own export read back) stay as they came: the
+    // heap would only shuffle cards of equal names, which the file's next change sorts the
+    // same way from either order, and the file then comes back as it went out.
+    std::vector<std::uint32_t> order;
+    if (inNameOrder(records, count)) {
+      order.resize(count);
+      for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    } else {
+      RecordSorter sorter(count);
+      sorter.addRun(records.data(), count, recordBytes);
+      order = sorter.order();
+    }
+    FileReplacement out(request.target);
+    std::string stretch;
+    stretch.reserve(4096 * recordBytes);
+    for (const std::uint32_t i : order) {
+      stretch.append(records.data() + i * recordBytes, recordBytes);
+      if (stretch.size() >= 4096 * recordBytes) {
+        out.append(stretch);
+        stretch.clear();
+      }
+    }
+    out.append(stretch);
+    try {
+      out.commit();
+    } catch (const PlatformError& e) {
+      // Once the new file has taken the card file's name (its temporary is gone), only the
+      // flush of the directory failed: the cards and their notes stand, and stay.
+      if (fileExists(out.temporary())) throw;
+      summary.warning = e.what();
+    }
+  } catch (...) {
+    notes.removeWritten();
+    throw;
+  }
+  summary.fieldsCut = counts.fieldsCut;
+  summary.transliterated = counts.transliterated;
+  return summary;
+}
+
+std::string summaryLine(const ImportSummary& s) {
+  std::string line = "read " + std::to_string(s.read) + ", added " + std::to_string(s.added) +
+                     ", skipped as duplicates " + std::to_string(s.duplicates) +
+                     ", fields cut to width " + std::to_string(s.fieldsCut) +
+                     ", characters transliterated " + std::to_string(s.transliterated) +
+                     ", not understood: ";
+  bool any = false;
+  for (const SourceReport& source : s.sources) {
+    const LineReport& r = source.notUnderstood;
+    if (r.total == 0) continue;
+    if (any) line += "; ";
+    any = true;
+    // The name as the user gave it, with no control byte to upset the terminal.
+    for (const char c : source.name)
+      line += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+    line += r.total == 1 ? " line " : " lines ";
+    constexpr std::size_t shown = 20;
+    for (std::size_t i = 0; i < r.lines.size() && i < shown; ++i)
+      line += (i > 0 ? ", " : "") + std::to_string(r.lines[i]);
+    if (r.total > static_cast<long>(std::min(shown, r.lines.size())))
+      line += " and " + std::to_string(r.total - static_cast<long>(std::min(shown, r.lines.size()))) +
+              " more";
+  }
+  if (!any) line += "none";
+  return line;
+}
+
+}  // namespace wren::contacts

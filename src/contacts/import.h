@@ -1,0 +1,57 @@
+// Contacts from vCard and CSV files into a card file: each contact one card, appended and then
+// put in the card file's order, the whole file replaced only when every source was read.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "contacts/csv_reader.h"
+#include "contacts/line_report.h"
+#include "platform/clock.h"
+
+namespace wren::contacts {
+
+struct ImportRequest {
+  std::vector<std::string> sources;
+  std::string target;
+  ColumnMap columns;
+  // Where a progress line goes, or nullptr for none.
+  std::FILE* progress = nullptr;
+};
+
+struct SourceReport {
+  std::string name;
+  LineReport notUnderstood;
+};
+
+struct ImportSummary {
+  long read = 0;
+  long added = 0;
+  long duplicates = 0;
+  long fieldsCut = 0;
+  long transliterated = 0;
+  std::vector<SourceReport> sources;
+  // A failure after the new card file was in place, which the user should hear of.
+  std::string warning;
+
+  long notUnderstood() const {
+    long n = 0;
+    for (const SourceReport& s : sources) n += s.notUnderstood.total;
+    return n;
+  }
+};
+
+// A failure of the import as a whole; the card file and its directory stay as they were.
+struct ImportFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Raises ImportFailure or PlatformError when the import cannot be made; nothing is changed
+// then. The clock names the note files.
+ImportSummary importContacts(const ImportRequest& request, const Clock& clock);
+
+// "read 3, added 2, skipped as duplicates 1, ..." with the lines not understood.
+std::string summaryLine(const ImportSummary& summary);
+
+}  // namespace wren::contacts

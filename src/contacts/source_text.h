@@ -1,0 +1,56 @@
+// The lines of a contacts source, read a stretch at a time so that a large export never sits
+// in memory whole, with the oddities of files from elsewhere smoothed over: a byte-order mark,
+// any of CR LF, LF or CR ending a line, and lines too long to keep.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace wren::contacts {
+
+class SourceText {
+ public:
+  // Fills a buffer with the next bytes of the source; 0 at its end.
+  using Fill = std::function<std::size_t(char* out, std::size_t room)>;
+
+  // Lines longer than longestLine keep their first longestLine bytes; the rest is passed over
+  // without being held.
+  explicit SourceText(Fill fill, std::size_t longestLine = defaultLongestLine);
+  // The file's bytes; raises PlatformError when it cannot be opened.
+  static SourceText fromFile(const std::string& path,
+                             std::size_t longestLine = defaultLongestLine);
+  // A text in memory, which must outlive the reader.
+  static SourceText fromText(std::string_view text,
+                             std::size_t longestLine = defaultLongestLine);
+
+  // The next line without its line end, valid until the next call; false at the end.
+  bool next(std::string_view& line);
+  // The number of the line last returned, from 1.
+  int lineNumber() const { return lineNumber_; }
+  // Whether the line last returned was cut to longestLine.
+  bool lineCut() const { return cut_; }
+
+  static constexpr std::size_t defaultLongestLine = 1 << 20;
+
+ private:
+  bool refill();
+
+  Fill fill_;
+  std::size_t longestLine_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+  bool started_ = false;
+  // A CR ended the last line: a LF right after it belongs to the same line end.
+  bool afterCarriageReturn_ = false;
+  std::string line_;
+  int lineNumber_ = 0;
+  bool cut_ = false;
+};
+
+}  // namespace wren::contacts

@@ -1,0 +1,141 @@
+#include "contacts/to_cp437.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/cp437.h"
+
+namespace wren::contacts {
+
+namespace {
+
+bool isControl(UChar32 c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+bool isWordPart(UChar32 c) {
+  return u_isalpha(c) || (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
+}
+
+}  // namespace
+
+struct Cp437Writer::Icu {
+  std::unique_ptr<icu::Transliterator> toLatin;
+  std::unique_ptr<icu::Transliterator> toAscii;
+  const icu::Normalizer2* composed = nullptr;
+  // The code page's byte for each code point asked about, or -1: the table in platform is
+  // searched, which a name full of accents would otherwise do again and again.
+  std::unordered_map<UChar32, int> bytes;
+
+  int byteOf(UChar32 c) {
+    if (c >= 0x20 && c < 0x7F) return c;
+    const auto found = bytes.find(c);
+    if (found != bytes.end()) return found->second;
+    const int b = unicodeToCp437(static_cast<char32_t>(c));
+    bytes.emplace(c, b);
+    return b;
+  }
+};
+
+Cp437Writer::Cp437Writer() : icu_(std::make_unique<Icu>()) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu_->toLatin.reset(icu::Transliterator::createInstance("Russian-Latin/BGN; Any-Latin", UTRANS_FORWARD, status));
+  if (U_FAILURE(status)) throw std::runtime_error("no transliteration to Latin letters");
+  icu_->toAscii.reset(icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status));
+  if (U_FAILURE(status)) throw std::runtime_error("no transliteration to plain letters");
+  icu_->composed = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) throw std::runtime_error("no Unicode normalisation");
+}
+
+Cp437Writer::~Cp437Writer() = default;
+
+std::string Cp437Writer::convert(std::string_view utf8, int& transliterated) {
+  std::string out;
+  out.reserve(utf8.size());
+  bool plain = true;
+  for (const char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) {
+      plain = false;
+      break;
+    }
+    out += isControl(b) ? ' ' : c;
+  }
+  if (plain) return out;
+
+  out.clear();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  // Accents typed as separate marks join their letters, which the code page then has.
+  text = icu_->composed->normalize(text, status);
+  if (U_FAILURE(status)) text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+
+  // Each piece is a word (letters and their marks) or one other character.
+  const int32_t length = text.length();
+  for (int32_t at = 0; at < length;) {
+    int32_t end = at;
+    const UChar32 first = text.char32At(at);
+    if (isWordPart(first)) {
+      while (end < length && isWordPart(text.char32At(end))) end += U16_LENGTH(text.char32At(end));
+    } else {
+      end += U16_LENGTH(first);
+    }
+    bool own = true;
+    int nonAscii = 0;
+    for (int32_t k = at; k < end; k += U16_LENGTH(text.char32At(k))) {
+      const UChar32 c = text.char32At(k);
+      if (c >= 0x80) ++nonAscii;
+      if (!isControl(c) && icu_->byteOf(c) < 0) own = false;
+    }
+    if (own) {
+      for (int32_t k = at; k < end; k += U16_LENGTH(text.char32At(k))) {
+        const UChar32 c = text.char32At(k);
+        out += isControl(c) ? ' ' : static_cast<char>(icu_->byteOf(c));
+      }
+      at = end;
+      continue;
+    }
+    icu::UnicodeString piece(text, at, end - at);
+    const icu::UnicodeString before(piece);
+    icu_->toLatin->transliterate(piece);
+    // A word of another script is spelt in plain letters: the accents of a scholarly
+    // transliteration would only puzzle whoever reads the card.
+    const bool respelt = piece != before;
+    if (respelt) icu_->toAscii->transliterate(piece);
+    int replaced = 0;
+    for (int32_t k = 0; k < piece.length(); k += U16_LENGTH(piece.char32At(k))) {
+      const UChar32 c = piece.char32At(k);
+      const int b = isControl(c) ? ' ' : icu_->byteOf(c);
+      if (b >= 0) {
+        out += static_cast<char>(b);
+        continue;
+      }
+      ++replaced;
+      icu::UnicodeString plainForm(c);
+      icu_->toAscii->transliterate(plainForm);
+      bool any = false;
+      for (int32_t m = 0; m < plainForm.length(); m += U16_LENGTH(plainForm.char32At(m))) {
+        const UChar32 p = plainForm.char32At(m);
+        if (p == c) break;
+        const int pb = icu_->byteOf(p);
+        if (pb < 0) continue;
+        out += static_cast<char>(pb);
+        any = true;
+      }
+      if (!any) out += '?';
+    }
+    // A word spelt anew in Latin letters counts all its own letters; otherwise only those
+    // that had to be replaced one by one.
+    transliterated += respelt ? nonAscii : replaced;
+    at = end;
+  }
+  return out;
+}
+
+}  // namespace wren::contacts

@@ -1,0 +1,47 @@
+// vCard 2.1, 3.0 and 4.0 read one contact at a time: folded lines, several cards a file,
+// quoted-printable and character sets of 2.1, groups such as item1.TEL with their labels.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contacts/contact.h"
+#include "contacts/line_report.h"
+#include "contacts/source_text.h"
+
+namespace wren::contacts {
+
+// The property that carries a card's one-line note beside the whole note, so that a card
+// with a note file comes back as it went out.
+inline constexpr std::string_view noteLineProperty = "X-WRENFOLD-NOTE-LINE";
+
+class VCardReader {
+ public:
+  VCardReader(SourceText& source, LineReport& report) : source_(source), report_(report) {}
+
+  // The next contact; false at the end of the source. Lines that are not understood are
+  // reported and passed over.
+  bool next(Contact& contact);
+
+ private:
+  // One property line after unfolding; false at the end.
+  bool nextLogical();
+
+  SourceText& source_;
+  LineReport& report_;
+  std::string logical_;
+  int logicalLine_ = 0;
+  bool logicalCut_ = false;
+  // The physical line read ahead to see whether the next one continues it.
+  std::string ahead_;
+  int aheadLine_ = 0;
+  bool aheadCut_ = false;
+  bool haveAhead_ = false;
+  bool started_ = false;
+  // A BEGIN found inside a card that never ended, to start the next call with.
+  bool resumeBegin_ = false;
+  int resumeLine_ = 0;
+};
+
+}  // namespace wren::contacts

@@ -1,0 +1,74 @@
+#include "core/card_recovery.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/ascii.h"
+#include "platform/files.h"
+#include "screen/primitives.h"
+
+namespace wren {
+
+namespace {
+
+bool missing(const std::string& name) {
+  struct stat st;
+  return ::lstat(resolveName(name).c_str(), &st) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
+std::string siblingName(const std::string& cardFileName, const std::string& extension) {
+  // A full stop in a directory part is not the card file's.
+  const std::size_t slash = cardFileName.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return cardFileName.substr(0, cardFileName.find('.', base)) + extension;
+}
+
+std::string recoverCardFile(const std::string& cardFileName) {
+  if (cardFileName.empty() || !missing(cardFileName)) return {};
+  // The backup is the whole file from before the deletion. A temporary file is taken only
+  // when it holds whole records: a torn one may end part-way through the cards.
+  const std::string backup = siblingName(cardFileName, ".BAK");
+  const std::string temporary = siblingName(cardFileName, ".TMP");
+  for (const std::string& candidate : {backup, temporary}) {
+    if (!isRegularFile(candidate)) continue;
+    const std::int64_t length = fileLength(candidate);
+    if (candidate == temporary && (length == 0 || length % cardRecordLength != 0)) continue;
+    const std::string found = resolveName(candidate);
+    renameFile(found, cardFileName);
+    return found;
+  }
+  return {};
+}
+
+void openCardFileRecovering(Program& program) {
+  const std::string recovered = recoverCardFile(program.cardFileName);
+  program.cardFile.open(program.cardFileName);
+  if (!recovered.empty()) {
+    const std::size_t slash = recovered.rfind('/');
+    const std::string shown = upperAscii(recovered.substr(slash == std::string::npos ? 0 : slash + 1));
+    printAt(program.host, 23, 52, ("RECOVERED FROM " + shown).substr(0, 28), 12, 1);
+  }
+}
+
+bool holdsOtherCards(const std::string& name, const std::unordered_set<std::string_view>& records) {
+  if (!isRegularFile(name)) return false;
+  const std::string bytes = readWholeFile(name);
+  const CardRecord marker = [] {
+    CardRecord r;
+    r.set(CardField::name, "~ ");
+    return r;
+  }();
+  const std::string_view markedName(marker.data(), layoutOf(CardField::name).width);
+  // A partial last record is a torn write, not a card.
+  for (std::size_t at = 0; at + cardRecordLength <= bytes.size(); at += cardRecordLength) {
+    const std::string_view record(bytes.data() + at, cardRecordLength);
+    if (record.substr(0, markedName.size()) == markedName) continue;
+    if (!records.contains(record)) return true;
+  }
+  return false;
+}
+
+}  // namespace wren

@@ -1,0 +1,95 @@
+#include "terminal/macros.h"
+
+#include "core/settings.h"
+#include "screen/line_input.h"
+#include "screen/primitives.h"
+#include "terminal/error_line.h"
+
+namespace wren {
+
+namespace {
+
+constexpr int readPastEnd = 62;
+constexpr int keyTextLength = 15;
+
+void showMacros(Terminal& t) {
+  Host& host = t.host;
+  setColour(host, 11, 1);
+  for (int n = 1; n <= 12; ++n) {
+    printAt(host, n + 3, 61, std::string(keyTextLength, ' '));
+    // Only what the key delivers fits inside the frame; a longer macro stays whole in the file.
+    printAt(host, n + 3, 61, t.macros[static_cast<std::size_t>(n - 1)].substr(0, keyTextLength));
+  }
+}
+
+int selection(const std::string& line) {
+  for (int n = 1; n <= 12; ++n)
+    if (line == std::to_string(n)) return n;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> parseMacroFile(const std::string& text) {
+  std::vector<std::string> items;
+  TextReader reader(text);
+  while (!reader.atEnd() && items.size() < 12)
+    for (std::string& item : itemsOfLine(reader.readLine()))
+      if (items.size() < 12) items.push_back(std::move(item));
+  return items;
+}
+
+std::string formatMacroFile(const MacroTexts& macros) {
+  std::string out;
+  for (const std::string& m : macros) out += "\"" + m + "\"\r\n";
+  return out;
+}
+
+void assignMacros(Keyboard& keyboard, const MacroTexts& macros) {
+  for (int n = 1; n <= 12; ++n)
+    keyboard.setMacro(n, macros[static_cast<std::size_t>(n - 1)].substr(0, keyTextLength));
+}
+
+void loadMacros(Terminal& t) {
+  t.macros = {};
+  runStep(t, [&] {
+    // A missing or odd MACRO.PRM (a FIFO, a directory) leaves the macros empty and creates nothing.
+    if (regularFileLength(macroFileName) <= 0) return;
+    const std::vector<std::string> items = parseMacroFile(readWholeFile(macroFileName));
+    for (std::size_t n = 0; n < items.size(); ++n) t.macros[n] = items[n];
+    for (std::size_t n = items.size(); n < 12; ++n) showErrorLine(t, readPastEnd);
+  });
+  assignMacros(t.host.keyboard, t.macros);
+}
+
+void editMacros(Terminal& t) {
+  Host& host = t.host;
+  const Cursor at = host.video.cursor();
+  host.video.showCursor(false);
+  CellImage under = makeCellImage(2 * 15 * 24);
+  getRegion(host, 3, 54, 17, 77, under);
+  putRegion(host, 3, 54, 17, 77, t.macrosBox);
+  for (;;) {
+    showMacros(t);
+    printAt(host, 16, 62, "  ", 12, 3);
+    host.video.locate(16, 62);
+    host.video.setCursorShape(6, 7);
+    host.video.showCursor(true);
+    const std::string chosen = readLine(host, 2);
+    if (chosen.empty()) break;
+    const int n = selection(chosen);
+    if (n == 0) continue;
+    setColour(host, 12, 1);
+    host.video.locate(n + 3, 61);
+    // A double quote would end the macro early when the file is read back.
+    t.macros[static_cast<std::size_t>(n - 1)] = readLine(host, 80, "\"");
+    runStep(t, [&] { writeWholeFile(macroFileName, formatMacroFile(t.macros)); });
+    assignMacros(host.keyboard, t.macros);
+  }
+  putRegion(host, 3, 54, 17, 77, under);
+  setColour(host, 15, 4);
+  host.video.locate(at.row, at.col);
+  host.video.showCursor(true);
+}
+
+}  // namespace wren

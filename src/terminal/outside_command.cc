@@ -1,0 +1,38 @@
+#include "terminal/outside_command.h"
+
+#include "platform/command_interpreter.h"
+#include "screen/primitives.h"
+#include "terminal/terminal_screen.h"
+
+namespace wren {
+
+SavedTerminalArea saveTerminalArea(Host& host) {
+  SavedTerminalArea saved{makeCellImage(2 * 24 * 80), host.video.cursor()};
+  getRegion(host, 1, 1, 24, 80, saved.rows);
+  return saved;
+}
+
+void restoreTerminalArea(Host& host, SavedTerminalArea& saved) {
+  putRegion(host, 1, 1, 24, 80, saved.rows);
+  setColour(host, 15, 4);
+  host.video.locate(saved.cursor.row, saved.cursor.col);
+  host.video.showCursor(true);
+}
+
+int runOutsideCommand(Terminal& t, const std::string& command) {
+  Host& host = t.host;
+  setColour(host, 11, 1);
+  host.video.scroll(host.video.drawingPage(), 1, 1, 24, 80, 0, host.video.attribute());
+  host.video.locate(1, 1);
+  host.video.showCursor(false);
+  if (command.empty()) host.video.print("Type EXIT To Return To Farwire");
+  // The interpreter goes back to the directory it started the child in, whatever the child
+  // did, even when that directory was renamed meanwhile.
+  const int status = command.empty() ? runInteractiveShell(host) : runCommandLine(host, command);
+  host.video.setPages(0, 0);
+  host.video.setTextView(1, 24);
+  drawStatusLine(t);
+  return status;
+}
+
+}  // namespace wren

@@ -1,0 +1,89 @@
+#include "terminal/session_log.h"
+
+#include <fcntl.h>
+
+#include "screen/primitives.h"
+
+namespace wren {
+
+namespace {
+
+// "LOG OPENED: mm-dd-yyyy" padded to the next print zone, then the time, with no line end:
+// the first text logged goes on in the same line.
+std::string stampLine(const char* label, const Clock& clock) {
+  std::string line = std::string(label) + clock.dateText();
+  line.resize(28, ' ');
+  return " \r\n \r\n" + line + "TIME: " + clock.timeText();
+}
+
+// The status-row texts of the switches, written with the cursor and colour put back after.
+template <typename Change>
+void onStatusRow(Host& host, Change&& change) {
+  const Cursor at = host.video.cursor();
+  setColour(host, 15, 1);
+  try {
+    change();
+  } catch (...) {
+    setColour(host, 15, 4);
+    throw;
+  }
+  setColour(host, 15, 4);
+  host.video.locate(at.row, at.col);
+  host.video.showCursor(true);
+}
+
+void writeLog(FileHandle& log, const std::string& bytes) {
+  // Opened for appending only: whatever the offset, the bytes go after what the file holds.
+  log.writeAt(0, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+void toggleLog(Terminal& t) {
+  Host& host = t.host;
+  onStatusRow(host, [&] {
+    if (t.logging) {
+      t.logging = false;
+      printAt(host, 25, 55, " LOG OFF ");
+      // Closed however the closing line fares, so that the file is open only while logging.
+      FileHandle log = std::move(t.log);
+      writeLog(log, stampLine("LOG CLOSED: ", host.clock));
+      log.close();
+      return;
+    }
+    t.log.open(logFileName, O_WRONLY | O_CREAT | O_APPEND);
+    t.logging = true;
+    printAt(host, 25, 55, " LOG ON  ");
+    writeLog(t.log, stampLine("LOG OPENED: ", host.clock));
+  });
+}
+
+void stopLog(Terminal& t) {
+  if (t.logging) toggleLog(t);
+}
+
+void appendToLog(Terminal& t, const std::string& bytes) {
+  if (t.logging && !bytes.empty()) writeLog(t.log, bytes);
+}
+
+void togglePrintEcho(Terminal& t) {
+  Host& host = t.host;
+  onStatusRow(host, [&] {
+    if (t.printEcho) {
+      t.printEcho = false;
+      printAt(host, 25, 15, " PRINT OFF ");
+      host.printer.write("\n\r\r\n");
+      // The echo was one print job; a spooler prints it now.
+      host.printer.flush();
+      return;
+    }
+    t.printEcho = true;
+    printAt(host, 25, 15, " PRINT ON  ");
+  });
+}
+
+void echoToPrinter(Terminal& t, const std::string& bytes) {
+  if (t.printEcho && !bytes.empty()) t.host.printer.write(bytes);
+}
+
+}  // namespace wren

@@ -1,0 +1,296 @@
+#include "terminal/terminal_session.h"
+
+#include <string>
+
+#include "core/modem.h"
+#include "platform/serial.h"
+#include "screen/primitives.h"
+#include "screen/snapshot.h"
+#include "screen/terminal_boxes.h"
+#include "terminal/error_line.h"
+#include "terminal/line_wait.h"
+#include "terminal/macros.h"
+#include "terminal/outside_command.h"
+#include "terminal/session_log.h"
+#include "terminal/terminal_help.h"
+#include "terminal/terminal_screen.h"
+#include "utilities/dialler.h"
+
+namespace wren {
+
+namespace {
+
+enum class Mode { offLine, modemCommand, dialling, onLine, end };
+
+struct KeyCommand {
+  Key key;
+  Mode (*run)(Terminal&);
+};
+
+Mode leave(Terminal&) { return Mode::end; }
+Mode startModemCommand(Terminal&) { return Mode::modemCommand; }
+Mode startDialling(Terminal&) { return Mode::dialling; }
+
+// Both modes' switches go on in the mode they were pressed in, which the tables below name.
+template <void (*action)(Terminal&), Mode mode>
+Mode stay(Terminal& t) {
+  runStep(t, [&] { action(t); });
+  return mode;
+}
+
+void toggleDuplex(Terminal& t) { t.call.duplex = t.call.duplex == "F" ? "H" : "F"; }
+
+void redisplay(Terminal& t) {
+  t.host.video.showCursor(false);
+  showCapturedScreen(t.host, t.program.capture);
+  t.host.video.showCursor(true);
+}
+
+void capture(Terminal& t) { captureScreen(t.host, t.program.capture); }
+
+// Off line the shell leaves an empty area behind it; on line the call's text comes back.
+void shellOffLine(Terminal& t) { runOutsideCommand(t, ""); }
+
+void shellOnLine(Terminal& t) {
+  SavedTerminalArea saved = saveTerminalArea(t.host);
+  runOutsideCommand(t, "");
+  restoreTerminalArea(t.host, saved);
+}
+
+constexpr KeyCommand offLineKeys[] = {
+    {keys::esc, leave},
+    {keys::alt('x'), leave},
+    {keys::alt('e'), stay<shellOffLine, Mode::offLine>},
+    {keys::alt('l'), stay<toggleLog, Mode::offLine>},
+    {keys::alt('p'), stay<togglePrintEcho, Mode::offLine>},
+    {keys::alt('a'), startModemCommand},
+    {keys::alt('s'), stay<toggleDuplex, Mode::offLine>},
+    {keys::alt('h'), stay<showTerminalHelp, Mode::offLine>},
+    {keys::alt('m'), stay<editMacros, Mode::offLine>},
+    {keys::alt('r'), stay<redisplay, Mode::offLine>},
+    {keys::alt('d'), startDialling},
+};
+
+// Every key not here is sent to the remote system as typed.
+constexpr KeyCommand onLineKeys[] = {
+    {keys::alt('e'), stay<shellOnLine, Mode::onLine>},
+    {keys::alt('p'), stay<togglePrintEcho, Mode::onLine>},
+    {keys::alt('s'), stay<toggleDuplex, Mode::onLine>},
+    {keys::alt('l'), stay<toggleLog, Mode::onLine>},
+    {keys::alt('h'), stay<showTerminalHelp, Mode::onLine>},
+    {keys::alt('m'), stay<editMacros, Mode::onLine>},
+    {keys::alt('c'), stay<capture, Mode::onLine>},
+    {keys::alt('r'), stay<redisplay, Mode::onLine>},
+    {keys::alt('x'), leave},
+};
+
+template <std::size_t n>
+const KeyCommand* find(const KeyCommand (&table)[n], Key key) {
+  for (const KeyCommand& command : table)
+    if (command.key == key) return &command;
+  return nullptr;
+}
+
+int waiting(Terminal& t) {
+  int count = 0;
+  runStep(t, [&] { count = t.host.serial.bytesWaiting(); });
+  return count;
+}
+
+std::string readChunk(Terminal& t) {
+  std::string chunk;
+  runStep(t, [&] { chunk = t.host.serial.readWaiting(); });
+  return chunk;
+}
+
+void send(Terminal& t, const std::string& text) {
+  runStep(t, [&] { sendToModem(t.host, text); });
+}
+
+void discardWaiting(Terminal& t) {
+  while (waiting(t) > 0)
+    if (readChunk(t).empty()) break;
+}
+
+// The dial command takes only the printable bytes of a setting, so that no byte of it can end
+// the command early.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) out += c;
+  return out;
+}
+
+Mode offLine(Terminal& t) {
+  for (;;) {
+    const Key key = t.host.waitKey();
+    if (const KeyCommand* command = find(offLineKeys, key)) return command->run(t);
+  }
+}
+
+Mode modemCommand(Terminal& t) {
+  Host& host = t.host;
+  host.video.locate(1, 1);
+  host.video.setCursorShape(6, 7);
+  host.video.showCursor(true);
+  writeToTerminal(t, "<ENTER MODEM$ - ESC TO RETURN>\r");
+  for (;;) {
+    if (waiting(t) > 0) {
+      std::string chunk = readChunk(t);
+      filterTerminalText(host, chunk);
+      writeToTerminal(t, chunk);
+      continue;
+    }
+    const Key key = waitForKeyOrLine(host);
+    if (key.isNone()) continue;
+    if (key == keys::esc) {
+      host.video.clearScreen();
+      host.video.showCursor(false);
+      return Mode::offLine;
+    }
+    send(t, key.bytes());
+  }
+}
+
+Mode endOfCall(Terminal& t, const char* message) {
+  runStep(t, [&] { stopLog(t); });
+  showStatusMessage(t, message);
+  return Mode::offLine;
+}
+
+Mode abortCall(Terminal& t) {
+  send(t, "ATH0\r");
+  t.host.pause(1.5);
+  discardWaiting(t);
+  return endOfCall(t, " ABORT CALL ");
+}
+
+bool carrier(Terminal& t) {
+  bool on = true;
+  runStep(t, [&] { on = t.host.serial.carrier(); });
+  return on;
+}
+
+Mode dialling(Terminal& t) {
+  Host& host = t.host;
+  const Settings& settings = t.program.settings;
+  // The number keeps its replacement, so a second dial finds no "~" left.
+  t.call.phoneNumber = numberToDial(t.call.phoneNumber, settings.dialModifier);
+  const std::string& number = t.call.phoneNumber;
+  send(t, "ATD" + printable(settings.dialMode) + number + "\r");
+  host.pause(settings.dialMode == "T" ? 1 : 12);
+  for (;;) {
+    if (waiting(t) == 0) {
+      if (waitForKeyOrLine(host) == keys::esc) return abortCall(t);
+      continue;
+    }
+    host.pause(2);
+    const std::string chunk = readChunk(t);
+    // An empty number would be found in every reply, and no result would ever be seen.
+    if (!number.empty() && chunk.find(number) != std::string::npos) continue;
+    if (chunk.find("CONNECT") != std::string::npos) {
+      // The wait for carrier is the user's to give up, as the dialling itself is.
+      while (!carrier(t))
+        if (waitForKeyOrLine(host) == keys::esc) return abortCall(t);
+      printAt(host, 25, 1, "ON-LINE", 15, 1);
+      setColour(host, 15, 4);
+      host.video.locate(1, 1);
+      host.video.showCursor(true);
+      return Mode::onLine;
+    }
+    if (chunk.find("BUSY") != std::string::npos) return endOfCall(t, "BUSY");
+    if (chunk.find("NO CARRIER") != std::string::npos) return endOfCall(t, "NO ANSWER");
+  }
+}
+
+void receiveChunk(Terminal& t) {
+  std::string chunk = readChunk(t);
+  filterTerminalText(t.host, chunk);
+  writeToTerminal(t, chunk);
+  runStep(t, [&] { echoToPrinter(t, chunk); });
+  runStep(t, [&] { appendToLog(t, chunk == "\r" ? std::string("\r\n") : chunk); });
+}
+
+void typeKey(Terminal& t, Key key) {
+  std::string k = key.bytes();
+  send(t, k);
+  if (k == "\b") k = "\x1d \x1d";
+  const bool halfDuplex = t.call.duplex == "H";
+  if (halfDuplex) writeToTerminal(t, k);
+  runStep(t, [&] { echoToPrinter(t, k); });
+  if (halfDuplex) runStep(t, [&] { appendToLog(t, k); });
+}
+
+Mode carrierLost(Terminal& t) {
+  showStatusMessage(t, "OFF-LINE");
+  runStep(t, [&] { stopLog(t); });
+  send(t, "ATH0\r");
+  t.host.pause(1.5);
+  send(t, "ATZ\r");
+  t.host.pause(1.5);
+  discardWaiting(t);
+  return Mode::offLine;
+}
+
+Mode onLine(Terminal& t) {
+  for (;;) {
+    if (!carrier(t)) return carrierLost(t);
+    if (waiting(t) > 0) {
+      receiveChunk(t);
+      continue;
+    }
+    const Key key = waitForKeyOrLine(t.host);
+    if (key.isNone()) continue;
+    if (const KeyCommand* command = find(onLineKeys, key)) {
+      const Mode next = command->run(t);
+      if (next != Mode::onLine) return next;
+      continue;
+    }
+    typeKey(t, key);
+  }
+}
+
+}  // namespace
+
+void runTerminal(Program& program, const TerminalParameters& call) {
+  Terminal t(program, call);
+  t.helpBox = makeCellImage(2 * 18 * 24);
+  buildTerminalHelpBox(t.helpBox);
+  t.macrosBox = makeCellImage(2 * 15 * 24);
+  buildMacrosBox(t.macrosBox);
+  // The screen stands first, so that a failure to read the macros shows on the error line.
+  setUpTerminalScreen(t);
+  loadMacros(t);
+  Mode mode = Mode::offLine;
+  while (mode != Mode::end) {
+    switch (mode) {
+      case Mode::offLine: mode = offLine(t); break;
+      case Mode::modemCommand: mode = modemCommand(t); break;
+      case Mode::dialling: mode = dialling(t); break;
+      case Mode::onLine: mode = onLine(t); break;
+      case Mode::end: break;
+    }
+  }
+  runStep(t, [&] { stopLog(t); });
+  // A spooler gets what was echoed as one job now, not mixed into the next labels.
+  if (t.printEcho) runStep(t, [&] { t.host.printer.flush(); });
+}
+
+Next openTerminal(Program& program, Key&) {
+  Host& host = program.host;
+  const std::optional<TerminalParameters> call = terminalParameters(program.card);
+  if (!call) {
+    host.tone(800, 4);
+    printAt(host, 23, 52, "Check Note Line Parameters!", 28, 1);
+    host.pause(6);
+    printAt(host, 23, 52, std::string(27, ' '));
+    host.tone(800, 4);
+    return Next::commandLoop;
+  }
+  host.serial.close();
+  host.serial.open(parsePortDescription(terminalPortDescription(program.settings.comPort, *call)));
+  runTerminal(program, *call);
+  return Next::rebuildMainScreen;
+}
+
+}  // namespace wren

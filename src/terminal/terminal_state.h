@@ -1,0 +1,33 @@
+// The state of one run of the terminal: the call's parameters, the echo and log switches,
+// the macros and the prepared boxes. Made when the terminal starts, gone when it ends.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/program.h"
+#include "platform/files.h"
+#include "terminal/terminal_parameters.h"
+
+namespace wren {
+
+struct Terminal {
+  Terminal(Program& p, TerminalParameters params) : program(p), host(p.host), call(std::move(params)) {}
+
+  Program& program;
+  Host& host;
+  TerminalParameters call;
+
+  bool printEcho = false;
+  bool logging = false;
+  // FW.LOG, open exactly while logging is on.
+  FileHandle log;
+
+  std::array<std::string, 12> macros;
+  CellImage helpBox;
+  CellImage macrosBox;
+  // The highlighted entry of the transfer menu, from the protocol letter.
+  int transferRow = 1;
+};
+
+}  // namespace wren

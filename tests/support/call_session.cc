@@ -1,0 +1,104 @@
+#include "terminal/terminal_session.h"
+
+#include <thread>
+
+#include "support/card_fixtures.h"
+#include "support/call_session.h"
+
+namespace wren::test {
+
+namespace {
+
+// The pty hands bytes across a moment after they are written; a short real wait lets the
+// other side see them before the simulated clock races on.
+void letLineSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
+}  // namespace
+
+CallScript& CallScript::key(Key k) {
+  items_.emplace_back(k);
+  return *this;
+}
+
+CallScript& CallScript::text(const std::string& typed) {
+  for (char c : typed) items_.emplace_back(Key::character(static_cast<std::uint8_t>(c)));
+  return *this;
+}
+
+CallScript& CallScript::idle(double seconds) {
+  items_.emplace_back(seconds);
+  return *this;
+}
+
+CallScript& CallScript::then(std::function<void()> action) {
+  items_.emplace_back(std::move(action));
+  return *this;
+}
+
+CallScript& CallScript::remote(const std::string& bytes) {
+  then([this, bytes] {
+    modem_.send(bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  // The look for a key finds none, so the program turns to the line next.
+  return idle(0.05);
+}
+
+bool CallScript::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
+  modem_.answer();
+  for (;;) {
+    if (items_.empty()) throw ScriptEnded();
+    auto& front = items_.front();
+    if (auto* action = std::get_if<std::function<void()>>(&front)) {
+      auto run = std::move(*action);
+      items_.pop_front();
+      run();
+      continue;
+    }
+    if (auto* k = std::get_if<Key>(&front)) {
+      keyboard.type(*k);
+      items_.pop_front();
+      return true;
+    }
+    double& rest = std::get<double>(front);
+    const double step = std::min(rest, std::max(waitSeconds, 0.05));
+    clock.sleep(step);
+    letLineSettle();
+    rest -= step;
+    if (rest <= 1e-9) items_.pop_front();
+    return false;
+  }
+}
+
+CallSession::CallSession(const std::string& note, const std::string& phone) {
+  writeCardFile("WREN.WFL", {card("Baker", phone, note)});
+  program.cardFileName = "WREN.WFL";
+  program.cardFile.open("WREN.WFL");
+  program.cardCount = 1;
+  program.card = program.cardFile.readCard(1);
+  host.keySource = &calls;
+}
+
+void CallSession::run() {
+  Session::run([&] {
+    Key key;
+    openTerminal(program, key);
+    ended = true;
+  });
+}
+
+std::string CallSession::sent() {
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    modem.answer();
+  }
+  return modem.received();
+}
+
+std::string CallSession::noteWithDuplex(char duplex) {
+  std::string note = demoNote;
+  note[30] = duplex;
+  return note;
+}
+
+}  // namespace wren::test

@@ -1,0 +1,74 @@
+#include "terminal/macros.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "support/call_session.h"
+#include "support/session.h"
+
+namespace wren {
+namespace {
+
+using test::CallSession;
+
+TEST(MacroFile, ItemsReadBackAsTheyWereWrittenExceptAroundQuotes) {
+  MacroTexts macros;
+  macros[0] = "ATDT555";
+  macros[1] = "one, two";
+  macros[11] = std::string(20, 'z');
+  EXPECT_EQ(parseMacroFile(formatMacroFile(macros)),
+            std::vector<std::string>(macros.begin(), macros.end()));
+  EXPECT_EQ(formatMacroFile(macros).substr(0, 21), "\"ATDT555\"\r\n\"one, two\"");
+  // Unquoted items run to a comma; a quote inside a macro cuts it.
+  EXPECT_EQ(parseMacroFile("  plain, next\r\n\"say \"hi\"\"\r\n"),
+            (std::vector<std::string>{"plain", "next", "say "}));
+}
+
+TEST(FunctionKeys, DeliverAtMostFifteenCharactersOfTheirMacroToEveryReader) {
+  test::Session s;
+  MacroTexts macros;
+  macros[0] = "abcdefghijklmnopqrst";
+  macros[11] = "F12 text";
+  assignMacros(s.host.keyboard, macros);
+  s.host.keyboard.type(keys::function(1));
+  s.host.keyboard.type(keys::function(2));  // no macro: the key itself
+  s.host.keyboard.type(keys::function(12));
+  std::string got;
+  while (s.host.keyboard.keyWaiting()) got += s.host.keyboard.takeKey().bytes();
+  EXPECT_EQ(got, "abcdefghijklmno" + keys::function(2).bytes() + "F12 text");
+}
+
+TEST(TerminalMacros, AShortFileReportsEachMissingItemAndF1SendsOnLine) {
+  CallSession s;
+  writeWholeFile("MACRO.PRM", "\"hello there\"\r\n\"two\"\r\n");
+  s.modem.reply("ATD", "CONNECT");
+  for (int missing = 0; missing < 10; ++missing) s.calls.key(Key::character(' '));
+  s.calls.key(keys::alt('d')).idle(3).key(keys::function(1)).idle(0.2).key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  EXPECT_TRUE(s.frames.saw(24, 12, "ERROR NUMBER  62 "));
+  EXPECT_NE(s.sent().find("hello there"), std::string::npos);
+  // The assignment outlives the terminal.
+  EXPECT_EQ(s.host.keyboard.macro(2), "two");
+}
+
+TEST(TerminalMacros, TheEditorStoresAMacroAndRefusesDoubleQuotes) {
+  CallSession s;
+  s.calls.key(keys::alt('m'))
+      .text("13\r").text(" 1\r")  // select nothing
+      .text("3\r").text("say \"hi\" now\r")
+      .text("\r").key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  std::string expected = "\"\"\r\n\"\"\r\n\"say hi now\"\r\n";
+  for (int n = 4; n <= 12; ++n) expected += "\"\"\r\n";
+  EXPECT_EQ(readWholeFile("MACRO.PRM"), expected);
+  EXPECT_EQ(s.host.keyboard.macro(3), "say hi now");
+  EXPECT_TRUE(s.frames.saw(3, 54, "\xC9"));
+  // The box is gone again.
+  EXPECT_EQ(s.row(3, 54, 77), std::string(24, ' '));
+  EXPECT_GE(s.host.tonesSounded, 2) << "each quote refused with a tone";
+}
+
+}  // namespace
+}  // namespace wren

@@ -1,0 +1,57 @@
+#include "terminal/outside_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/call_session.h"
+
+namespace wren {
+namespace {
+
+using test::CallSession;
+
+TEST(TerminalShell, OffLineTheAreaIsEmptyAfterwardsAndTheStatusLineDrawnAgain) {
+  CallSession s;
+  // A shell that ends at once stands for the user typing EXIT.
+  test::ScopedEnv shell("SHELL", "/bin/true");
+  s.calls.key(keys::alt('l')).key(keys::alt('e')).idle(0.1);
+  s.run();
+  EXPECT_TRUE(s.frames.saw(1, 1, "Type EXIT To Return To Farwire"));
+  bool lightCyanOnBlue = false;
+  for (const Page& p : s.frames.frames)
+    lightCyanOnBlue |= p[0].ch == 'T' && p[0].attr == attributeOf(11, 1) &&
+                       p[80 * 23].attr == attributeOf(11, 1);
+  EXPECT_TRUE(lightCyanOnBlue);
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(s.row(r), std::string(80, ' '));
+  EXPECT_EQ(s.attr(1, 1), attributeOf(15, 4));
+  EXPECT_EQ(s.row(25, 35, 45), "< Farwire >");
+  EXPECT_EQ(s.row(25, 55, 63), " LOG ON  ");
+  EXPECT_EQ(s.host.video.cursor().row, 1);
+  EXPECT_EQ(s.host.video.cursor().col, 1);
+}
+
+TEST(TerminalShell, OnLineTheCallTextAndCursorComeBackAndTheCallGoesOn) {
+  CallSession s;
+  test::ScopedEnv shell("SHELL", "/bin/true");
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).remote("first\r\nsecond").key(keys::alt('e'))
+      .idle(0.1).remote(" more").idle(0.1);
+  s.run();
+  EXPECT_TRUE(s.frames.saw(1, 1, "Type EXIT To Return To Farwire"));
+  EXPECT_EQ(s.row(1, 1, 6), "first ");
+  EXPECT_EQ(s.row(2, 1, 12), "second more ");
+}
+
+TEST(OutsideCommand, TheDirectoryIsKeptAndTheCommandRuns) {
+  CallSession s;
+  Terminal t(s.program, {});
+  const auto before = std::filesystem::current_path();
+  EXPECT_EQ(runOutsideCommand(t, "cd / && echo ran > \"" + before.string() + "/out\""), 0);
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  EXPECT_TRUE(std::filesystem::exists("out"));
+  EXPECT_EQ(s.row(25, 35, 45), "< Farwire >");
+}
+
+}  // namespace
+}  // namespace wren

@@ -1,0 +1,110 @@
+#include "terminal/session_log.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "platform/files.h"
+#include "support/call_session.h"
+
+namespace wren {
+namespace {
+
+using test::CallSession;
+
+// The date and time of the session's clock move on; the stamps are compared by their form.
+std::string stampsAsPattern(std::string log) {
+  log = std::regex_replace(log, std::regex("06-15-1992      TIME: 10:0\\d:\\d\\d"), "<stamp>");
+  return log;
+}
+
+TEST(TerminalLog, FwLogByteForByte) {
+  CallSession s(CallSession::noteWithDuplex('H'));
+  appendToFile("FW.LOG", "earlier call\r\n");
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('l'))
+      .remote("line one\r\n")
+      .remote("\r")
+      .remote("\r\n")
+      .text("a").key(keys::backspace)
+      .idle(0.2)
+      .key(keys::alt('l')).key(keys::alt('l')).remote("more").idle(0.2)
+      .then([&] { s.modem.hangUp(); }).idle(6).key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  const std::string one = " \r\n";
+  EXPECT_EQ(stampsAsPattern(readWholeFile("FW.LOG")),
+            "earlier call\r\n" + one + one + "LOG OPENED: <stamp>" +
+                "line one\r" + "\r\n" + "\r\n" + "a\x1d \x1d" +
+                one + one + "LOG CLOSED: <stamp>" + one + one + "LOG OPENED: <stamp>" +
+                "more" + one + one + "LOG CLOSED: <stamp>");
+  EXPECT_TRUE(s.frames.saw(25, 55, " LOG ON  "));
+  EXPECT_TRUE(s.frames.saw(25, 55, " LOG OFF "));
+}
+
+TEST(TerminalLog, FullDuplexLogsOnlyTheRemoteEcho) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('l')).text("x").remote("X").idle(0.2)
+      .key(keys::alt('x'));
+  s.run();
+  const std::string log = readWholeFile("FW.LOG");
+  EXPECT_NE(log.find("X"), std::string::npos);
+  EXPECT_EQ(log.find("x"), std::string::npos);
+  // The end of the terminal closes the log.
+  EXPECT_NE(log.find("LOG CLOSED: "), std::string::npos);
+}
+
+TEST(TerminalLog, AnEndedCallClosesTheLogAndThePrintEchoStaysOn) {
+  CallSession s;
+  s.modem.reply("ATD", "BUSY");
+  s.calls.key(keys::alt('l')).key(keys::alt('p')).key(keys::alt('d')).idle(3);
+  s.run();
+  EXPECT_NE(readWholeFile("FW.LOG").find("LOG CLOSED: "), std::string::npos);
+  // The status message redrew the row: only the switch that is on shows.
+  EXPECT_EQ(s.row(25, 15, 25), " PRINT ON  ");
+  EXPECT_EQ(s.row(25, 55, 63), std::string(9, '\xB1'));
+}
+
+TEST(TerminalLog, WriteFailuresShowOnTheErrorLineAndTheCallGoesOn) {
+  CallSession s;
+  ASSERT_EQ(::symlink("/dev/full", "FW.LOG"), 0);
+  s.modem.reply("ATD", "CONNECT");
+  const Key space = Key::character(' ');
+  // The opening line, the received text and the closing line each fail and are reported.
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('l')).key(space).remote("still here")
+      .key(space).text("typed").idle(0.2).key(keys::alt('x')).key(space);
+  s.run();
+  EXPECT_TRUE(s.ended);
+  EXPECT_TRUE(s.frames.saw(24, 12, "DISK FULL"));
+  EXPECT_EQ(s.row(24, 12, 76), std::string(65, ' '));
+  EXPECT_NE(s.sent().find("typed"), std::string::npos);
+}
+
+TEST(PrinterEcho, ReceivedTextAndTypedKeysInEitherDuplex) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('p'))
+      .remote("from afar\r\nline\f")
+      .text("k").key(keys::backspace)
+      .idle(0.2).key(keys::alt('p')).text("not printed").idle(0.2).key(keys::alt('x'));
+  s.run();
+  EXPECT_EQ(s.printed(), "from afar\rline" "k\x1d \x1d" "\n\r\r\n");
+  EXPECT_TRUE(s.frames.saw(25, 15, " PRINT OFF "));
+}
+
+TEST(PrinterEcho, AFailingPrinterIsReportedAndTheEchoStaysOn) {
+  CallSession s;
+  s.host.printer.setTarget("/dev/full");
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('p')).remote("text")
+      .key(Key::character(' ')).idle(0.2);
+  s.run();
+  EXPECT_TRUE(s.frames.saw(24, 12, "PRINTER OUT OF PAPER"));
+  EXPECT_EQ(s.row(1, 1, 4), "text");
+  EXPECT_EQ(s.row(25, 15, 25), " PRINT ON  ");
+}
+
+}  // namespace
+}  // namespace wren
