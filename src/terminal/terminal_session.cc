@@ -260,13 +260,31 @@ Mode carrierLost(Terminal& t) {
   return Mode::offLine;
 }
 
+// A line that never pauses would keep the screen from being shown and the keys from being
+// read, since received text comes first; a few times a second both get a look that does not
+// wait.
+bool keyAmidText(Terminal& t) {
+  Host& host = t.host;
+  const double now = host.clock.timeOfDay();
+  if (t.lastLook < 0 || (now >= t.lastLook && now - t.lastLook < 0.04)) {
+    if (t.lastLook < 0) t.lastLook = now;
+    return false;
+  }
+  t.lastLook = now;
+  host.flush();
+  if (!host.keyboard.keyWaiting() && host.keySource)
+    host.keySource->fetch(host.keyboard, host.clock, 0);
+  return host.keyboard.keyWaiting();
+}
+
 Mode onLine(Terminal& t) {
   for (;;) {
     if (!carrier(t)) return carrierLost(t);
-    if (waiting(t) > 0) {
+    if (waiting(t) > 0 && !keyAmidText(t)) {
       receiveChunk(t);
       continue;
     }
+    t.lastLook = -1;
     const Key key = waitForKeyOrLine(t.host);
     if (key.isNone()) continue;
     if (const KeyCommand* command = find(onLineKeys, key)) {

@@ -24,10 +24,11 @@ struct Terminal {
   FileHandle log;
 
   std::array<std::string, 12> macros;
+  // While text keeps arriving without a pause: when the screen was last shown and the keys
+  // looked at; below 0 when the line was quiet at the last pass.
+  double lastLook = -1;
   CellImage helpBox;
   CellImage macrosBox;
-  // The highlighted entry of the transfer menu, from the protocol letter.
-  int transferRow = 1;
 };
 
 }  // namespace wren
