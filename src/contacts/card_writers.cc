@@ -1,5 +1,7 @@
 #include "contacts/card_writers.h"
 
+#include <algorithm>
+
 #include "contacts/card_mapping.h"
 #include "contacts/csv_reader.h"
 #include "contacts/vcard_reader.h"
@@ -33,15 +35,17 @@ std::string escaped(std::string_view text) {
 // Appends a content line, folded, ended by CR LF.
 void appendLine(std::string& out, std::string_view line) {
   std::size_t width = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  for (std::size_t i = 0; i < line.size();) {
     const auto c = static_cast<unsigned char>(line[i]);
-    const bool startsCharacter = (c & 0xC0) != 0x80;
-    if (startsCharacter && width >= foldAt) {
+    const std::size_t length = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    const std::size_t n = std::min(length, line.size() - i);
+    if (width + n > foldAt) {
       out += "\r\n ";
       width = 1;
     }
-    out += line[i];
-    ++width;
+    out.append(line, i, n);
+    width += n;
+    i += n;
   }
   out += "\r\n";
 }

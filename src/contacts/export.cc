@@ -5,8 +5,8 @@
 #include "contacts/card_file_reader.h"
 #include "contacts/card_mapping.h"
 #include "contacts/note_files.h"
-#include "contacts/replacing_file.h"
 #include "platform/ascii.h"
+#include "platform/files.h"
 
 namespace wren::contacts {
 
@@ -44,7 +44,7 @@ ExportFormat formatForName(const std::string& name) {
 
 long exportCards(const ExportRequest& request) {
   const std::string directory = directoryOf(request.from);
-  ReplacingFile out(request.out);
+  FileReplacement out(request.out);
   std::string text;
   if (request.format == ExportFormat::csv) appendCsvHeader(text);
   long cards = 0;
@@ -57,11 +57,11 @@ long exportCards(const ExportRequest& request) {
       appendVCard(text, card, note, request.version);
     ++cards;
     if (text.size() >= 1024 * 1024) {
-      out.write(text);
+      out.append(text);
       text.clear();
     }
   });
-  out.write(text);
+  out.append(text);
   out.commit();
   return cards;
 }

@@ -8,7 +8,6 @@
 #include "contacts/card_file_reader.h"
 #include "contacts/card_mapping.h"
 #include "contacts/note_files.h"
-#include "contacts/replacing_file.h"
 #include "contacts/to_cp437.h"
 #include "contacts/vcard_reader.h"
 #include "core/card_record.h"
@@ -75,6 +74,15 @@ Format formatOf(const std::string& path) {
   return begin != std::string::npos && text.compare(begin, 11, "begin:vcard") == 0
              ? Format::vcard
              : Format::csv;
+}
+
+bool inNameOrder(const Records& records, std::size_t count) {
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::string_view before(records.data() + (i - 1) * recordBytes, nameWidth);
+    const std::string_view after(records.data() + i * recordBytes, nameWidth);
+    if (compareLowered(before, after) > 0) return false;
+  }
+  return true;
 }
 
 void showProgress(std::FILE* progress, long read) {
@@ -158,22 +166,38 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
     if (request.progress != nullptr && summary.read >= progressEvery)
       std::fprintf(request.progress, "\r%*s\r", 40, "");
 
-    // Appended, then in the order the card file's own sort gives them.
-    RecordSorter sorter(count);
-    sorter.addRun(records.data(), count, recordBytes);
-    const std::vector<std::uint32_t> order = sorter.order();
-    ReplacingFile out(request.target);
+    // Appended, then in the order the card file's own sort gives them. Cards that arrive
+    // already in name order (a card file's own export read back) stay as they came: the
+    // heap would only shuffle cards of equal names, which the file's next change sorts the
+    // same way from either order, and the file then comes back as it went out.
+    std::vector<std::uint32_t> order;
+    if (inNameOrder(records, count)) {
+      order.resize(count);
+      for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    } else {
+      RecordSorter sorter(count);
+      sorter.addRun(records.data(), count, recordBytes);
+      order = sorter.order();
+    }
+    FileReplacement out(request.target);
     std::string stretch;
     stretch.reserve(4096 * recordBytes);
     for (const std::uint32_t i : order) {
       stretch.append(records.data() + i * recordBytes, recordBytes);
       if (stretch.size() >= 4096 * recordBytes) {
-        out.write(stretch);
+        out.append(stretch);
         stretch.clear();
       }
     }
-    out.write(stretch);
-    out.commit();
+    out.append(stretch);
+    try {
+      out.commit();
+    } catch (const PlatformError& e) {
+      // Once the new file has taken the card file's name (its temporary is gone), only the
+      // flush of the directory failed: the cards and their notes stand, and stay.
+      if (fileExists(out.temporary())) throw;
+      summary.warning = e.what();
+    }
   } catch (...) {
     notes.removeWritten();
     throw;

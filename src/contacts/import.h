@@ -32,6 +32,8 @@ struct ImportSummary {
   long fieldsCut = 0;
   long transliterated = 0;
   std::vector<SourceReport> sources;
+  // A failure after the new card file was in place, which the user should hear of.
+  std::string warning;
 
   long notUnderstood() const {
     long n = 0;

@@ -19,7 +19,7 @@ void restoreTerminalArea(Host& host, SavedTerminalArea& saved) {
   host.video.showCursor(true);
 }
 
-int runOutsideCommand(Terminal& t, const std::string& command) {
+int runOutsideCommand(Terminal& t, const std::string& command, const ChildRun& run) {
   Host& host = t.host;
   setColour(host, 11, 1);
   host.video.scroll(host.video.drawingPage(), 1, 1, 24, 80, 0, host.video.attribute());
@@ -30,10 +30,10 @@ int runOutsideCommand(Terminal& t, const std::string& command) {
   // The interpreter goes back to the directory it started the child in, whatever the child
   // did, even when that directory was renamed meanwhile. The shell runs on the host's own
   // screen, so the notice is told there too.
-  ChildRun run;
-  if (command.empty()) run.banner = notice + "\r\n";
+  ChildRun child = run;
+  if (command.empty()) child.banner = notice + "\r\n";
   const int status =
-      command.empty() ? runInteractiveShell(host, run) : runCommandLine(host, command, run);
+      command.empty() ? runInteractiveShell(host, child) : runCommandLine(host, command, child);
   host.video.setPages(0, 0);
   host.video.setTextView(1, 24);
   drawStatusLine(t);

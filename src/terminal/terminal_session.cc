@@ -14,6 +14,7 @@
 #include "terminal/session_log.h"
 #include "terminal/terminal_help.h"
 #include "terminal/terminal_screen.h"
+#include "terminal/transfer_menu.h"
 #include "utilities/dialler.h"
 #include "utilities/parameters.h"
 #include "utilities/wilbox.h"
@@ -49,6 +50,9 @@ void redisplay(Terminal& t) {
 }
 
 void capture(Terminal& t) { captureScreen(t.host, t.program.capture); }
+
+void sendFile(Terminal& t) { openTransferMenu(t, TransferDirection::send); }
+void receiveFile(Terminal& t) { openTransferMenu(t, TransferDirection::receive); }
 
 // Off line the shell leaves an empty area behind it; on line the call's text comes back.
 void shellOffLine(Terminal& t) { runOutsideCommand(t, ""); }
@@ -100,6 +104,8 @@ constexpr KeyCommand offLineKeys[] = {
 
 // Every key not here is sent to the remote system as typed.
 constexpr KeyCommand onLineKeys[] = {
+    {keys::pgDn, stay<receiveFile, Mode::onLine>},
+    {keys::pgUp, stay<sendFile, Mode::onLine>},
     {keys::alt('e'), stay<shellOnLine, Mode::onLine>},
     {keys::alt('p'), stay<togglePrintEcho, Mode::onLine>},
     {keys::alt('s'), stay<toggleDuplex, Mode::onLine>},
@@ -304,6 +310,7 @@ void runTerminal(Program& program, const TerminalParameters& call) {
   buildTerminalHelpBox(t.helpBox);
   t.macrosBox = makeCellImage(2 * 15 * 24);
   buildMacrosBox(t.macrosBox);
+  t.transferRow = transferMenuRow(call.protocolLetter);
   // The screen stands first, so that a failure to read the macros shows on the error line.
   setUpTerminalScreen(t);
   loadMacros(t);

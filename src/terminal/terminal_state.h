@@ -29,6 +29,9 @@ struct Terminal {
   double lastLook = -1;
   CellImage helpBox;
   CellImage macrosBox;
+  // The highlighted row of the transfer menu (4 to 11), first from the protocol letter, then
+  // where the user left it, for as long as the terminal runs.
+  int transferRow = 5;
 };
 
 }  // namespace wren

@@ -134,7 +134,7 @@ TEST(TerminalOnLine, ReceivedTextIsShownAndTypedKeysSent) {
       .text("hi")
       .key(keys::esc)
       .key(keys::alt('a'))
-      .key(keys::pgUp)
+      .key(keys::home)
       .idle(0.5)
       .key(keys::alt('x'));
   s.run();
@@ -144,7 +144,7 @@ TEST(TerminalOnLine, ReceivedTextIsShownAndTypedKeysSent) {
   EXPECT_EQ(s.row(2, 1, 19), "\x1b[2J\x1b]0;title" "B     ");
   EXPECT_EQ(s.row(3), std::string(80, ' ')) << "full duplex shows nothing typed";
   const std::string sent = s.sent();
-  const std::string expected = std::string("hi\x1b") + '\0' + "\x1e" + '\0' + "\x49";
+  const std::string expected = std::string("hi\x1b") + '\0' + "\x1e" + '\0' + "\x47";
   ASSERT_GE(sent.size(), expected.size());
   EXPECT_EQ(sent.substr(sent.size() - expected.size()), expected);
 }
