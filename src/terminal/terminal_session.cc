@@ -205,6 +205,24 @@ bool carrier(Terminal& t) {
   return on;
 }
 
+void receiveText(Terminal& t, std::string chunk) {
+  filterTerminalText(t.host, chunk);
+  writeToTerminal(t, chunk);
+  runStep(t, [&] { echoToPrinter(t, chunk); });
+  runStep(t, [&] { appendToLog(t, chunk == "\r" ? std::string("\r\n") : chunk); });
+}
+
+void receiveChunk(Terminal& t) { receiveText(t, readChunk(t)); }
+
+// What came after the line of the CONNECT result is the remote's first text (a greeting sent
+// as the call is answered arrives within the settling time); it is the call's, not the modem's.
+std::string afterConnectLine(const std::string& chunk) {
+  std::size_t end = chunk.find_first_of("\r\n", chunk.find("CONNECT"));
+  if (end == std::string::npos) return {};
+  if (chunk.compare(end, 2, "\r\n") == 0) ++end;
+  return chunk.substr(end + 1);
+}
+
 Mode dialling(Terminal& t) {
   Host& host = t.host;
   const Settings& settings = t.program.settings;
@@ -230,19 +248,12 @@ Mode dialling(Terminal& t) {
       setColour(host, 15, 4);
       host.video.locate(1, 1);
       host.video.showCursor(true);
+      receiveText(t, afterConnectLine(chunk));
       return Mode::onLine;
     }
     if (chunk.find("BUSY") != std::string::npos) return endOfCall(t, "BUSY");
     if (chunk.find("NO CARRIER") != std::string::npos) return endOfCall(t, "NO ANSWER");
   }
-}
-
-void receiveChunk(Terminal& t) {
-  std::string chunk = readChunk(t);
-  filterTerminalText(t.host, chunk);
-  writeToTerminal(t, chunk);
-  runStep(t, [&] { echoToPrinter(t, chunk); });
-  runStep(t, [&] { appendToLog(t, chunk == "\r" ? std::string("\r\n") : chunk); });
 }
 
 void typeKey(Terminal& t, Key key) {
