@@ -102,6 +102,16 @@ TEST(TerminalDialling, ResultsOfTheDialCommand) {
   }
 }
 
+TEST(TerminalDialling, TextThatCameWithTheConnectIsTheCallsFirstText) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT 2400\r\nWelcome aboard");
+  s.calls.key(keys::alt('l')).key(keys::alt('d')).idle(3).key(keys::alt('x'));
+  s.run();
+  EXPECT_EQ(s.row(1, 1, 14), "Welcome aboard");
+  EXPECT_NE(readWholeFile("FW.LOG").find("Welcome aboard\r"), std::string::npos);
+  EXPECT_EQ(readWholeFile("FW.LOG").find("CONNECT"), std::string::npos);
+}
+
 TEST(TerminalDialling, TheEchoedNumberIsTestedFirstAndOtherRepliesAreIgnoredUntilEsc) {
   CallSession s;
   // One reply that carries the number and a result: taken for the echo.
