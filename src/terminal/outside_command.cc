@@ -25,11 +25,15 @@ int runOutsideCommand(Terminal& t, const std::string& command, const ChildRun& r
   host.video.scroll(host.video.drawingPage(), 1, 1, 24, 80, 0, host.video.attribute());
   host.video.locate(1, 1);
   host.video.showCursor(false);
-  if (command.empty()) host.video.print("Type EXIT To Return To Farwire");
+  const std::string notice = "Type EXIT To Return To Farwire";
+  if (command.empty()) host.video.print(notice);
   // The interpreter goes back to the directory it started the child in, whatever the child
-  // did, even when that directory was renamed meanwhile.
+  // did, even when that directory was renamed meanwhile. The shell runs on the host's own
+  // screen, so the notice is told there too.
+  ChildRun child = run;
+  if (command.empty()) child.banner = notice + "\r\n";
   const int status =
-      command.empty() ? runInteractiveShell(host, run) : runCommandLine(host, command, run);
+      command.empty() ? runInteractiveShell(host, child) : runCommandLine(host, command, child);
   host.video.setPages(0, 0);
   host.video.setTextView(1, 24);
   drawStatusLine(t);

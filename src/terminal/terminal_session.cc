@@ -16,6 +16,8 @@
 #include "terminal/terminal_screen.h"
 #include "terminal/transfer_menu.h"
 #include "utilities/dialler.h"
+#include "utilities/parameters.h"
+#include "utilities/wilbox.h"
 
 namespace wren {
 
@@ -61,6 +63,29 @@ void shellOnLine(Terminal& t) {
   restoreTerminalArea(t.host, saved);
 }
 
+// The menu puts back what it covered; only a command run from it needs the area restored.
+void wilbox(Terminal& t) {
+  SavedTerminalArea saved = saveTerminalArea(t.host);
+  const std::string command = showWilboxMenu(t.program);
+  if (!command.empty()) {
+    runOutsideCommand(t, command);
+    restoreTerminalArea(t.host, saved);
+    return;
+  }
+  setColour(t.host, 15, 4);
+  t.host.video.locate(saved.cursor.row, saved.cursor.col);
+  t.host.video.showCursor(saved.cursor.visible);
+}
+
+// Dial settings changed here apply to the next dial command.
+void parameters(Terminal& t) {
+  const Cursor at = t.host.video.cursor();
+  editParameters(t.program);
+  setColour(t.host, 15, 4);
+  t.host.video.locate(at.row, at.col);
+  t.host.video.showCursor(at.visible);
+}
+
 constexpr KeyCommand offLineKeys[] = {
     {keys::esc, leave},
     {keys::alt('x'), leave},
@@ -72,6 +97,8 @@ constexpr KeyCommand offLineKeys[] = {
     {keys::alt('h'), stay<showTerminalHelp, Mode::offLine>},
     {keys::alt('m'), stay<editMacros, Mode::offLine>},
     {keys::alt('r'), stay<redisplay, Mode::offLine>},
+    {keys::ctrl('l'), stay<wilbox, Mode::offLine>},
+    {keys::ctrl('o'), stay<parameters, Mode::offLine>},
     {keys::alt('d'), startDialling},
 };
 
@@ -85,6 +112,7 @@ constexpr KeyCommand onLineKeys[] = {
     {keys::alt('l'), stay<toggleLog, Mode::onLine>},
     {keys::alt('h'), stay<showTerminalHelp, Mode::onLine>},
     {keys::alt('m'), stay<editMacros, Mode::onLine>},
+    {keys::ctrl('l'), stay<wilbox, Mode::onLine>},
     {keys::alt('c'), stay<capture, Mode::onLine>},
     {keys::alt('r'), stay<redisplay, Mode::onLine>},
     {keys::alt('x'), leave},

@@ -12,6 +12,7 @@
 #include "platform/serial.h"
 #include "platform/telnet.h"
 #include "support/loopback_server.h"
+#include "support/modem_call.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
 
@@ -47,56 +48,7 @@ const std::string connect2400 = "\r\nCONNECT 2400\r\n";
 const std::string ok = "\r\nOK\r\n";
 const std::string noCarrier = "\r\nNO CARRIER\r\n";
 
-// The port on COM1 with the built-in modem, in a directory of its own for the phone book.
-// Results come without the echo and without the dial delay, unless a test asks for them.
-struct ModemCall {
-  ModemCall() {
-    port.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
-    EXPECT_EQ(command("ATE0S13=0S14=0\r"), "ATE0S13=0S14=0\r" + ok);
-  }
-
-  // What the port received up to the end of `marker`, waiting in the kernel meanwhile; what
-  // came after it is kept for the next look.
-  std::string receiveUntil(const std::string& marker, double timeoutSeconds = 5) {
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(
-                                                   static_cast<int>(timeoutSeconds * 1000));
-    std::size_t at;
-    while ((at = leftover.find(marker)) == std::string::npos) {
-      if (SteadyClock::now() >= deadline) {
-        std::string all;
-        all.swap(leftover);
-        return all;
-      }
-      port.waitLine(0.05);
-      leftover += port.readWaiting();
-    }
-    std::string got = leftover.substr(0, at + marker.size());
-    leftover.erase(0, at + marker.size());
-    return got;
-  }
-  std::string command(const std::string& line, const std::string& until = "\r\nOK\r\n") {
-    port.write(line);
-    return receiveUntil(until);
-  }
-  // Lets the line be quiet for a while, taking what comes meanwhile.
-  std::string quiet(double seconds) {
-    std::string got;
-    got.swap(leftover);
-    const auto end = SteadyClock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (SteadyClock::now() < end) {
-      port.waitLine(0.02);
-      got += port.readWaiting();
-    }
-    return got;
-  }
-  void writeBook(const std::string& text) { writeWholeFile("WRENDIAL.TXT", text); }
-
-  test::TempDir dir;
-  test::ScopedEnv builtIn{"WRENFOLD_COM1", nullptr};
-  test::ScopedEnv book{"WRENFOLD_PHONEBOOK", nullptr};
-  SerialPort port;
-  std::string leftover;
-};
+using test::ModemCall;
 
 TEST(BuiltInModem, TelnetCallCarriesEveryByteBothWays) {
   constexpr int IAC = 255, DO = 253, WILL = 251;
@@ -110,7 +62,7 @@ TEST(BuiltInModem, TelnetCallCarriesEveryByteBothWays) {
     c.send("bye");
   });
   ModemCall call;
-  call.writeBook("555-0190  127.0.0.1:" + std::to_string(server.port()) + "\n");
+  call.writePhoneBook("555-0190  127.0.0.1:" + std::to_string(server.port()) + "\n");
   EXPECT_EQ(call.command("ATDT(555) 0190\r", connect2400), connect2400);
   EXPECT_TRUE(call.port.carrier());
   EXPECT_EQ(call.receiveUntil(blob), "Welcome\r\n" + blob);
@@ -136,7 +88,7 @@ TEST(BuiltInModem, DialStringsThatReachTheServer) {
     SCOPED_TRACE(dial);
     {
       ModemCall call;
-      call.writeBook("# systems\n555-0190 127.0.0.1:" + port + "\n1 (800) 555-0100 localhost:" +
+      call.writePhoneBook("# systems\n555-0190 127.0.0.1:" + port + "\n1 (800) 555-0100 localhost:" +
                      port + " raw\n");
       EXPECT_EQ(call.command(dial, connect2400), connect2400);
       EXPECT_TRUE(call.port.carrier());
@@ -166,7 +118,7 @@ TEST(BuiltInModem, CallsThatDoNotConnect) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dial);
     ModemCall call;
-    call.writeBook("5550191 127.0.0.1:" + closed + "\n5550192 x.invalid\n");
+    call.writePhoneBook("5550191 127.0.0.1:" + closed + "\n5550192 x.invalid\n");
     EXPECT_EQ(call.command(c.dial, c.result), c.result);
     EXPECT_FALSE(call.port.carrier());
     // The modem takes commands again.
@@ -296,7 +248,7 @@ TEST(BuiltInModem, AFloodArrivesWholeInOrderAndTheBufferStaysBounded) {
     c.waitForHangUp(30);
   });
   ModemCall call;
-  call.writeBook("1 127.0.0.1:" + std::to_string(server.port()) + " raw\n");
+  call.writePhoneBook("1 127.0.0.1:" + std::to_string(server.port()) + " raw\n");
   call.command("ATDT1\r", connect2400);
   std::size_t received = 0, largest = 0, wrong = 0;
   const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
