@@ -17,8 +17,9 @@ constexpr std::size_t foldAt = 75;
 
 // The backslash escapes of text and structured values alike.
 std::string escaped(std::string_view text) {
+  if (text.find_first_of("\\,;\n") == std::string_view::npos) return std::string(text);
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 8);
   for (const char c : text) {
     if (c == '\\' || c == ',' || c == ';') {
       out += '\\';
@@ -34,6 +35,11 @@ std::string escaped(std::string_view text) {
 
 // Appends a content line, folded, ended by CR LF.
 void appendLine(std::string& out, std::string_view line) {
+  if (line.size() <= foldAt) {
+    out.append(line);
+    out += "\r\n";
+    return;
+  }
   std::size_t width = 0;
   for (std::size_t i = 0; i < line.size();) {
     const auto c = static_cast<unsigned char>(line[i]);
@@ -65,7 +71,15 @@ std::string csvField(std::string_view text) {
 }  // namespace
 
 std::string fieldText(const CardRecord& card, CardField field) {
-  return cp437ToUtf8(trimRight(card.get(field)));
+  const CardFieldLayout l = layoutOf(field);
+  std::string_view text(card.data() + l.offset, static_cast<std::size_t>(l.width));
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  // Most fields are plain printable ASCII, the same in both sets.
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) - 0x20u < 0x5Fu;
+      }))
+    return std::string(text);
+  return cp437ToUtf8(std::string(text));
 }
 
 std::string noteFileAsText(std::string_view noteText) {
