@@ -24,6 +24,35 @@ bool isWordPart(UChar32 c) {
 
 }  // namespace
 
+// Accented Latin letters the code page has, the common case after plain ASCII: characters
+// below U+0300 are never marks and never change under composition, so when each has a
+// byte they are stored without going through ICU. False when the text needs more.
+template <typename ByteOf>
+bool directlyWith(std::string_view utf8, std::string& out, ByteOf byteOf) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += isControl(c) ? ' ' : static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // Two-byte forms reach up to U+07FF; below U+0300 the lead byte is at most 0xCB.
+    if (c < 0xC2 || c > 0xCB || i + 1 >= utf8.size()) return false;
+    const auto d = static_cast<unsigned char>(utf8[i + 1]);
+    if ((d & 0xC0) != 0x80) return false;
+    const auto cp = static_cast<UChar32>(((c & 0x1F) << 6) | (d & 0x3F));
+    if (isControl(cp)) {
+      out += ' ';
+    } else {
+      const int b = byteOf(cp);
+      if (b < 0) return false;
+      out += static_cast<char>(b);
+    }
+    i += 2;
+  }
+  return true;
+}
+
 struct Cp437Writer::Icu {
   std::unique_ptr<icu::Transliterator> toLatin;
   std::unique_ptr<icu::Transliterator> toAscii;
@@ -74,6 +103,8 @@ std::string Cp437Writer::convert(std::string_view utf8, int& transliterated) {
     for (const char c : utf8) out += isControl(static_cast<unsigned char>(c)) ? ' ' : c;
     return out;
   }
+  if (directlyWith(utf8, out, [this](UChar32 cp) { return icu_->byteOf(cp); })) return out;
+  out.clear();
 
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(

@@ -195,6 +195,21 @@ std::string part(const Components& parts, std::size_t i) { return unescaped(part
 
 // What a card's lines say besides its contact: the groups of its numbers and addresses,
 // for the labels the groups give them.
+// The properties the reader acts on.
+enum class Known { other, begin, end, agent, fn, n, org, tel, adr, note, noteLine, label };
+
+Known knownName(std::string_view name) {
+  constexpr std::pair<std::string_view, Known> names[] = {
+      {"BEGIN", Known::begin}, {"END", Known::end},   {"AGENT", Known::agent},
+      {"FN", Known::fn},       {"N", Known::n},       {"ORG", Known::org},
+      {"TEL", Known::tel},     {"ADR", Known::adr},   {"NOTE", Known::note},
+      {noteLineProperty, Known::noteLine},            {"X-ABLABEL", Known::label},
+  };
+  for (const auto& [text, known] : names)
+    if (same(name, text)) return known;
+  return Known::other;
+}
+
 // How a TEL's types rank it: fax only when it is not a voice number as well.
 PhoneRank rankOf(const Property& p) {
   const bool voice = (p.types & (typeVoice | typeCell)) != 0;
@@ -306,8 +321,9 @@ bool VCardReader::next(Contact& contact) {
       report_.add(logicalLine_);
       continue;
     }
-    const bool isBegin = same(p.name, "BEGIN") && same(p.value, "VCARD");
-    const bool isEnd = same(p.name, "END") && same(p.value, "VCARD");
+    const Known known = knownName(p.name);
+    const bool isBegin = known == Known::begin && same(p.value, "VCARD");
+    const bool isEnd = known == Known::end && same(p.value, "VCARD");
     if (!inCard) {
       if (isBegin) {
         inCard = true;
@@ -337,12 +353,10 @@ bool VCardReader::next(Contact& contact) {
       return true;
     }
     if (depth > 0) continue;
-    afterEmptyAgent = same(p.name, "AGENT") && p.value.empty();
-
-    const bool wanted = same(p.name, "FN") || same(p.name, "N") || same(p.name, "TEL") ||
-                        same(p.name, "ADR") || same(p.name, "NOTE") || same(p.name, "ORG") ||
-                        same(p.name, "X-ABLABEL") || same(p.name, noteLineProperty);
-    if (!wanted) continue;
+    afterEmptyAgent = known == Known::agent && p.value.empty();
+    if (known == Known::other || known == Known::agent || known == Known::begin ||
+        known == Known::end)
+      continue;
     if (logicalCut_ || isBinary(p)) {
       report_.add(logicalLine_);
       continue;
@@ -368,20 +382,20 @@ bool VCardReader::next(Contact& contact) {
       text = text_;
     }
 
-    if (same(p.name, "FN")) {
+    if (known == Known::fn) {
       if (!pending.haveName) unescapeInto(contact.formattedName, text);
       pending.haveName = true;
-    } else if (same(p.name, "N")) {
+    } else if (known == Known::n) {
       if (!pending.haveStructuredName) {
         const auto parts = components(text);
         contact.familyName = part(parts, 0);
         contact.givenName = part(parts, 1);
       }
       pending.haveStructuredName = true;
-    } else if (same(p.name, "ORG")) {
+    } else if (known == Known::org) {
       if (!pending.haveOrganization) contact.organization = part(components(text), 0);
       pending.haveOrganization = true;
-    } else if (same(p.name, "TEL")) {
+    } else if (known == Known::tel) {
       if (contact.phones.size() >= mostPhones) continue;
       Phone& phone = contact.phones.emplace_back();
       unescapeInto(phone.number, text);
@@ -390,7 +404,7 @@ bool VCardReader::next(Contact& contact) {
       phone.rank = rankOf(p);
       if (!p.group.empty())
         pending.phoneGroups.emplace_back(contact.phones.size() - 1, std::string(p.group));
-    } else if (same(p.name, "ADR")) {
+    } else if (known == Known::adr) {
       if (contact.addresses.size() >= mostAddresses) continue;
       const auto parts = components(text);
       Address& a = contact.addresses.emplace_back();
@@ -404,12 +418,12 @@ bool VCardReader::next(Contact& contact) {
       a.home = (p.types & typeHome) != 0;
       if (!p.group.empty())
         pending.addressGroups.emplace_back(contact.addresses.size() - 1, std::string(p.group));
-    } else if (same(p.name, "NOTE")) {
+    } else if (known == Known::note) {
       if (!pending.haveNote) unescapeInto(contact.note, text);
       pending.haveNote = true;
-    } else if (same(p.name, noteLineProperty)) {
+    } else if (known == Known::noteLine) {
       contact.noteLine = unescaped(text);
-    } else if (same(p.name, "X-ABLABEL") && !p.group.empty()) {
+    } else if (known == Known::label && !p.group.empty()) {
       pending.labels[std::string(p.group)] = unescaped(text);
     }
   }
