@@ -22,6 +22,11 @@ TARGETS = [
     ("Look up a name in 32,767 cards", "bench_card_order", ["BM_LocateCard"], ["BM_PlainRead"], 2.0),
     ("Find Name on 32,767 cards", "bench_find_search", ["BM_FindName"], ["BM_PlainRead"], 2.0),
     ("Search Notes on 32,767 cards", "bench_find_search", ["BM_SearchNotes"], ["BM_PlainRead"], 2.0),
+    # Contacts in and out: wflcards.
+    ("Import 100,000 vCards into a card file", "bench_contacts", ["BM_ImportVCards"],
+     ["BM_PlainReadVCards", "BM_PlainWriteCardFile"], 3.0),
+    ("Export 100,000 cards as vCards", "bench_contacts", ["BM_ExportVCards"],
+     ["BM_PlainReadCardFile", "BM_PlainWriteVCards"], 3.0),
 ]
 
 # The terminal: text received on a call, to the last byte on the host terminal, against a
