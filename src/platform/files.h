@@ -193,7 +193,8 @@ class RecordFile {
 class FileReplacement {
  public:
   // temporary names the file written meanwhile; by default the target's name + ".$$$". A file
-  // of that name is replaced.
+  // of that name is replaced. A target that is a symbolic link to a regular file stands for
+  // that file: the new file goes beside it (named by the default) and the link stays.
   explicit FileReplacement(const std::string& target, const std::string& temporary = {});
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
