@@ -33,6 +33,23 @@ TARGETS += [
      ["BM_ReceivedTextToTheHostTerminal"], ["BM_PlainCatIntoAPty"], 1.0),
 ]
 
+# The utilities: the area-code lookup on a 10,000-line table against a plain read of the
+# table and one full redraw (open, and open with a city search, each within twice that);
+# one character typed into a full note, re-wrap and redraw, against one full-screen render
+# of the same page, with the bytes each sends reported beside.
+TARGETS += [
+    ("Area codes: open a 10,000-line table", "bench_utilities", ["BM_AreaCodesOpen"],
+     ["BM_PlainReadAndRedraw"], 2.0),
+    ("Area codes: open, then a city search", "bench_utilities",
+     ["BM_AreaCodesOpenAndCitySearch"], ["BM_PlainReadAndRedraw", "BM_PlainReadAndRedraw"], 2.0),
+    ("Notepad: one character into a full note", "bench_utilities", ["BM_TypeIntoFullNote"],
+     ["BM_FullScreenRenderOfTheNote"], 1.0),
+]
+COUNTERS = [
+    ("Notepad: bytes sent for one character, and for a full render", "bench_utilities",
+     "bytes_per_key", ["BM_TypeIntoFullNote", "BM_FullScreenRenderOfTheNote"]),
+]
+
 # Cases reported beside the targets, against the same plain transfers.
 REPORTED = [
     ("Card file: write each card on its own", "bench_card_file", ["BM_CardFileWriteEachCard"],
@@ -47,6 +64,13 @@ def medians(program, repetitions):
         check=True, capture_output=True, text=True).stdout
     return {b["run_name"]: b["real_time"] for b in json.loads(out)["benchmarks"]
             if b.get("aggregate_name") == "median"}
+
+
+def counters(program, name, cases):
+    out = subprocess.run([program, "--benchmark_format=json",
+                          "--benchmark_filter=^(" + "|".join(cases) + ")$"],
+                         check=True, capture_output=True, text=True).stdout
+    return {b["run_name"]: b.get(name, 0.0) for b in json.loads(out)["benchmarks"]}
 
 
 def main():
@@ -67,6 +91,9 @@ def main():
         print(f"  {label:<56} {r:5.2f}x  limit {limit:.1f}x  {'ok' if r <= limit else 'OVER'}")
     for label, program, cases, plain in REPORTED:
         print(f"  {label:<56} {ratio(program, cases, plain):5.2f}x  (reported)")
+    for label, program, name, cases in COUNTERS:
+        values = counters(os.path.join(build, program), name, cases)
+        print(f"  {label:<56} " + " / ".join(f"{values[c]:.0f}" for c in cases))
     return 1 if over else 0
 
 

@@ -1,5 +1,9 @@
 #include "utilities/area_table.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ascii.h"
 
 namespace wren {
 
@@ -7,21 +11,89 @@ namespace {
 
 // A line shows as entries of 80 bytes each; the last two of every 80 are never shown.
 constexpr std::size_t entryStride = 80;
+// City names stand from the 26th character of an entry on.
+constexpr std::size_t cityColumn = 25;
+
+// The first occurrence at or after `from`: glibc's memmem skips ahead where a plain find
+// stops at every byte that begins the text, as the C of CITY in every line of a table.
+std::size_t findFrom(std::string_view all, const std::string& text, std::size_t from) {
+  if (text.empty()) return from;
+  const void* at = ::memmem(all.data() + from, all.size() - from, text.data(), text.size());
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - all.data())
+            : std::string_view::npos;
+}
 
 }  // namespace
 
 AreaTable::AreaTable(std::string text) : text_(std::move(text)) {
+  // About one entry for every line of a usual table; more only grows the list.
+  entries_.reserve(text_.size() / 40 + 1);
+}
+
+bool AreaTable::indexUpTo(int entry) {
   const char* data = text_.data();
   const std::size_t n = text_.size();
-  std::size_t start = 0;
-  while (start < n) {
-    std::size_t end = start;
-    while (end < n && data[end] != '\n' && data[end] != '\r') ++end;
+  // The next CR and the next LF are each found by a vectorised search and kept until the
+  // lines pass them, so a file of CR-only or LF-only ends costs one pass, not one per line.
+  auto next = [&](char c, std::size_t from) {
+    const void* at = std::memchr(data + from, c, n - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : n;
+  };
+  std::size_t start = scanned_;
+  while (start < n && (entry < 0 || indexed() < entry)) {
+    if (!searchedCr_ || nextCr_ < start) nextCr_ = next('\r', start), searchedCr_ = true;
+    if (!searchedLf_ || nextLf_ < start) nextLf_ = next('\n', start), searchedLf_ = true;
+    const std::size_t end = std::min(nextCr_, nextLf_);
     if (end == start) entries_.push_back({start, end});
     for (std::size_t at = start; at < end; at += entryStride) entries_.push_back({at, end});
     start = end;
     if (start < n) start += data[start] == '\r' && start + 1 < n && data[start + 1] == '\n' ? 2 : 1;
   }
+  scanned_ = start;
+  return entry >= 1 && entry <= indexed();
+}
+
+const std::string& AreaTable::upperText() {
+  if (upper_.size() != text_.size()) {
+    upper_.resize(text_.size());
+    std::transform(text_.begin(), text_.end(), upper_.begin(), upperAsciiByte);
+  }
+  return upper_;
+}
+
+std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& upper) {
+  const int n = size();
+  const std::string_view all = upperText();
+  std::vector<CityMatch> out;
+  // One forward search over the whole table: each entry looks at the first occurrence at or
+  // after its 26th character, which only ever moves on from one entry to the next.
+  std::size_t hit = 0;
+  bool hitKnown = false;
+  for (int j = 1; j <= n; ++j) {
+    const Entry& e = entries_[static_cast<std::size_t>(j - 1)];
+    const std::size_t from = e.start + cityColumn;
+    if (from >= e.end) continue;
+    if (!hitKnown || hit < from) {
+      hit = findFrom(all, upper, from);
+      hitKnown = true;
+    }
+    if (hit == std::string_view::npos) break;
+    if (hit + upper.size() > e.end) continue;
+    const std::size_t first = all.substr(e.start, e.end - e.start).find(upper);
+    out.push_back({j, first + 1});
+  }
+  return out;
+}
+
+int AreaTable::firstState(const std::string& upper) {
+  const std::string_view all = upperText();
+  for (int j = 1; has(j); ++j) {
+    const Entry& e = entries_[static_cast<std::size_t>(j - 1)];
+    std::string_view state = all.substr(e.start, std::min<std::size_t>(14, e.end - e.start));
+    state = state.substr(0, state.find_last_not_of(' ') + 1);
+    if (!state.empty() && state.find(upper) != std::string_view::npos) return j;
+  }
+  return 0;
 }
 
 }  // namespace wren
