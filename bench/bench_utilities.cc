@@ -161,12 +161,13 @@ class TypingKeys : public KeySource {
   char letter_ = 'y';
 };
 
-// The notepad's screen with the full note in it, as a user sees it.
-Page notePage() {
+// Runs the editor on the full note inside the notepad's frame, every frame rendered, with the
+// keys given (state: none for just the note shown, then Esc).
+RenderingDisplay editFullNote(benchmark::State* state, std::size_t* bytesTyped = nullptr) {
   Host host(Clock::simulated(Date{1992, 6, 15}, 36000));
   RenderingDisplay display;
   host.display = &display;
-  TypingKeys keys(nullptr);
+  TypingKeys keys(state);
   keys.display = &display;
   host.keySource = &keys;
   Program program(host);
@@ -174,28 +175,21 @@ Page notePage() {
   drawFrame(host, 1, 1, 14, 79);
   setColour(host, 11, 1);
   editNote(program, fullNote(), 1, 1, 14, 79, {});
-  return display.last;
+  if (bytesTyped) *bytesTyped = display.bytes - keys.bytesAtStart;
+  return display;
 }
 
 void BM_TypeIntoFullNote(benchmark::State& state) {
-  Host host(Clock::simulated(Date{1992, 6, 15}, 36000));
-  RenderingDisplay display;
-  host.display = &display;
-  TypingKeys keys(&state);
-  keys.display = &display;
-  host.keySource = &keys;
-  Program program(host);
-  setColour(host, 10, 1);
-  drawFrame(host, 1, 1, 14, 79);
-  setColour(host, 11, 1);
-  editNote(program, fullNote(), 1, 1, 14, 79, {});
+  std::size_t bytes = 0;
+  editFullNote(&state, &bytes);
   state.counters["bytes_per_key"] =
-      static_cast<double>(display.bytes - keys.bytesAtStart) / static_cast<double>(state.iterations());
+      static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TypeIntoFullNote)->Unit(benchmark::kMicrosecond);
 
 void BM_FullScreenRenderOfTheNote(benchmark::State& state) {
-  const Page page = notePage();
+  // The note as a user sees it once the notepad has opened.
+  const Page page = editFullNote(nullptr).last;
   const RenderOptions options;
   std::size_t bytes = 0;
   for (auto _ : state) {
