@@ -39,8 +39,11 @@ bool AreaTable::indexUpTo(int entry) {
     const void* at = std::memchr(data + from, c, n - from);
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : n;
   };
+  // Lines are indexed a batch at a time, so that walking the entries one by one costs no more
+  // than indexing them all at once.
+  const int target = entry < 0 ? -1 : std::max(entry, indexed() + 256);
   std::size_t start = scanned_;
-  while (start < n && (entry < 0 || indexed() < entry)) {
+  while (start < n && (target < 0 || indexed() < target)) {
     if (!searchedCr_ || nextCr_ < start) nextCr_ = next('\r', start), searchedCr_ = true;
     if (!searchedLf_ || nextLf_ < start) nextLf_ = next('\n', start), searchedLf_ = true;
     const std::size_t end = std::min(nextCr_, nextLf_);
@@ -62,14 +65,15 @@ const std::string& AreaTable::upperText() {
 }
 
 std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& upper) {
-  const int n = size();
   const std::string_view all = upperText();
   std::vector<CityMatch> out;
   // One forward search over the whole table: each entry looks at the first occurrence at or
   // after its 26th character, which only ever moves on from one entry to the next.
   std::size_t hit = 0;
   bool hitKnown = false;
-  for (int j = 1; j <= n; ++j) {
+  // The index grows only as far as the last match: a search that finds nothing more stops
+  // without a pass over the rest of the table.
+  for (int j = 1; has(j); ++j) {
     const Entry& e = entries_[static_cast<std::size_t>(j - 1)];
     const std::size_t from = e.start + cityColumn;
     if (from >= e.end) continue;
