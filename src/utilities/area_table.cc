@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/ascii.h"
 
@@ -23,6 +26,24 @@ std::size_t findFrom(std::string_view all, const std::string& text, std::size_t 
             : std::string_view::npos;
 }
 
+// Where the line from `from` ends: its first CR or LF, or the end of the text. Sixteen bytes
+// are looked at a step where the machine can, since the index of a large table is made of
+// nothing else.
+std::size_t lineEnd(const char* data, std::size_t from, std::size_t n) {
+  std::size_t i = from;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (ends != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(ends)));
+  }
+#endif
+  while (i < n && data[i] != '\r' && data[i] != '\n') ++i;
+  return i;
+}
+
 }  // namespace
 
 AreaTable::AreaTable(std::string text) : text_(std::move(text)) {
@@ -33,20 +54,12 @@ AreaTable::AreaTable(std::string text) : text_(std::move(text)) {
 bool AreaTable::indexUpTo(int entry) {
   const char* data = text_.data();
   const std::size_t n = text_.size();
-  // The next CR and the next LF are each found by a vectorised search and kept until the
-  // lines pass them, so a file of CR-only or LF-only ends costs one pass, not one per line.
-  auto next = [&](char c, std::size_t from) {
-    const void* at = std::memchr(data + from, c, n - from);
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : n;
-  };
   // Lines are indexed a batch at a time, so that walking the entries one by one costs no more
   // than indexing them all at once.
   const int target = entry < 0 ? -1 : std::max(entry, indexed() + 256);
   std::size_t start = scanned_;
   while (start < n && (target < 0 || indexed() < target)) {
-    if (!searchedCr_ || nextCr_ < start) nextCr_ = next('\r', start), searchedCr_ = true;
-    if (!searchedLf_ || nextLf_ < start) nextLf_ = next('\n', start), searchedLf_ = true;
-    const std::size_t end = std::min(nextCr_, nextLf_);
+    const std::size_t end = lineEnd(data, start, n);
     if (end == start) entries_.push_back({start, end});
     for (std::size_t at = start; at < end; at += entryStride) entries_.push_back({at, end});
     start = end;

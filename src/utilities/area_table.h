@@ -56,10 +56,6 @@ class AreaTable {
   std::string upper_;
   std::vector<Entry> entries_;
   std::size_t scanned_ = 0;  // where the next line to index starts
-  std::size_t nextCr_ = 0;
-  std::size_t nextLf_ = 0;
-  bool searchedCr_ = false;
-  bool searchedLf_ = false;
 };
 
 }  // namespace wren
