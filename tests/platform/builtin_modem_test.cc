@@ -296,9 +296,9 @@ TEST(BuiltInModem, ASimulatedClockTimesTheCall) {
   test::Session s;
   test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
   s.host.serial.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS"));
-  s.host.serial.write("ATE0DT555-9999\r");
+  s.host.serial.write("ATDT555-9999\r");
   s.host.pause(4.9);
-  EXPECT_EQ(s.host.serial.readWaiting(), "");
+  EXPECT_EQ(s.host.serial.readWaiting(), "ATDT555-9999\r");
   s.host.pause(0.2);
   EXPECT_EQ(s.host.serial.readWaiting(), noCarrier);
 }
