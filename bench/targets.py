@@ -26,8 +26,8 @@ TARGETS = [
     ("Convert 100,000 old records", "bench_convert", ["BM_ConvertCardFile"], ["BM_PlainCopy"], 3.0),
 ]
 
-# The terminal: text received on a call, to the last byte on the host terminal, against a
-# plain copy from the same kind of line into the same kind of terminal.
+# The terminal: 10 MB received on a call from the loopback network, to the last byte on a pty
+# standing for the host terminal, against a cat of the same bytes into the same kind of pty.
 TARGETS += [
     ("Terminal: 10 MB received to the host terminal", "bench_terminal",
      ["BM_ReceivedTextToTheHostTerminal"], ["BM_PlainCatIntoAPty"], 1.0),
