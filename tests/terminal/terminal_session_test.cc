@@ -1,9 +1,13 @@
 #include "terminal/terminal_session.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/error.h"
@@ -123,6 +127,50 @@ TEST(TerminalDialling, TheEchoedNumberIsTestedFirstAndOtherRepliesAreIgnoredUnti
   EXPECT_FALSE(s.frames.saw(25, 1, "ON-LINE"));
   EXPECT_TRUE(s.frames.saw(25, 1, " ABORT CALL "));
   EXPECT_EQ(s.modem.commands(), (std::vector<std::string>{"ATDP5551234", "ATH0"}));
+}
+
+// A system that answers and at once hangs up: the modem says CONNECT, and no carrier follows.
+class AnswersAndHangsUp {
+ public:
+  AnswersAndHangsUp() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 4);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      for (int fd; (fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) ::close(fd);
+    });
+  }
+  ~AnswersAndHangsUp() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST(TerminalDialling, EscAbandonsTheWaitForCarrierAfterConnectAndHangsUp) {
+  CallSession s;
+  AnswersAndHangsUp remote;
+  // COM1 is the built-in modem for this call.
+  test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
+  test::ScopedEnv book("WRENFOLD_PHONEBOOK", nullptr);
+  writeWholeFile("WRENDIAL.TXT", "5551234 127.0.0.1:" + std::to_string(remote.port()) + " raw\n");
+  s.calls.key(keys::alt('d')).idle(5).key(keys::esc).idle(3).key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  EXPECT_FALSE(s.frames.saw(25, 1, "ON-LINE"));
+  EXPECT_TRUE(s.frames.saw(25, 1, " ABORT CALL "));
 }
 
 TEST(TerminalDialling, TheModifierReplacesTheFirstTildeOnceForTheWholeRun) {
