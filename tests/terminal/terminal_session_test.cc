@@ -12,6 +12,7 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/renderer.h"
 #include "platform/video.h"
 #include "support/call_session.h"
 
@@ -200,6 +201,11 @@ TEST(TerminalOnLine, ReceivedTextIsShownAndTypedKeysSent) {
   EXPECT_EQ(s.row(1, 1, 7), "Welcome");
   // An escape sequence from the line is glyphs, never a command to the host terminal.
   EXPECT_EQ(s.row(2, 1, 19), "\x1b[2J\x1b]0;title" "B     ");
+  TerminalModel unknown;
+  const std::string toHost =
+      renderFrame(unknown, s.host.video.visible(), s.host.video.cursor(), RenderOptions{});
+  for (const char* sequence : {"\x1b]0;title", "\x07"})
+    EXPECT_EQ(toHost.find(sequence), std::string::npos) << "sent to the host terminal as is";
   EXPECT_EQ(s.row(3), std::string(80, ' ')) << "full duplex shows nothing typed";
   const std::string sent = s.sent();
   const std::string expected = std::string("hi\x1b") + '\0' + "\x1e" + '\0' + "\x47";
