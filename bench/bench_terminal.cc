@@ -3,7 +3,6 @@
 // same bytes into the same kind of pty; and the bytes a scrolled line costs on the terminal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -77,16 +76,7 @@ void writeAll(int fd, const char* data, std::size_t size) {
 class Board {
  public:
   Board() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener_, 4) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-      throw std::runtime_error("cannot listen on the loopback network");
-    port_ = ntohs(a.sin_port);
+    listener_ = bench::listenOnLoopback(port_);
     thread_ = std::thread([this] {
       for (;;) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);

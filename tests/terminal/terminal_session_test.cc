@@ -1,13 +1,9 @@
 #include "terminal/terminal_session.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "platform/error.h"
@@ -15,6 +11,7 @@
 #include "platform/renderer.h"
 #include "platform/video.h"
 #include "support/call_session.h"
+#include "support/loopback_server.h"
 
 namespace wren {
 namespace {
@@ -130,39 +127,10 @@ TEST(TerminalDialling, TheEchoedNumberIsTestedFirstAndOtherRepliesAreIgnoredUnti
   EXPECT_EQ(s.modem.commands(), (std::vector<std::string>{"ATDP5551234", "ATH0"}));
 }
 
-// A system that answers and at once hangs up: the modem says CONNECT, and no carrier follows.
-class AnswersAndHangsUp {
- public:
-  AnswersAndHangsUp() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 4);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] {
-      for (int fd; (fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) ::close(fd);
-    });
-  }
-  ~AnswersAndHangsUp() {
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
-  }
-  int port() const { return port_; }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 TEST(TerminalDialling, EscAbandonsTheWaitForCarrierAfterConnectAndHangsUp) {
   CallSession s;
-  AnswersAndHangsUp remote;
+  // A system that answers and at once hangs up: the modem says CONNECT, and no carrier follows.
+  test::LoopbackServer remote([](test::Connection&) {});
   // COM1 is the built-in modem for this call.
   test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
   test::ScopedEnv book("WRENFOLD_PHONEBOOK", nullptr);
