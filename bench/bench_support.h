@@ -1,4 +1,5 @@
-// Pieces the benchmark programs share: a scratch directory and keys typed from a list.
+// Pieces the benchmark programs share: a scratch directory, keys typed from a list, and a
+// listening socket on the loopback network.
 #pragma once
 
 #include <netinet/in.h>
@@ -37,6 +38,20 @@ class ScratchDirectory {
  private:
   std::filesystem::path path_, previous_;
 };
+
+// A socket listening on 127.0.0.1 at a free port, which is put in `port`.
+inline int listenOnLoopback(int& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(fd, 4) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+    throw std::runtime_error("cannot listen on the loopback network");
+  port = ntohs(a.sin_port);
+  return fd;
+}
 
 // Keys typed one after another; then the keyboard stays quiet.
 class ListedKeys : public KeySource {

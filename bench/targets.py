@@ -19,11 +19,14 @@ TARGETS = [
     ("Card file: count and read each card, write all cards",
      "bench_card_file", ["BM_CardFileCountAndReadAll", "BM_CardFileWriteAll"],
      ["BM_PlainReadAll", "BM_PlainWriteAll"], 2.0),
-    ("Sort 32,767 cards", "bench_card_order", ["BM_SortCards"], ["BM_PlainReadAndRewrite"], 3.0),
     ("Look up a name in 32,767 cards", "bench_card_order", ["BM_LocateCard"], ["BM_PlainRead"], 2.0),
     ("Find Name on 32,767 cards", "bench_find_search", ["BM_FindName"], ["BM_PlainRead"], 2.0),
     ("Search Notes on 32,767 cards", "bench_find_search", ["BM_SearchNotes"], ["BM_PlainRead"], 2.0),
-    ("Convert 100,000 old records", "bench_convert", ["BM_ConvertCardFile"], ["BM_PlainCopy"], 3.0),
+    # Contacts in and out: wflcards.
+    ("Import 100,000 vCards into a card file", "bench_contacts", ["BM_ImportVCards"],
+     ["BM_PlainReadVCards", "BM_PlainWriteCardFile"], 3.0),
+    ("Export 100,000 cards as vCards", "bench_contacts", ["BM_ExportVCards"],
+     ["BM_PlainReadCardFile", "BM_PlainWriteVCards"], 3.0),
 ]
 
 # The terminal: 10 MB received on a call from the loopback network, to the last byte on a pty
@@ -45,6 +48,22 @@ REPORTED = [
 RATES = [
     ("Built-in modem on line: loopback server to the program", "bench_modem", "BM_ModemOnLine",
      100 * 2**20, 10),
+]
+
+# Whole-file rewrites are crash-safe: a new file beside the old one, flushed to the disk,
+# renamed over it, the directory flushed. The durable transfer of the same bytes is the limit;
+# the ratio to a transfer that skips the flushes is reported beside it.
+TARGETS += [
+    ("Sort 32,767 cards, crash-safe", "bench_card_order", ["BM_SortCards"],
+     ["BM_PlainDurableRewrite"], 3.0),
+    ("Convert 100,000 old records, crash-safe", "bench_convert", ["BM_ConvertCardFile"],
+     ["BM_PlainDurableCopy"], 3.0),
+]
+REPORTED += [
+    ("Sort 32,767 cards, against a rewrite in place", "bench_card_order", ["BM_SortCards"],
+     ["BM_PlainReadAndRewrite"]),
+    ("Convert 100,000 old records, against a copy unflushed", "bench_convert",
+     ["BM_ConvertCardFile"], ["BM_PlainCopy"]),
 ]
 
 
