@@ -29,8 +29,8 @@ TARGETS = [
      ["BM_PlainReadCardFile", "BM_PlainWriteVCards"], 3.0),
 ]
 
-# The terminal: text received on a call, to the last byte on the host terminal, against a
-# plain copy from the same kind of line into the same kind of terminal.
+# The terminal: 10 MB received on a call from the loopback network, to the last byte on a pty
+# standing for the host terminal, against a cat of the same bytes into the same kind of pty.
 TARGETS += [
     ("Terminal: 10 MB received to the host terminal", "bench_terminal",
      ["BM_ReceivedTextToTheHostTerminal"], ["BM_PlainCatIntoAPty"], 1.0),

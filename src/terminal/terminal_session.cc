@@ -55,7 +55,10 @@ void sendFile(Terminal& t) { openTransferMenu(t, TransferDirection::send); }
 void receiveFile(Terminal& t) { openTransferMenu(t, TransferDirection::receive); }
 
 // Off line the shell leaves an empty area behind it; on line the call's text comes back.
-void shellOffLine(Terminal& t) { runOutsideCommand(t, ""); }
+void shellOffLine(Terminal& t) {
+  runOutsideCommand(t, "");
+  t.host.video.showCursor(true);
+}
 
 void shellOnLine(Terminal& t) {
   SavedTerminalArea saved = saveTerminalArea(t.host);
