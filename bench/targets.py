@@ -31,10 +31,25 @@ TARGETS = [
      ["BM_PlainReadCardFile", "BM_PlainWriteVCards"], 3.0),
 ]
 
+# The terminal: text received on a call, to the last byte on the host terminal, against a
+# plain copy from the same kind of line into the same kind of terminal.
+TARGETS += [
+    ("Terminal: 10 MB received to the host terminal", "bench_terminal",
+     ["BM_ReceivedTextToTheHostTerminal"], ["BM_PlainCatIntoAPty"], 1.0),
+]
+
 # Cases reported beside the targets, against the same plain transfers.
 REPORTED = [
     ("Card file: write each card on its own", "bench_card_file", ["BM_CardFileWriteEachCard"],
      ["BM_PlainWriteAll"]),
+    ("Built-in modem on line: 100 MB loopback to the program", "bench_modem",
+     ["BM_ModemOnLine"], ["BM_PlainSocket"]),
+]
+
+
+RATES = [
+    ("Built-in modem on line: loopback server to the program", "bench_modem", "BM_ModemOnLine",
+     100 * 2**20, 10),
 ]
 
 
@@ -43,15 +58,16 @@ def medians(program, repetitions):
         [program, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
          "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"],
         check=True, capture_output=True, text=True).stdout
-    return {b["run_name"]: b["real_time"] for b in json.loads(out)["benchmarks"]
-            if b.get("aggregate_name") == "median"}
+    seconds = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return {b["run_name"]: b["real_time"] * seconds[b.get("time_unit", "ns")]
+            for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"}
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
     repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     times = {}
-    for program in sorted({t[1] for t in TARGETS + REPORTED}):
+    for program in sorted({t[1] for t in TARGETS + REPORTED + RATES}):
         times[program] = medians(os.path.join(build, program), repetitions)
 
     def ratio(program, cases, plain):
@@ -65,6 +81,12 @@ def main():
         print(f"  {label:<56} {r:5.2f}x  limit {limit:.1f}x  {'ok' if r <= limit else 'OVER'}")
     for label, program, cases, plain in REPORTED:
         print(f"  {label:<56} {ratio(program, cases, plain):5.2f}x  (reported)")
+    # Rates that must reach a floor of their own: (label, program, case, bytes, MB/s at least).
+    for label, program, case, size, floor in RATES:
+        rate = size / times[program][case] / 2**20
+        over |= rate < floor
+        print(f"  {label:<56} {rate:7.1f} MB/s  at least {floor} MB/s  "
+              f"{'ok' if rate >= floor else 'UNDER'}")
     return 1 if over else 0
 
 

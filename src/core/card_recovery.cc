@@ -36,8 +36,9 @@ std::string recoverCardFile(const std::string& cardFileName) {
     if (!isRegularFile(candidate)) continue;
     const std::int64_t length = fileLength(candidate);
     if (candidate == temporary && (length == 0 || length % cardRecordLength != 0)) continue;
-    renameFile(candidate, cardFileName);
-    return resolveName(candidate);
+    const std::string found = resolveName(candidate);
+    renameFile(found, cardFileName);
+    return found;
   }
   return {};
 }

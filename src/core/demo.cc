@@ -34,7 +34,7 @@ constexpr Contact contacts[] = {
     {"Abernathy, Rosalind", "14 Quarry Lane", "Millbrook", "NY", "12545", "914-555-0143", "",
      "Book club, first Tuesday"},
     {"Brightwater BBS", "PO Box 77", "Tallow Creek", "OR", "97401", "503-555-0190", "",
-     "Baud=2400 Format=N,8,1 Duplex=F Pro=Z"},
+     "Baud=2400 Parity=N,8,1 Duplex=F Pro=Z"},
     {"Calloway, Dexter", "902 Fenwick Ave", "Harlan", "KY", "40831", "606-555-0117",
      "606-555-0188", "Fishing trip in May"},
     {"Dumont, Ren\x82" "e", "3 Rue Verte", "Lakeport", "MI", "48059", "810-555-0126", "",
@@ -76,7 +76,17 @@ std::vector<CardRecord> demoCards() {
   return cards;
 }
 
-bool makeDemoDirectory(const std::string& path) {
+std::string demoPhoneBook(int remotePort) {
+  const std::string port = std::to_string(remotePort);
+  return "# Wrenfold's phone book: the built-in modem dials the system of the entry whose\n"
+         "# number has the same digits. A number, blanks, host[:port] (23 when omitted), and\n"
+         "# \"raw\" for plain TCP without telnet. Numbers not listed ring and go unanswered.\n"
+         "503-555-0190     127.0.0.1:" + port + "    # Brightwater BBS, the demo system\n"
+         "(503) 555-0191   localhost:" + port + "    # the same system, by name\n"
+         "555-0100         127.0.0.1:1 raw    # nothing answers here: BUSY\n";
+}
+
+bool makeDemoDirectory(const std::string& path, int remotePort) {
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
     std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
@@ -94,6 +104,9 @@ bool makeDemoDirectory(const std::string& path) {
       for (const CardRecord& card : demoCards()) file.writeCard(++n, card);
       file.close();
     }
+    // The phone book follows the demo system to whatever port it was started on.
+    if (remotePort > 0 || !fileExists("WRENDIAL.TXT"))
+      writeWholeFile("WRENDIAL.TXT", demoPhoneBook(remotePort > 0 ? remotePort : 2323));
   } catch (const PlatformError& e) {
     std::fprintf(stderr, "cannot write the demo files: %s\n", e.what());
     return false;

@@ -11,7 +11,11 @@ namespace wren {
 // The demo contacts, in name order.
 std::vector<CardRecord> demoCards();
 
+// The demo's phone book, its systems on the loopback port the demo system listens on.
+std::string demoPhoneBook(int remotePort);
+
 // Creates the directory if needed and writes the files that are missing; prints why on failure.
-bool makeDemoDirectory(const std::string& path);
+// With a remote port, the phone book is written afresh for it.
+bool makeDemoDirectory(const std::string& path, int remotePort = 0);
 
 }  // namespace wren

@@ -35,6 +35,8 @@ struct Program {
   int formFieldCount = 1;
 
   std::string shellCommand;
+  // Set when the notepad saved its note, examined when it closes.
+  bool noteSaved = false;
 
   // The terminal's snapshot, kept from one call to the next.
   CaptureStore capture;

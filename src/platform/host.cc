@@ -15,38 +15,72 @@ Key Host::noteRead(Key key) {
 void Host::flush() {
   int bells = video.takeBells();
   if (!display) return;
-  for (; bells > 0; --bells) display->bell();
+  // Bells printed since the last frame ring once: a line that floods us with byte 7 would
+  // otherwise keep the host terminal busy ringing.
+  if (bells > 0) display->bell();
   display->present(video);
+}
+
+bool Host::fetchKeys(double seconds) {
+  serial.service();
+  // News already there still lets the keys be looked at, only without waiting for them, so a
+  // busy line never keeps the keyboard from being read.
+  const bool news = serial.takeNews();
+  if (keyboard.keyWaiting()) return true;
+  const double wait = news ? 0 : seconds;
+  if (keySource) {
+    keySource->alsoWake = &serial;
+    keySource->fetch(keyboard, clock, wait);
+  } else if (clock.isSimulated()) {
+    clock.sleep(wait);
+  } else {
+    serial.waitLine(wait);
+  }
+  serial.service();
+  return serial.takeNews() || news || keyboard.keyWaiting();
 }
 
 Key Host::pollKey() {
   flush();
-  if (!keyboard.keyWaiting() && keySource) keySource->fetch(keyboard, clock, 0.02);
+  if (!keyboard.keyWaiting()) fetchKeys(0.02);
   return noteRead(keyboard.takeKey());
 }
 
 Key Host::waitKey() {
   flush();
-  for (;;) {
-    if (keyboard.keyWaiting()) return noteRead(keyboard.takeKey());
-    if (keySource) {
-      keySource->fetch(keyboard, clock, 0.25);
-      flush();
-    } else {
-      clock.sleep(0.05);
-    }
+  while (!keyboard.keyWaiting()) {
+    fetchKeys(0.25);
+    flush();
   }
+  return noteRead(keyboard.takeKey());
 }
 
 std::uint8_t Host::readRawKey() {
   flush();
   while (!keyboard.keyWaiting()) {
-    if (keySource)
-      keySource->fetch(keyboard, clock, 0.25);
-    else
-      clock.sleep(0.05);
+    fetchKeys(0.25);
+    flush();
   }
   return keyboard.takeByte();
+}
+
+Host::Woke Host::waitForKeyOrLine(double seconds) {
+  flush();
+  // Time is counted on the host's clock, so that a simulated clock ends the wait too.
+  const double start = clock.timeOfDay();
+  for (;;) {
+    if (keyboard.keyWaiting()) return Woke::key;
+    double elapsed = clock.timeOfDay() - start;
+    if (elapsed < 0) elapsed += 86400;
+    if (elapsed >= seconds) {
+      serial.service();
+      return serial.takeNews() ? Woke::line : Woke::time;
+    }
+    const bool news = fetchKeys(std::min(seconds - elapsed, 0.25));
+    if (keyboard.keyWaiting()) return Woke::key;
+    if (news) return Woke::line;
+    flush();
+  }
 }
 
 void Host::pause(double seconds) {
@@ -60,8 +94,14 @@ void Host::pause(double seconds) {
     if (elapsed < 0) elapsed += 86400;
     if (elapsed >= seconds) return;
     double rest = seconds - elapsed;
-    // A simulated clock jumps; the floor keeps rounding from stalling it.
-    clock.sleep(clock.isSimulated() ? std::max(rest, 1e-6) : std::min(rest, 0.05));
+    // A simulated clock jumps; the floor keeps rounding from stalling it. A real one sleeps
+    // on the line, so what it receives meanwhile is taken in as it comes.
+    if (clock.isSimulated()) {
+      clock.sleep(std::max(rest, 1e-6));
+      serial.service();
+    } else {
+      serial.waitLine(std::min(rest, 0.05));
+    }
     if (display) flush();
   }
 }

@@ -24,7 +24,7 @@ class Display {
 };
 
 struct Host {
-  explicit Host(Clock c) : clock(c) {}
+  explicit Host(Clock c) : clock(c) { serial.setClock(&clock); }
 
   VideoMemory video;
   Clock clock;
@@ -42,12 +42,22 @@ struct Host {
 
   // Shows the visible page; done before every wait so the user sees what the program drew.
   void flush();
-  // A key if one is waiting, else none; waits only briefly, in the kernel.
+  // Every wait below sleeps in the kernel on the keyboard and the serial line together and
+  // keeps the line serviced, so received bytes are taken in (and a call placed) while the
+  // program waits, and a byte received wakes the wait that cares about it.
+
+  // A key if one is waiting, else none; waits only briefly, in the kernel, and less when the
+  // line brings something.
   Key pollKey();
   // Waits for a key.
   Key waitKey();
   // The raw byte read: waits, returns 0 then the scan code for an extended key.
   std::uint8_t readRawKey();
+  // Waits up to `seconds` until a key is waiting or the line brought something new (received
+  // bytes, a change of carrier); takes no key. For loops that wait on both, such as a
+  // terminal on line or waiting for a dial result.
+  enum class Woke { key, line, time };
+  Woke waitForKeyOrLine(double seconds);
   // Waits the given seconds (fractions allowed); reads no keys. A pause that runs past
   // midnight ends after the requested time too.
   void pause(double seconds);
@@ -56,6 +66,9 @@ struct Host {
 
  private:
   Key noteRead(Key key);
+  // One look for keys of up to `seconds`, the line serviced before and after; true when a key
+  // is waiting or the line brought news.
+  bool fetchKeys(double seconds);
 };
 
 }  // namespace wren

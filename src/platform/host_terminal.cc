@@ -152,18 +152,34 @@ bool HostTerminal::fetch(Keyboard& keyboard, Clock&, double waitSeconds) {
       steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(
                                 std::chrono::duration<double>(std::max(waitSeconds, 0.0)));
   std::vector<Key> keys;
+  std::vector<pollfd> fds;
   for (;;) {
     auto wake = deadline;
     if (decoder_.pending()) wake = std::min(wake, lastByte_ + escapeTimeout);
+    fds.assign({{inFd_, POLLIN, 0}, {resizeWakeFd(), POLLIN, 0}});
+    if (fds[1].fd < 0) fds.pop_back();
+    const std::size_t lineFrom = fds.size();
+    if (alsoWake) {
+      // The line's own timers (a dial result falling due) end the sleep too.
+      const double due = std::min(alsoWake->watch(fds), 60.0);
+      wake = std::min(wake, steady_clock::now() +
+                                std::chrono::duration_cast<steady_clock::duration>(
+                                    std::chrono::duration<double>(due)));
+    }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - steady_clock::now());
     const int timeoutMs = static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
 
-    pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizeWakeFd(), POLLIN, 0}};
-    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-    int ready = poll(fds, count, timeoutMs);
+    const nfds_t count = lineFrom;
+    int ready = poll(fds.data(), fds.size(), timeoutMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return keyboard.keyWaiting();
+    }
+    if (alsoWake) {
+      bool lineStirred = false;
+      for (std::size_t i = lineFrom; i < fds.size(); ++i) lineStirred |= fds[i].revents != 0;
+      if ((lineStirred || ready == 0) && alsoWake->serviceWake() && !decoder_.pending())
+        return keyboard.keyWaiting();
     }
     if (count == 2 && fds[1].revents != 0) {
       // A resize or a continue after a stop: back to the caller, whose next present()

@@ -2,10 +2,13 @@
 // function-key macros. Where keys come from (the host terminal, a test script) is a KeySource.
 #pragma once
 
+#include <poll.h>
+
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/key.h"
 
@@ -48,12 +51,27 @@ class Keyboard {
 
 class Clock;
 
+// Something besides the keyboard that a wait for keys also sleeps on: the serial line, whose
+// received bytes should wake the program as a key does.
+class WakeSource {
+ public:
+  virtual ~WakeSource() = default;
+  // Appends the descriptors to sleep on; returns the seconds until it wants serviceWake()
+  // even if none of them stirs.
+  virtual double watch(std::vector<pollfd>& fds) = 0;
+  // Takes what woke the wait; true when it brought something the waiter should see now.
+  virtual bool serviceWake() = 0;
+};
+
 // Supplies keys to the keyboard. fetch() may wait up to waitSeconds for one (in the kernel,
-// never spinning) and returns whether the keyboard now holds a key.
+// never spinning) and returns whether the keyboard now holds a key. A source that waits in
+// the kernel also sleeps on `alsoWake` (set by the host) and returns early, without a key,
+// when it brought news.
 class KeySource {
  public:
   virtual ~KeySource() = default;
   virtual bool fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) = 0;
+  WakeSource* alsoWake = nullptr;
 };
 
 }  // namespace wren

@@ -11,12 +11,15 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/clock.h"
 #include "platform/error.h"
 
 namespace wren {
@@ -93,10 +96,7 @@ bool splitOption(std::string_view field, std::string_view& name, std::string_vie
 
 [[noreturn]] void failErrno(const std::string& operation, const std::string& device) {
   int saved = errno;
-  int number = saved == ENOENT || saved == ENXIO || saved == ENODEV || saved == ENOTTY
-                   ? err::deviceUnavailable
-                   : errorNumberFromErrno(saved);
-  throw PlatformError(number, operation + " " + device + ": " + std::strerror(saved));
+  throw PlatformError(deviceErrorNumber(saved), operation + " " + device + ": " + std::strerror(saved));
 }
 
 int millisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -105,6 +105,19 @@ int millisecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 }  // namespace
+
+int deviceErrorNumber(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case ENOTTY:
+    case EBUSY:
+      return err::deviceUnavailable;
+    default:
+      return errorNumberFromErrno(errnoValue);
+  }
+}
 
 PortDescription parsePortDescription(const std::string& text) {
   std::string_view rest = text;
@@ -207,7 +220,33 @@ void setLineSettings(::termios& t, const PortDescription& d) {
   t.c_cc[VTIME] = 0;
 }
 
-SerialPort::~SerialPort() { close(); }
+SerialPort::~SerialPort() {
+  // The program is ending: the device closes, and a call of the modem ends with the object.
+  closeDevice();
+}
+
+SerialPort::Line SerialPort::lineFor(int port, std::string* devicePath) {
+  const std::string variable = "WRENFOLD_COM" + std::to_string(port);
+  const char* named = std::getenv(variable.c_str());
+  if (!named) return Line::builtInModem;
+  const std::string value = named;
+  // Empty stands for none too: a way to say "no modem" where a variable cannot be unset.
+  if (value.empty() || lowerAscii(value) == "none") return Line::none;
+  if (devicePath) *devicePath = value;
+  return Line::device;
+}
+
+double SerialPort::now() {
+  if (!clock_) {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+  }
+  // The time of day starts again at midnight; the modem's timers want time that only grows.
+  const double t = clock_->timeOfDay();
+  if (lastTimeOfDay_ >= 0 && t < lastTimeOfDay_ - 43200) days_ += 86400;
+  lastTimeOfDay_ = t;
+  return t + days_;
+}
 
 void SerialPort::open(const PortDescription& description) {
   close();
@@ -217,13 +256,27 @@ void SerialPort::open(const PortDescription& description) {
   if (!findSpeed(description.speed))
     throw PlatformError(err::badFileNameOrNumber, "no line speed " +
                                                       std::to_string(description.speed));
-  const std::string variable = "WRENFOLD_COM" + std::to_string(description.port);
-  const char* named = std::getenv(variable.c_str());
-  if (!named || !*named)
-    throw PlatformError(err::deviceUnavailable, "COM" + std::to_string(description.port) +
-                                                    ": no device named in " + variable);
-  const std::string path = named;
+  std::string path;
+  const Line line = lineFor(description.port, &path);
+  if (line == Line::none)
+    throw PlatformError(err::deviceUnavailable,
+                        "COM" + std::to_string(description.port) + ": no device");
+  if (line == Line::builtInModem) {
+    // The modem stays powered across openings; its buffer and call belong to it, not the UART.
+    line_ = Line::builtInModem;
+    description_ = description;
+    device_ = "built-in modem";
+    modem_.setSpeed(description.speed);
+    open_ = true;
+  } else {
+    openDevice(path, description);
+  }
+  // What stood on the line at opening is no news to a waiter.
+  service();
+  news_ = false;
+}
 
+void SerialPort::openDevice(const std::string& path, const PortDescription& description) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) failErrno("open", path);
   ::termios settings{};
@@ -240,11 +293,16 @@ void SerialPort::open(const PortDescription& description) {
     errno = saved;
     failErrno("line settings of", path);
   }
+  // Another program opening the line while we hold it would steal bytes from the call.
+  ::ioctl(fd, TIOCEXCL);
   // A freshly opened port starts with an empty receive buffer, whatever the line said before.
   ::tcflush(fd, TCIFLUSH);
 
   int lines = 0;
   fd_ = fd;
+  line_ = Line::device;
+  open_ = true;
+  hungUp_ = false;
   device_ = path;
   description_ = description;
   hasModemLines_ = ::ioctl(fd, TIOCMGET, &lines) == 0;
@@ -256,15 +314,24 @@ void SerialPort::open(const PortDescription& description) {
   }
 }
 
-void SerialPort::close() {
-  if (fd_ >= 0) ::close(fd_);
+void SerialPort::closeDevice() {
+  if (fd_ >= 0) {
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+  }
   fd_ = -1;
   hasModemLines_ = false;
+  hungUp_ = false;
   pending_.clear();
 }
 
+void SerialPort::close() {
+  closeDevice();
+  open_ = false;
+}
+
 void SerialPort::requireOpen(const char* operation) const {
-  if (fd_ < 0)
+  if (!open_)
     throw PlatformError(err::badFileNameOrNumber,
                         std::string("serial port not open for ") + operation);
 }
@@ -273,8 +340,23 @@ int SerialPort::waitLimitMs() const {
   return description_.ctsTimeoutMs > 0 ? description_.ctsTimeoutMs : drainLimitWithoutCtsMs;
 }
 
+void SerialPort::writeModem(const std::string& bytes) {
+  modem_.write(bytes, now());
+  // The line's queue stands for Clear To Send: while it is full, the write waits for the
+  // remote to take more, up to the time-out.
+  const auto start = std::chrono::steady_clock::now();
+  while (modem_.unsent() > BuiltInModem::sendLimit) {
+    int left = waitLimitMs() - millisecondsSince(start);
+    pollfd p{modem_.socket(), POLLOUT, 0};
+    if (left <= 0 || ::poll(&p, 1, std::min(left, 50)) < 0)
+      throw PlatformError(err::deviceTimeout, "built-in modem: the line does not drain");
+    modem_.service(now());
+  }
+}
+
 void SerialPort::write(const std::string& bytes) {
   requireOpen("writing");
+  if (line_ == Line::builtInModem) return writeModem(bytes);
   waitClearToSend();
   const auto start = std::chrono::steady_clock::now();
   std::size_t done = 0;
@@ -295,43 +377,101 @@ void SerialPort::write(const std::string& bytes) {
 }
 
 void SerialPort::takeArrived() {
+  if (fd_ < 0 || hungUp_) return;
   char buffer[4096];
-  for (;;) {
+  // Past this much unread, the kernel's buffer and the line's flow control hold the rest.
+  while (pending_.size() < BuiltInModem::receiveLimit) {
     ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n > 0) {
       pending_.append(buffer, static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    // EAGAIN: nothing more now. 0 or EIO: the other side hung up, so nothing will come.
-    if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EIO) return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // 0 or EIO: the other side hung up or the device is gone, so nothing will come; it is
+    // no longer waited on, so a wait does not wake for it again and again.
+    if (n == 0 || errno == EIO) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) hungUp_ = true;
+      return;
+    }
     throwErrno("read from", device_);
   }
+}
+
+bool SerialPort::service() {
+  if (line_ == Line::builtInModem)
+    modem_.service(now());
+  else if (open_)
+    takeArrived();
+  const std::size_t waiting = buffer().size();
+  const bool carrierNow = open_ && (line_ == Line::builtInModem ? modem_.carrier() : !hungUp_);
+  const bool news = waiting > seenWaiting_ || carrierNow != seenCarrier_;
+  seenWaiting_ = waiting;
+  seenCarrier_ = carrierNow;
+  news_ |= news;
+  return news;
+}
+
+double SerialPort::watch(std::vector<pollfd>& fds) {
+  if (line_ == Line::builtInModem) {
+    const double t = now();
+    return std::max(0.0, modem_.watch(fds, t) - t);
+  }
+  if (open_ && fd_ >= 0 && !hungUp_ && pending_.size() < BuiltInModem::receiveLimit)
+    fds.push_back(pollfd{fd_, POLLIN, 0});
+  return std::numeric_limits<double>::infinity();
+}
+
+bool SerialPort::takeNews() {
+  const bool news = news_;
+  news_ = false;
+  return news;
+}
+
+bool SerialPort::waitLine(double seconds) {
+  if (service()) return true;
+  std::vector<pollfd> fds;
+  const double due = watch(fds);
+  const double wait = std::clamp(std::min(seconds, due), 0.0, 60.0);
+  const int ms = static_cast<int>(std::ceil(wait * 1000));
+  if (fds.empty())
+    ::poll(nullptr, 0, ms);
+  else
+    ::poll(fds.data(), fds.size(), ms);
+  return service();
 }
 
 int SerialPort::bytesWaiting() {
   requireOpen("reading");
   // Reading rather than asking the kernel for a count also takes bytes a pty has queued but
   // not yet handed to its line discipline.
-  takeArrived();
-  return static_cast<int>(std::min<std::size_t>(pending_.size(), INT_MAX));
+  service();
+  return static_cast<int>(std::min<std::size_t>(buffer().size(), INT_MAX));
 }
 
 std::string SerialPort::readWaiting() {
   requireOpen("reading");
-  takeArrived();
+  service();
   std::string out;
-  out.swap(pending_);
+  out.swap(buffer());
+  seenWaiting_ = 0;
+  news_ = false;
   return out;
 }
 
 bool SerialPort::carrier() {
-  if (fd_ < 0) return false;
+  if (!open_) return false;
+  if (line_ == Line::builtInModem) {
+    modem_.service(now());
+    return modem_.carrier();
+  }
   if (hasModemLines_) {
     int lines = 0;
     return ::ioctl(fd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CAR) != 0;
   }
   // A pty has no modem lines; its hangup (the other side closed) stands for a lost carrier.
+  if (hungUp_) return false;
   pollfd p{fd_, 0, 0};
   if (::poll(&p, 1, 0) < 0) return true;
   return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;

@@ -50,6 +50,13 @@ void TelnetCodec::answer(unsigned char verb, unsigned char option, std::string& 
   }
 }
 
+std::string TelnetCodec::offer(unsigned char verb, unsigned char option) {
+  (verb == telnet::will ? local_ : remote_)[option] = true;
+  std::string out;
+  put(out, verb, option);
+  return out;
+}
+
 void TelnetCodec::decode(std::string_view received, std::string& data, std::string& replies) {
   std::size_t i = 0;
   while (i < received.size()) {

@@ -24,6 +24,10 @@ class TelnetCodec {
   // binary, a carriage return followed by NUL as the network virtual terminal wants).
   void encode(std::string_view data, std::string& out) const;
 
+  // Asks for an option ourselves: WILL (we would) or DO (please do). It counts as agreed from
+  // here on, so the remote's consent is not answered again; returns the bytes to send.
+  std::string offer(unsigned char verb, unsigned char option);
+
   // Whether the options are in force: ours to send binary, the remote's to send binary.
   bool sendsBinary() const { return local_[telnet::binary]; }
   bool receivesBinary() const { return remote_[telnet::binary]; }

@@ -146,6 +146,20 @@ void VideoMemory::scroll(int pageNumber, int top, int left, int bottom, int righ
   int n = std::abs(lines) % 256;
   if (lines == 0 || n >= height) n = height;
   const Cell blank{' ', attr};
+  if (left == 1 && right == screenCols) {
+    // Whole rows are contiguous: a received text scrolls a line at a time, and this is most
+    // of what a busy line costs.
+    Page& p = page(pageNumber);
+    const auto row = [&](int r) { return p.begin() + (r - 1) * screenCols; };
+    if (lines > 0) {
+      std::copy(row(top + n), row(bottom + 1), row(top));
+      std::fill(row(bottom + 1 - n), row(bottom + 1), blank);
+    } else {
+      std::copy_backward(row(top), row(bottom + 1 - n), row(bottom + 1));
+      std::fill(row(top), row(top + n), blank);
+    }
+    return;
+  }
   if (lines > 0) {
     for (int r = top; r <= bottom; ++r)
       for (int c = left; c <= right; ++c)

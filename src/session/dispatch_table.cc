@@ -9,8 +9,10 @@
 #include "screen/help_panel.h"
 #include "screen/menu_bar.h"
 #include "terminal/terminal_session.h"
+#include "utilities/area_codes.h"
 #include "utilities/calendar.h"
 #include "utilities/dialler.h"
+#include "utilities/notepad.h"
 #include "utilities/parameters.h"
 #include "utilities/wilbox.h"
 
@@ -51,8 +53,18 @@ Next wilbox(Program& program, Key&) {
   return runShellCommand(program, refreshFileList);
 }
 
+Next areaCodes(Program& program, Key&) {
+  showAreaCodes(program);
+  return Next::dispatch;
+}
+
 Next calendar(Program& program, Key&) {
   showCalendar(program);
+  return Next::dispatch;
+}
+
+Next notePad(Program& program, Key&) {
+  openNotepad(program);
   return Next::dispatch;
 }
 
@@ -81,7 +93,7 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::alt('n'), searchNotes, "Search Notes"},
       {keys::alt('c'), createFile, "Create File"},
       {keys::alt('d'), dialNumber, "Dial Number"},
-      {keys::ctrl('r'), nullptr, "area codes"},
+      {keys::ctrl('r'), areaCodes, "area codes"},
       {keys::alt('x'), quit, "Quit"},
       {keys::alt('p'), printLabel, "Print Label"},
       {keys::alt('u'), utilitiesBox, "Utilities"},
@@ -94,7 +106,7 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::ctrl('a'), openTerminal, "Farwire terminal"},
       {keys::ctrl('c'), calendar, "Calendar"},
       {keys::ctrl('k'), toggleKeysDisplay, "Keys On/Off"},
-      {keys::ctrl('n'), nullptr, "NotePad"},
+      {keys::ctrl('n'), notePad, "NotePad"},
   }};
   return table;
 }

@@ -14,7 +14,10 @@
 #include "terminal/session_log.h"
 #include "terminal/terminal_help.h"
 #include "terminal/terminal_screen.h"
+#include "terminal/transfer_menu.h"
 #include "utilities/dialler.h"
+#include "utilities/parameters.h"
+#include "utilities/wilbox.h"
 
 namespace wren {
 
@@ -48,6 +51,9 @@ void redisplay(Terminal& t) {
 
 void capture(Terminal& t) { captureScreen(t.host, t.program.capture); }
 
+void sendFile(Terminal& t) { openTransferMenu(t, TransferDirection::send); }
+void receiveFile(Terminal& t) { openTransferMenu(t, TransferDirection::receive); }
+
 // Off line the shell leaves an empty area behind it; on line the call's text comes back.
 void shellOffLine(Terminal& t) { runOutsideCommand(t, ""); }
 
@@ -55,6 +61,29 @@ void shellOnLine(Terminal& t) {
   SavedTerminalArea saved = saveTerminalArea(t.host);
   runOutsideCommand(t, "");
   restoreTerminalArea(t.host, saved);
+}
+
+// The menu puts back what it covered; only a command run from it needs the area restored.
+void wilbox(Terminal& t) {
+  SavedTerminalArea saved = saveTerminalArea(t.host);
+  const std::string command = showWilboxMenu(t.program);
+  if (!command.empty()) {
+    runOutsideCommand(t, command);
+    restoreTerminalArea(t.host, saved);
+    return;
+  }
+  setColour(t.host, 15, 4);
+  t.host.video.locate(saved.cursor.row, saved.cursor.col);
+  t.host.video.showCursor(saved.cursor.visible);
+}
+
+// Dial settings changed here apply to the next dial command.
+void parameters(Terminal& t) {
+  const Cursor at = t.host.video.cursor();
+  editParameters(t.program);
+  setColour(t.host, 15, 4);
+  t.host.video.locate(at.row, at.col);
+  t.host.video.showCursor(at.visible);
 }
 
 constexpr KeyCommand offLineKeys[] = {
@@ -68,17 +97,22 @@ constexpr KeyCommand offLineKeys[] = {
     {keys::alt('h'), stay<showTerminalHelp, Mode::offLine>},
     {keys::alt('m'), stay<editMacros, Mode::offLine>},
     {keys::alt('r'), stay<redisplay, Mode::offLine>},
+    {keys::ctrl('l'), stay<wilbox, Mode::offLine>},
+    {keys::ctrl('o'), stay<parameters, Mode::offLine>},
     {keys::alt('d'), startDialling},
 };
 
 // Every key not here is sent to the remote system as typed.
 constexpr KeyCommand onLineKeys[] = {
+    {keys::pgDn, stay<receiveFile, Mode::onLine>},
+    {keys::pgUp, stay<sendFile, Mode::onLine>},
     {keys::alt('e'), stay<shellOnLine, Mode::onLine>},
     {keys::alt('p'), stay<togglePrintEcho, Mode::onLine>},
     {keys::alt('s'), stay<toggleDuplex, Mode::onLine>},
     {keys::alt('l'), stay<toggleLog, Mode::onLine>},
     {keys::alt('h'), stay<showTerminalHelp, Mode::onLine>},
     {keys::alt('m'), stay<editMacros, Mode::onLine>},
+    {keys::ctrl('l'), stay<wilbox, Mode::onLine>},
     {keys::alt('c'), stay<capture, Mode::onLine>},
     {keys::alt('r'), stay<redisplay, Mode::onLine>},
     {keys::alt('x'), leave},
@@ -258,6 +292,7 @@ void runTerminal(Program& program, const TerminalParameters& call) {
   buildTerminalHelpBox(t.helpBox);
   t.macrosBox = makeCellImage(2 * 15 * 24);
   buildMacrosBox(t.macrosBox);
+  t.transferRow = transferMenuRow(call.protocolLetter);
   // The screen stands first, so that a failure to read the macros shows on the error line.
   setUpTerminalScreen(t);
   loadMacros(t);

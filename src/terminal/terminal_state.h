@@ -26,8 +26,9 @@ struct Terminal {
   std::array<std::string, 12> macros;
   CellImage helpBox;
   CellImage macrosBox;
-  // The highlighted entry of the transfer menu, from the protocol letter.
-  int transferRow = 1;
+  // The highlighted row of the transfer menu (4 to 11), first from the protocol letter, then
+  // where the user left it, for as long as the terminal runs.
+  int transferRow = 5;
 };
 
 }  // namespace wren

@@ -1,7 +1,10 @@
 #include "cards/card_editing.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"
@@ -178,11 +181,117 @@ TEST(DeleteCard, RemovesOnlyANoteFileOfThisDirectory) {
   }
 }
 
+// A card file from elsewhere may name any file as a card's note file. Only a name of the
+// notepad's form, of a regular file in this directory, is removed with the card: once, a
+// card naming the card file itself emptied it.
+TEST(DeleteCard, NoteFileNamingAnyOtherFileIsLeftAlone) {
+  enum class Kind { cardFile, other, link, directory };
+  struct Case {
+    std::string noteFile;
+    Kind kind;
+  };
+  for (const Case& c : {Case{"WREN.WFL", Kind::cardFile}, Case{"wren.wfl", Kind::cardFile},
+                        Case{"OTHER.WFL", Kind::other}, Case{"WREN.PRM", Kind::other},
+                        Case{"10-11-12.346", Kind::link},
+                        Case{"10-11-12.347", Kind::directory}}) {
+    std::vector<CardRecord> cards = named({"Able", "Baker", "Cole"});
+    cards[0].set(CardField::noteFile, c.noteFile);
+    Editing s(cards);
+    if (c.kind == Kind::other) writeWholeFile(c.noteFile, "keep me");
+    if (c.kind == Kind::link) {
+      writeWholeFile("target.txt", "keep me");
+      ASSERT_EQ(::symlink("target.txt", c.noteFile.c_str()), 0);
+    }
+    if (c.kind == Kind::directory) {
+      ASSERT_EQ(::mkdir(c.noteFile.c_str(), 0755), 0);
+    }
+    s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
+    s.run();
+    EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker", "Cole"})) << c.noteFile;
+    EXPECT_EQ(s.program.cardCount, 2) << c.noteFile;
+    if (c.kind == Kind::other || c.kind == Kind::link) {
+      EXPECT_EQ(readWholeFile(c.noteFile), "keep me") << c.noteFile;
+    }
+    if (c.kind == Kind::directory) {
+      EXPECT_TRUE(fileExists(c.noteFile)) << c.noteFile;
+    }
+    s.program.cardFile.close();
+  }
+}
+
+// Leftovers of a deletion stopped long ago that hold cards the card file lacks are the only
+// copies of those cards: a later deletion writes over neither.
+TEST(DeleteCard, LeftoversHoldingOtherCardsAreKept) {
+  Editing s(named({"Able", "Baker", "Cole"}));
+  const std::string backup = test::card("Zed").whole();
+  const std::string temporary = test::card("Yul").whole() + test::card("Able").whole();
+  writeWholeFile("WREN.BAK", backup);
+  writeWholeFile("WREN.TMP", temporary);
+  s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker", "Cole"}));
+  EXPECT_EQ(readWholeFile("WREN.BAK"), backup);
+  EXPECT_EQ(readWholeFile("WREN.TMP"), temporary);
+  EXPECT_FALSE(fileExists("WREN.WFL.$$$"));
+}
+
+// A stop between the steps of a deletion once left only the backup and the temporary file;
+// the next start made an empty card file and the next deletion replaced the backup.
+TEST(CardFileRecovery, MissingCardFileIsTakenBackFromItsBackupAndSaidSo) {
+  Editing s(named({"Able", "Baker", "Cole"}));
+  renameFile("WREN.WFL", "WREN.BAK");
+  writeWholeFile("WREN.TMP", test::card("Able").whole());
+  s.script.idle(0.1);
+  s.run();
+  EXPECT_EQ(s.row(23, 52, 74), "RECOVERED FROM WREN.BAK");
+  EXPECT_EQ(s.attr(23, 52), attributeOf(12, 1));
+  EXPECT_EQ(s.row(1, 35, 45), "CARDS:  3  ");
+  EXPECT_FALSE(fileExists("WREN.BAK"));
+  s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Baker", "Cole"}));
+}
+
 TEST(DeleteCard, MarkerAloneDecidesNotNamesThatSortAfterIt) {
   Editing s(named({"Able", "~ ", "~~ last"}));
   s.script.key(keys::ctrl('d')).text("y").key(keys::enter).idle(0.1);
   s.run();
   EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"~", "~~ last"}));
+}
+
+// With no card file open (the one named could not be opened), a card command once kept a
+// typed card nowhere or crashed; each reports the card file's failure again and changes
+// nothing, while Create File still opens another file.
+TEST(NoCardFile, CardCommandsReportTheFailureAgainAndCreateFileWorks) {
+  struct Case {
+    std::string name;
+    std::string message;
+  };
+  for (const Case& c : {Case{"ADIR.WFL", "ERROR NUMBER  75  - PRESS ANY KEY"},
+                        Case{"", "ERROR NUMBER  64  - PRESS ANY KEY"}}) {
+    Editing s({}, "unused.WFL");
+    ::mkdir("ADIR.WFL", 0755);
+    s.program.cardFileName = c.name;
+    s.script.idle(0.1);
+    s.run();
+    ASSERT_EQ(s.row(25, 20, 19 + static_cast<int>(c.message.size())), c.message) << c.name;
+    const std::vector<std::string> before = listDirectory();
+    for (Key k : {keys::down, keys::end, keys::alt('a'), keys::alt('m'), keys::ctrl('d'),
+                  keys::ctrl('e'), keys::tab, keys::alt('f'), keys::alt('n'), keys::alt('p'),
+                  keys::alt('q'), keys::alt('d')}) {
+      // Each run starts with the main screen, which reports the failure first.
+      s.script.key(keys::enter).key(k).idle(0.1);
+      s.run();
+      EXPECT_EQ(s.row(25, 20, 19 + static_cast<int>(c.message.size())), c.message)
+          << c.name << " " << k.code();
+    }
+    EXPECT_EQ(listDirectory(), before);
+    s.script.key(keys::enter).key(keys::alt('c')).text("OTHER").key(keys::enter).text("First");
+    s.script.key(keys::esc).idle(0.1);
+    s.run();
+    EXPECT_EQ(test::cardNames("OTHER.WFL"), (Names{"First"})) << c.name;
+    s.program.cardFile.close();
+  }
 }
 
 TEST(ExportImport, CopiesTheCardAndClearsTheNotice) {
@@ -241,6 +350,26 @@ TEST(DiskTrouble, FullDiskKeepsEveryCard) {
   int marked = 0;
   for (const std::string& n : names) marked += n == "~";
   EXPECT_LE(marked, 1);
+  s.program.cardFile.close();
+}
+
+// The disk fills up part-way through the new card: 196 cards end 16 bytes short of a page
+// boundary, so the first 192 bytes of the card still find room. The part written is cut off
+// again; counted as a card, it would lose its last fields at the next sort.
+TEST(DiskTrouble, FullDiskDuringAddLeavesNoPartOfACard) {
+  test::TempDir dir;
+  test::SmallDisk disk(128 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string file = disk.path() + "/WREN.WFL";
+  Editing s(test::numberedCards(196), file);
+  disk.fill();
+  s.script.key(keys::alt('a')).text("Newcomer").key(keys::esc).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.row(25, 20, 44), "DISK FULL - PRESS ANY KEY");
+  EXPECT_EQ(fileLength(file), 196 * 208);
+  Names expected;
+  for (const CardRecord& c : test::numberedCards(196)) expected.push_back(trimRight(c.name()));
+  EXPECT_EQ(test::cardNames(file), expected);
   s.program.cardFile.close();
 }
 

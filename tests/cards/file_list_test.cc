@@ -145,6 +145,13 @@ TEST(FileListEntries, OddLinesAreReadWithoutHarm) {
             (Names{entryOf("LONG"), entryOf("\xc4\xcd"), entryOf("LF"), entryOf("ZZZ")}));
 }
 
+// A list from elsewhere may name a path; Select File once created /x/zq.WFL from such a line.
+TEST(FileListEntries, OnlyPlainNamesAreListed) {
+  const std::string text = std::string("/x/zq    WFL\r\n") + "../up    WFL\r\n" + "a/b      WFL\r\n" +
+                           "/        WFL\r\n" + "PLAIN    WFL\r\n";
+  EXPECT_EQ(fileListEntries(text), (Names{entryOf("PLAIN")}));
+}
+
 TEST(FileListEntries, TableHoldsFiftyEntries) {
   std::string text;
   for (const std::string& f : numberedFiles(60)) text += entryOf(f.substr(0, 3)) + "\r\n";

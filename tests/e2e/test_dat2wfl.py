@@ -32,13 +32,14 @@ def card_record(name):
 class Pane:
     """A tmux server of our own with one 80 x 25 pane running a shell command."""
 
-    def __init__(self, workdir, command):
+    def __init__(self, workdir, command, alternate_screen=True):
         self.socket = "wren-dat2wfl-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
         config = os.path.join(workdir, "tmux.conf")
         with open(config, "w") as f:
-            # No status line (it would take a row), and the alternate screen ignored so that
-            # the converter's last screen stays in the pane after it ends.
-            f.write("set -g status off\nset -wg alternate-screen off\n")
+            # No status line (it would take a row).
+            f.write("set -g status off\n")
+            if not alternate_screen:
+                f.write("set -wg alternate-screen off\n")
         self.tmux("-f", config, "new-session", "-d", "-s", "dat2wfl", "-x", "80", "-y", "25",
                   "-c", workdir, command)
 
@@ -100,12 +101,14 @@ class InTmux(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def start(self):
+    def start(self, alternate_screen=True):
         # The terminal settings before and after tell whether the program put them back.
         command = ("stty -g > stty.before; %s 2> stderr.txt; echo $? > status.txt; "
                    "stty -g > stty.after; exec sleep 600" % shlex.quote(DAT2WFL))
-        self.pane = Pane(self.dir, command)
+        self.pane = Pane(self.dir, command, alternate_screen)
 
+    # The pane shows the user's own screen once the program has left its alternate screen:
+    # the prompt and the count must have been left there.
     def test_converts_a_list_showing_prompt_and_progress(self):
         names = ["Ann Archer", "Bob Brown", "Cy Clay"]
         with open(self.path("MYLIST.DAT"), "wb") as f:
@@ -124,6 +127,18 @@ class InTmux(unittest.TestCase):
             self.assertEqual(f.read(), "")
         self.assertEqual(wait_for_file(self.path("stty.after")),
                          wait_for_file(self.path("stty.before")))
+
+    def test_without_an_alternate_screen_the_rows_are_not_overprinted(self):
+        with open(self.path("MYLIST.DAT"), "wb") as f:
+            f.write(old_record("Ann Archer"))
+        self.start(alternate_screen=False)
+        self.pane.wait_for("Enter Data FileName.Ext")
+        self.pane.type("MYLIST")
+        self.assertEqual(wait_for_file(self.path("status.txt")).strip(), "0")
+        rows = [row.rstrip() for row in self.pane.screen()]
+        shown = ["Enter Data FileName.Ext  MYLIST", "", "RECORD:   1    TRANSFERRED"]
+        self.assertEqual(rows[0:3], shown)
+        self.assertEqual(rows[3:6], shown)
 
     def test_file_error_ends_with_one_line_naming_the_file(self):
         with open(self.path("FULL.DAT"), "wb") as f:

@@ -12,7 +12,7 @@ import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                       "install-deps")
-RUN_PACKAGES = ["make", "cmake", "ninja-build", "g++"]
+RUN_PACKAGES = ["make", "cmake", "ninja-build", "g++", "lrzsz"]
 
 
 class FakeMachine:
@@ -78,7 +78,7 @@ class InstallDeps(unittest.TestCase):
     def test_nothing_missing_does_nothing(self):
         m = self.machine(1000)
         m.with_apt_get()
-        for tool in ["make", "cmake", "ninja", "g++"]:
+        for tool in ["make", "cmake", "ninja", "g++", "sz"]:
             m.command(tool)
         run = m.run("run")
         self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "", ""))

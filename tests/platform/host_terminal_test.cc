@@ -12,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/serial.h"
 #include "platform/vt_screen.h"
+#include "support/modem_peer.h"
 
 namespace wren {
 namespace {
@@ -211,6 +215,31 @@ TEST(HostTerminal, TypedBytesArriveAsKeys) {
     EXPECT_EQ(got, c.keys);
   }
   EXPECT_FALSE(terminal.fetch(keyboard, clock, 0.05));
+}
+
+TEST(HostTerminal, AByteOnTheLineWakesTheWaitForKeys) {
+  Pty pty;
+  HostTerminal terminal(pty.slave, pty.slave);
+  terminal.start();
+  test::ModemPeer peer;
+  SerialPort port;
+  port.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS"));
+  terminal.alsoWake = &port;
+  Keyboard keyboard;
+  Clock clock = Clock::real();
+  std::thread later([&] {
+    poll(nullptr, 0, 100);
+    peer.send("CONNECT 1200");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(terminal.fetch(keyboard, clock, 20.0));
+  later.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(port.readWaiting(), "CONNECT 1200");
+  // With the line quiet, keys come as before.
+  pty.type("x");
+  EXPECT_TRUE(terminal.fetch(keyboard, clock, 5.0));
+  EXPECT_EQ(takeAll(keyboard), std::vector<Key>{Key::character('x')});
 }
 
 TEST(HostTerminal, ResizeRedrawsEverythingAtTheNewSize) {
@@ -412,6 +441,11 @@ int waitForChild(pid_t child) {
 // How a child running a session ends.
 enum class Ending { signal, exitCall, fault };
 
+// A real segmentation fault, left to the program's handler even in a sanitizer build.
+__attribute__((no_sanitize("undefined"))) void storeThroughNull() {
+  *static_cast<volatile int*>(nullptr) = 1;
+}
+
 TEST(HostTerminal, EveryWayOutRestoresTheTerminal) {
   struct Case {
     Ending ending;
@@ -438,7 +472,7 @@ TEST(HostTerminal, EveryWayOutRestoresTheTerminal) {
       HostTerminal terminal(pty.slave, pty.slave);
       terminal.start();
       if (c.ending == Ending::exitCall) std::exit(0);
-      if (c.ending == Ending::fault) *static_cast<volatile int*>(nullptr) = 1;
+      if (c.ending == Ending::fault) storeThroughNull();
       if (write(ready[1], "r", 1) != 1) _exit(3);
       for (;;) pause();
     }

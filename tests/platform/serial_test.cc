@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -225,11 +226,12 @@ TEST(SerialPortOpen, DevicesThatAreNotThere) {
   const std::string folder = dir.path() + "/folder";
   struct Case {
     const char* label;
-    const char* device;  // nullptr: the variable is not set
+    const char* device;
     int error;
   };
   const Case cases[] = {
-      {"not named", nullptr, err::deviceUnavailable},
+      {"none", "none", err::deviceUnavailable},
+      {"None", "None", err::deviceUnavailable},
       {"named empty", "", err::deviceUnavailable},
       {"missing path", "/nonexistent/ttyS9", err::deviceUnavailable},
       {"plain file", plain.c_str(), err::deviceUnavailable},
@@ -244,8 +246,34 @@ TEST(SerialPortOpen, DevicesThatAreNotThere) {
   }
 }
 
+TEST(SerialPortOpen, FailuresOfTheHostDevice) {
+  struct Case {
+    int errnoValue, error;
+  };
+  const Case cases[] = {{ENOENT, err::deviceUnavailable}, {ENXIO, err::deviceUnavailable},
+                        {ENODEV, err::deviceUnavailable}, {ENOTTY, err::deviceUnavailable},
+                        {EBUSY, err::deviceUnavailable},  {EACCES, err::permissionDenied},
+                        {EPERM, err::permissionDenied},   {EIO, err::deviceIoError}};
+  for (const Case& c : cases) EXPECT_EQ(deviceErrorNumber(c.errnoValue), c.error) << c.errnoValue;
+}
+
+TEST(SerialPortOpen, WhatEachPortIs) {
+  std::string path;
+  {
+    test::ScopedEnv unset("WRENFOLD_COM1", nullptr);
+    EXPECT_EQ(SerialPort::lineFor(1, &path), SerialPort::Line::builtInModem);
+  }
+  for (const char* none : {"none", "NONE", ""}) {
+    test::ScopedEnv env("WRENFOLD_COM2", none);
+    EXPECT_EQ(SerialPort::lineFor(2, &path), SerialPort::Line::none) << none;
+  }
+  test::ScopedEnv device("WRENFOLD_COM2", "/dev/ttyUSB0");
+  EXPECT_EQ(SerialPort::lineFor(2, &path), SerialPort::Line::device);
+  EXPECT_EQ(path, "/dev/ttyUSB0");
+}
+
 TEST(SerialPortOpen, EachPortHasItsOwnDevice) {
-  test::ScopedEnv noFirst("WRENFOLD_COM1", nullptr);
+  test::ScopedEnv noFirst("WRENFOLD_COM1", "none");
   test::ModemPeer second(2);
   SerialPort port;
   EXPECT_EQ(errorOf([&] { port.open(parsePortDescription(cardFileLine)); }),

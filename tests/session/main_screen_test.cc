@@ -223,7 +223,7 @@ TEST(StartUp, MissingModemShowsItsNoticeThenTheMainScreen) {
   Session s;
   test::writeFactorySettings();
   test::writeCardFile("WREN.WFL", test::numberedCards(2));
-  unsetenv("WRENFOLD_COM1");
+  test::ScopedEnv noModem("WRENFOLD_COM1", "none");
   std::string noticeLine;
   s.script.idle(0.1);
   s.run([&] { runWrenfold(s.program); });
@@ -243,13 +243,30 @@ TEST(StartUp, PortOtherThanOneOrTwoShowsTheNoticeThatNamesCtrlO) {
     test::writeCardFile("WREN.WFL", test::numberedCards(2));
     s.script.idle(0.1);
     s.run([&] { runWrenfold(s.program); });
-    EXPECT_EQ(s.row(11, 22, 56), "supports Com1 or Com2, and <Ctrl-O>") << "comPort '" << port << "'";
+    EXPECT_EQ(s.row(11, 22, 56), "supports Com1 or Com2, and <Ctrl-O>")
+        << "comPort '" << port << "'";
     EXPECT_FALSE(s.host.serial.isOpen());
     s.script.key(keys::enter).idle(0.1);
     s.run([&] { runMainScreen(s.program, Next::rebuildMainScreen); });
     EXPECT_EQ(s.row(15, 12, 18), "Card 01");
     EXPECT_EQ(s.row(25), std::string(80, ' '));
   }
+}
+
+TEST(StartUp, TheBuiltInModemAnswersTheResetAndNoNoticeShows) {
+  Session s;
+  Settings settings;
+  settings.modemString = "AT&F1E1V1X4";
+  saveSettings(settings);
+  test::writeCardFile("WREN.WFL", test::numberedCards(2));
+  test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
+  s.script.idle(0.1);
+  s.run([&] { runWrenfold(s.program); });
+  EXPECT_FALSE(s.frames.saw(8, 22, "Your modem did not respond"));
+  EXPECT_EQ(s.row(15, 12, 18), "Card 01");
+  EXPECT_EQ(s.host.serial.deviceName(), "built-in modem");
+  EXPECT_EQ(s.host.serial.readWaiting(), "ATZ\r\r\nOK\r\nAT&F1E1V1X4\r\r\nOK\r\n");
+  EXPECT_FALSE(s.host.serial.carrier());
 }
 
 TEST(StartUp, ResetsTheModemThenShowsTheMainScreen) {
@@ -275,7 +292,7 @@ TEST(StartUp, OtherDefaultFileOpensAtStart) {
   settings.defaultFile = "CLUB.WFL";
   saveSettings(settings);
   test::writeCardFile("CLUB.WFL", {test::card("Zed"), test::card("Amy")});
-  unsetenv("WRENFOLD_COM1");
+  test::ScopedEnv noModem("WRENFOLD_COM1", "none");
   s.script.key(keys::enter).idle(0.1);
   s.run([&] { runWrenfold(s.program); });
   EXPECT_EQ(s.program.cardFileName, "CLUB.WFL");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <random>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/video.h"
 #include "support/call_session.h"
 
@@ -132,7 +134,7 @@ TEST(TerminalOnLine, ReceivedTextIsShownAndTypedKeysSent) {
       .text("hi")
       .key(keys::esc)
       .key(keys::alt('a'))
-      .key(keys::pgUp)
+      .key(keys::home)
       .idle(0.5)
       .key(keys::alt('x'));
   s.run();
@@ -142,7 +144,7 @@ TEST(TerminalOnLine, ReceivedTextIsShownAndTypedKeysSent) {
   EXPECT_EQ(s.row(2, 1, 19), "\x1b[2J\x1b]0;title" "B     ");
   EXPECT_EQ(s.row(3), std::string(80, ' ')) << "full duplex shows nothing typed";
   const std::string sent = s.sent();
-  const std::string expected = std::string("hi\x1b") + '\0' + "\x1e" + '\0' + "\x49";
+  const std::string expected = std::string("hi\x1b") + '\0' + "\x1e" + '\0' + "\x47";
   ASSERT_GE(sent.size(), expected.size());
   EXPECT_EQ(sent.substr(sent.size() - expected.size()), expected);
 }
@@ -199,6 +201,41 @@ TEST(TerminalModemCommand, TypedCommandsGoToTheModemAndItsRepliesShow) {
   EXPECT_EQ(s.modem.commands(), std::vector<std::string>{"ATI"});
   EXPECT_EQ(s.row(1), std::string(80, ' ')) << "Esc clears the area";
   EXPECT_FALSE(s.host.video.cursor().visible);
+}
+
+TEST(TerminalOnLine, AFloodOfEveryByteValueLeavesTheStatusLineWholeAndTheKeyboardAnswering) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3);
+  std::mt19937 rng(13);
+  for (int chunk = 0; chunk < 40; ++chunk) {
+    std::string bytes;
+    for (int i = 0; i < 1500; ++i) bytes += static_cast<char>(rng() % 256);
+    // Long runs of control bytes and half-finished sequences.
+    bytes += std::string(200, '\x1b') + "\x1b[12;" + std::string(100, '\x1f') + "\x1b]";
+    s.calls.remote(bytes);
+  }
+  s.calls.key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  std::string status(80, '\xB1');
+  status.replace(0, 7, "ON-LINE");
+  status.replace(34, 11, "< Farwire >");
+  status.replace(68, 12, " Help=Alt-H ");
+  EXPECT_EQ(s.row(25), status);
+  for (int c = 8; c <= 34; ++c) EXPECT_EQ(s.attr(25, c), attributeOf(9, 4));
+  const Cursor& cursor = s.host.video.cursor();
+  EXPECT_LE(cursor.row, 24);
+}
+
+TEST(TerminalOnLine, ACarrierLostUnderTheHelpBoxEndsTheCallAtTheNextPass) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('l')).key(keys::alt('h'))
+      .then([&] { s.modem.hangUp(); }).idle(0.2).key(Key::character(' ')).idle(6);
+  s.run();
+  EXPECT_TRUE(s.frames.saw(25, 1, "OFF-LINE"));
+  EXPECT_NE(readWholeFile("FW.LOG").find("LOG CLOSED: "), std::string::npos);
 }
 
 TEST(TerminalHelp, TheBoxShowsUntilAKeyAndTheAreaComesBack) {

@@ -1,0 +1,64 @@
+// wren_remote: the demo's remote system, a small bulletin board on the loopback network for
+// the built-in modem to call. Prints the port it listens on, then a line per call.
+//
+//   wren_remote [--port N] [--raw] [--file PATH]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "remote/remote_system.h"
+
+namespace {
+
+wren::RemoteSystem* running = nullptr;
+
+void stopRunning(int) {
+  if (running) running->stop();
+}
+
+int usage() {
+  std::fputs("usage: wren_remote [--port N] [--raw] [--file PATH]\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wren::RemoteOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--port" && i + 1 < argc) {
+      char* end = nullptr;
+      const long port = std::strtol(argv[++i], &end, 10);
+      if (*end || port < 0 || port > 65535) return usage();
+      options.port = static_cast<int>(port);
+    } else if (arg == "--raw") {
+      options.telnet = false;
+    } else if (arg == "--file" && i + 1 < argc) {
+      options.sendFile = argv[++i];
+    } else {
+      return usage();
+    }
+  }
+  try {
+    wren::RemoteSystem system(options);
+    system.log = [](const std::string& line) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    };
+    running = &system;
+    std::signal(SIGTERM, stopRunning);
+    std::signal(SIGINT, stopRunning);
+    std::signal(SIGHUP, stopRunning);
+    std::printf("wren_remote: listening on 127.0.0.1:%d\n", system.port());
+    std::fflush(stdout);
+    system.run();
+    running = nullptr;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "wren_remote: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,215 @@
+#include "platform/line_lending.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <cstdlib>
+
+#include "platform/error.h"
+
+namespace wren {
+
+namespace {
+
+constexpr std::size_t relayBlock = 64 * 1024;
+// Where the port offers nothing to wait on, it is looked at this often while a child runs.
+constexpr int portLookMs = 2;
+// Bytes written to one side of a pseudo-terminal reach the other a moment later; after the
+// child ends, the relay waits this long for the last of them.
+constexpr int settleMs = 20;
+// A remote that hangs up at the end of a transfer may do so before the child has read the
+// last of it; the child's line is hung up only when it has had this long to finish.
+constexpr auto carrierGrace = std::chrono::milliseconds(1000);
+
+void closeIfOpen(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// A descriptor that becomes readable when the child ends, or -1 where the kernel has none.
+int childExitDescriptor(pid_t child) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+#else
+  (void)child;
+  return -1;
+#endif
+}
+
+// Writes what the master side takes now; returns false when it takes nothing more.
+bool deliver(int master, std::string& bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(master, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+  return true;
+}
+
+// Everything readable from fd now, appended.
+void readAvailable(int fd, std::string& out) {
+  char buffer[relayBlock];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+// A line passes bytes as they are: no echo, no line editing, no translation, until the
+// program sets it up the way it wants (and again after it, whatever it left).
+void rawMode(int fd) {
+  ::termios raw{};
+  ::tcgetattr(fd, &raw);
+  ::cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(fd, TCSANOW, &raw);
+}
+
+// Whether the child has ended, with its status. A child stopped by Ctrl-Z has no shell of ours
+// to be resumed from, so it is continued at once rather than left holding the line stopped.
+bool childEnded(pid_t child, int& status, int flags = WNOHANG) {
+  int got = 0;
+  const pid_t r = ::waitpid(child, &got, flags | WUNTRACED);
+  if (r == child && WIFSTOPPED(got)) {
+    if (::kill(-child, SIGCONT) != 0) ::kill(child, SIGCONT);
+    return false;
+  }
+  if (r == child) {
+    status = got;
+    return true;
+  }
+  // Not ours to wait for (already reaped, or never a child): nothing more will come of it.
+  return r < 0 && errno == ECHILD;
+}
+
+bool waitEnd(pid_t child, int& status) { return childEnded(child, status, 0); }
+
+}  // namespace
+
+LentLine::LentLine(SerialPort& port) : port_(port) {
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0) throwErrno("open", "a line for the outside program");
+  char path[128];
+  if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+      ::ptsname_r(master_, path, sizeof path) != 0) {
+    int saved = errno;
+    closeIfOpen(master_);
+    errno = saved;
+    throwErrno("open", "a line for the outside program");
+  }
+  name_ = path;
+  slave_ = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (slave_ < 0) {
+    int saved = errno;
+    closeIfOpen(master_);
+    errno = saved;
+    throwErrno("open", name_);
+  }
+  rawMode(slave_);
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+LentLine::~LentLine() {
+  closeIfOpen(master_);
+  closeIfOpen(slave_);
+}
+
+void LentLine::rethrowFailure() {
+  if (!failure_) return;
+  std::exception_ptr failure = failure_;
+  failure_ = nullptr;
+  std::rethrow_exception(failure);
+}
+
+void LentLine::hangUpChild() {
+  closeIfOpen(master_);
+}
+
+void LentLine::drainChildOutput() {
+  std::string out;
+  readAvailable(master_, out);
+  if (!out.empty()) port_.write(out);
+}
+
+int LentLine::relayUntilExit(pid_t child) {
+  failure_ = nullptr;
+  status_ = 0;
+  const int exitFd = childExitDescriptor(child);
+  const bool hadCarrier = port_.carrier();
+  bool reaped = false;
+  std::optional<std::chrono::steady_clock::time_point> carrierLost;
+  std::string toChild;
+  char buffer[relayBlock];
+  try {
+    while (master_ >= 0) {
+      pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (toChild.empty() ? 0 : POLLOUT)), 0},
+                       {exitFd, POLLIN, 0}};
+      const int count = exitFd >= 0 ? 2 : 1;
+      if (::poll(fds, static_cast<nfds_t>(count), portLookMs) < 0 && errno != EINTR)
+        throwErrno("wait for", name_);
+
+      if (fds[0].revents & POLLIN) {
+        ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) port_.write(std::string(buffer, static_cast<std::size_t>(n)));
+      }
+      if (toChild.size() < relayBlock) toChild += port_.readWaiting();
+      deliver(master_, toChild);
+
+      if (hadCarrier && !port_.carrier()) {
+        if (!carrierLost) carrierLost = std::chrono::steady_clock::now();
+        if (toChild.empty() && std::chrono::steady_clock::now() - *carrierLost > carrierGrace) {
+          hangUpChild();
+          break;
+        }
+      }
+      if (childEnded(child, status_)) {
+        reaped = true;
+        break;
+      }
+    }
+  } catch (...) {
+    failure_ = std::current_exception();
+    hangUpChild();
+  }
+  if (exitFd >= 0) ::close(exitFd);
+  while (!reaped) reaped = waitEnd(child, status_);
+
+  // The child's last words and what it left unread reach their sides after a moment.
+  if (master_ >= 0 && !failure_) {
+    try {
+      rawMode(slave_);
+      std::string unread;
+      for (;;) {
+        drainChildOutput();
+        readAvailable(slave_, unread);
+        pollfd fds[2] = {{master_, POLLIN, 0}, {slave_, POLLIN, 0}};
+        if (::poll(fds, 2, settleMs) <= 0) break;
+      }
+      unread += toChild;
+      if (!unread.empty()) port_.unread(unread);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+  return status_;
+}
+
+}  // namespace wren

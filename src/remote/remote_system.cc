@@ -1,0 +1,259 @@
+#include "remote/remote_system.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/ascii.h"
+
+namespace wren {
+
+namespace {
+
+constexpr char ctrlX = 24;
+// A file is read into the queue a piece at a time, so a large one never sits in memory whole.
+constexpr std::size_t refillBelow = 64 * 1024;
+
+const char* const sampleFile =
+    "WRENFOLD DEMO SYSTEM - FILE SECTION\r\n"
+    "===================================\r\n"
+    "This is the sample file the demo system sends when asked for one.\r\n"
+    "Receive it in the terminal with an ASCII transfer to keep a copy.\r\n";
+
+}  // namespace
+
+std::string longRemoteText() {
+  std::string text;
+  for (int line = 1; line <= 120; ++line) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer,
+                  "%3d  The quick brown fox jumps over the lazy dog on line %d of 120.\r\n", line,
+                  line);
+    text += buffer;
+  }
+  return text + "--- end of the long text ---\r\n";
+}
+
+RemoteSession::RemoteSession(RemoteSystem& system, int fd, int number)
+    : system_(system), fd_(fd), number_(number), telnet_(system.options().telnet) {
+  if (telnet_) {
+    // The system echoes and sends 8-bit data; the caller may too.
+    std::string offers = codec_.offer(telnet::will, telnet::echo) +
+                         codec_.offer(telnet::will, telnet::suppressGoAhead) +
+                         codec_.offer(telnet::will, telnet::binary) +
+                         codec_.offer(telnet::do_, telnet::binary) +
+                         codec_.offer(telnet::do_, telnet::suppressGoAhead);
+    outbox_ += offers;
+  }
+  send("\r\nWelcome to the Wrenfold demo system.\r\n");
+  showMenu();
+}
+
+RemoteSession::~RemoteSession() { ::close(fd_); }
+
+void RemoteSession::send(const std::string& data) {
+  if (telnet_)
+    codec_.encode(data, outbox_);
+  else
+    outbox_ += data;
+}
+
+void RemoteSession::showMenu() {
+  std::string menu = "\r\n";
+  for (const RemoteCommand& c : system_.commands())
+    menu += "  " + std::string(1, c.key) + "  " + c.label + "\r\n";
+  send(menu + "Choice: ");
+}
+
+bool RemoteSession::sendFile(const std::string& path) {
+  file_.close();
+  file_.clear();
+  file_.open(path, std::ios::binary);
+  if (!file_) return false;
+  refill();
+  return true;
+}
+
+void RemoteSession::refill() {
+  while (file_.is_open() && outbox_.size() - sent_ < refillBelow) {
+    char buffer[16384];
+    file_.read(buffer, sizeof buffer);
+    const std::streamsize got = file_.gcount();
+    if (got > 0) send(std::string(buffer, static_cast<std::size_t>(got)));
+    if (!file_) {
+      file_.close();
+      send("\r\n--- end of file ---\r\n");
+      showMenu();
+    }
+  }
+}
+
+short RemoteSession::events() const {
+  return static_cast<short>(POLLIN | (outbox_.size() > sent_ ? POLLOUT : 0));
+}
+
+bool RemoteSession::service(short revents) {
+  if (revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buffer[4096];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
+    if (n > 0) {
+      std::string typed, replies;
+      if (telnet_) {
+        codec_.decode(std::string_view(buffer, static_cast<std::size_t>(n)), typed, replies);
+        outbox_ += replies;
+      } else {
+        typed.assign(buffer, static_cast<std::size_t>(n));
+      }
+      if (onInput) {
+        onInput(*this, typed);
+      } else {
+        for (char c : typed) system_.menuKey(*this, c);
+      }
+    }
+  }
+  refill();
+  while (outbox_.size() > sent_) {
+    const ssize_t n = ::send(fd_, outbox_.data() + sent_, outbox_.size() - sent_, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent_ += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+    return false;
+  }
+  if (sent_ == outbox_.size()) {
+    outbox_.clear();
+    sent_ = 0;
+    refill();
+  }
+  return !(hangingUp_ && outbox_.empty() && !file_.is_open());
+}
+
+RemoteSystem::RemoteSystem(RemoteOptions options) : options_(std::move(options)) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int one = 1;
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never any other address
+  a.sin_port = htons(static_cast<std::uint16_t>(options_.port));
+  socklen_t length = sizeof a;
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(listener_, 16) != 0 ||
+      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+    if (listener_ >= 0) ::close(listener_);
+    throw std::runtime_error("cannot listen on 127.0.0.1 port " + std::to_string(options_.port));
+  }
+  port_ = ntohs(a.sin_port);
+  if (::pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe");
+
+  commands_ = {
+      {'E', "Echo what you type (Ctrl-X ends it)",
+       [](RemoteSession& s) {
+         s.send("\r\nEcho on. Type away; Ctrl-X returns to the menu.\r\n");
+         s.onInput = [](RemoteSession& session, const std::string& typed) {
+           std::size_t end = typed.find(ctrlX);
+           session.send(typed.substr(0, end));
+           if (end == std::string::npos) return;
+           session.onInput = nullptr;
+           session.showMenu();
+         };
+       }},
+      {'L', "A long text", [](RemoteSession& s) {
+         s.send("\r\n" + longRemoteText());
+         s.showMenu();
+       }},
+      {'F', "Send a file",
+       [this](RemoteSession& s) {
+         s.send("\r\n");
+         if (options_.sendFile.empty() || !s.sendFile(options_.sendFile)) {
+           s.send(sampleFile);
+           s.send("--- end of file ---\r\n");
+           s.showMenu();
+         }
+       }},
+      {'G', "Goodbye (hang up)", [](RemoteSession& s) {
+         s.send("\r\nGoodbye.\r\n");
+         s.hangUp();
+       }},
+  };
+}
+
+RemoteSystem::~RemoteSystem() {
+  sessions_.clear();
+  ::close(listener_);
+  ::close(stopPipe_[0]);
+  ::close(stopPipe_[1]);
+}
+
+void RemoteSystem::addCommand(RemoteCommand command) {
+  command.key = upperAsciiByte(command.key);
+  for (RemoteCommand& c : commands_)
+    if (c.key == command.key) {
+      c = std::move(command);
+      return;
+    }
+  commands_.push_back(std::move(command));
+}
+
+void RemoteSystem::note(const std::string& line) const {
+  if (log) log(line);
+}
+
+void RemoteSystem::menuKey(RemoteSession& session, char key) {
+  if (session.onInput) return;
+  const char k = upperAsciiByte(key);
+  for (const RemoteCommand& c : commands_) {
+    if (c.key != k) continue;
+    session.send(std::string(1, key));
+    c.run(session);
+    return;
+  }
+  // Returns and line feeds that end a choice are no choice themselves.
+  if (key == '\r' || key == '\n' || key == '\0') return;
+  session.send("\r\nChoice: ");
+}
+
+void RemoteSystem::accept() {
+  for (;;) {
+    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    const int number = ++calls_;
+    note("call " + std::to_string(number) + " connected");
+    sessions_.push_back(std::make_unique<RemoteSession>(*this, fd, number));
+  }
+}
+
+void RemoteSystem::run() {
+  for (;;) {
+    std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    for (const auto& s : sessions_) fds.push_back({s->fd(), s->events(), 0});
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    // Sessions first, by their place in fds; new callers join after.
+    for (std::size_t i = sessions_.size(); i-- > 0;) {
+      if (!sessions_[i]->service(fds[i + 2].revents)) {
+        note("call " + std::to_string(sessions_[i]->number()) + " ended");
+        sessions_.erase(sessions_.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    if (fds[0].revents & POLLIN) accept();
+  }
+}
+
+void RemoteSystem::stop() {
+  const char byte = 1;
+  (void)!::write(stopPipe_[1], &byte, 1);
+}
+
+}  // namespace wren

@@ -1,0 +1,134 @@
+#include "utilities/notepad.h"
+
+#include "core/main_screen.h"
+#include "platform/ascii.h"
+#include "platform/error.h"
+#include "platform/file_names.h"
+#include "platform/files.h"
+#include "screen/primitives.h"
+#include "utilities/error_report.h"
+#include "utilities/note_editor.h"
+
+namespace wren {
+
+namespace {
+
+// The longest note file read; a longer one opens as an empty note and stays as it is.
+constexpr std::int64_t longestNoteFile = 32767;
+
+std::string cardNoteFile(const Program& program) {
+  return trimRight(program.card.get(CardField::noteFile));
+}
+
+void writeCurrentCard(Program& program) {
+  program.cardFile.writeCard(program.currentCard, program.card);
+  program.cardFile.flush();
+  program.card = program.cardFile.readCard(program.currentCard);
+}
+
+// A failure inside the window is shown on row 25, below it, and the window stays.
+void reportInWindow(Program& program, const PlatformError& e) {
+  reportMessage(program, errorMessage(e.number()));
+  setColour(program.host, 11, 1);
+}
+
+}  // namespace
+
+std::string loadNote(const std::string& fileName) {
+  if (!isNoteFileName(fileName) || !fileExists(fileName)) return {};
+  const std::int64_t length = fileLength(fileName);
+  if (length == 0) {
+    removeFileIfExists(fileName);
+    return {};
+  }
+  if (length > longestNoteFile) return {};
+  return readWholeFile(fileName);
+}
+
+void saveNote(Program& program, const std::string& fileName, const std::string& text) {
+  writeWholeFile(fileName, text);
+  program.noteSaved = true;
+}
+
+void deleteNoteFile(Program& program) {
+  const std::string name = cardNoteFile(program);
+  if (name.find('.') == std::string::npos) return;
+  // A card from another directory may name any file; only a note of ours is removed.
+  if (isNoteFileName(name)) removeFileIfExists(name);
+  program.card.set(CardField::noteFile, "");
+  writeCurrentCard(program);
+}
+
+void openNotepad(Program& program) {
+  Host& host = program.host;
+  CellImage saved = makeCellImage(2212);
+  getRegion(host, 1, 1, 14, 79, saved);
+
+  const std::string named = cardNoteFile(program);
+  // A name that is not a note file of this directory is never opened: the note starts afresh
+  // under a name of its own.
+  const bool cardNamesIt = isNoteFileName(named);
+  std::string fileName = named;
+  if (!cardNamesIt) {
+    const Date today = host.clock.today();
+    fileName = freeNoteFileName(static_cast<int>(host.clock.timeOfDay()),
+                                dayOfYear(today.year, today.month, today.day));
+  }
+  std::string text;
+  std::string failure;
+  try {
+    text = loadNote(fileName);
+  } catch (const PlatformError& e) {
+    failure = errorMessage(e.number());
+  }
+
+  setColour(host, 10, 1);
+  drawFrame(host, 1, 1, 14, 79);
+  printAt(host, 14, 3, " Ctrl-D =              Ctrl-S =       ESC =         FileName: ", 0, 3);
+  printAt(host, 14, 13, "Delete Note", 1, 3);
+  printAt(host, 14, 35, "Save", 1, 3);
+  printAt(host, 14, 47, "Return", 1, 3);
+  printAt(host, 14, 65, fileName + " ", 4, 3);
+  if (!failure.empty()) reportMessage(program, failure);
+  setColour(host, 11, 1);
+
+  program.noteSaved = false;
+  bool savedHere = false;
+  NoteActions actions;
+  actions.save = [&](const std::string& note) {
+    try {
+      saveNote(program, fileName, note);
+      savedHere = true;
+    } catch (const PlatformError& e) {
+      reportInWindow(program, e);
+    }
+  };
+  actions.remove = [&] {
+    try {
+      deleteNoteFile(program);
+      // A new note saved in this opening is not named by the card yet; its file goes too.
+      if (savedHere && !cardNamesIt) removeFileIfExists(fileName);
+    } catch (const PlatformError& e) {
+      reportInWindow(program, e);
+    }
+  };
+  const NoteEnd end = editNote(program, text, 1, 1, 14, 79, actions);
+  host.video.showCursor(false);
+  const bool changed = end == NoteEnd::deleted || program.noteSaved;
+  try {
+    if (program.noteSaved && end != NoteEnd::deleted && named != fileName) {
+      program.card.set(CardField::noteFile, fileName);
+      writeCurrentCard(program);
+    }
+  } catch (const PlatformError&) {
+    program.noteSaved = false;
+    putRegion(host, 1, 1, 14, 79, saved);
+    throw;
+  }
+  program.noteSaved = false;
+  putRegion(host, 1, 1, 14, 79, saved);
+  // The card number shows whether the card has a note.
+  if (changed) showCard(program);
+}
+
+}  // namespace wren

@@ -1,0 +1,116 @@
+"""wrenfd82 with the built-in modem, calling the demo's remote system on the loopback network."""
+import os
+import queue
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+
+ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
+WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
+
+
+class Remote:
+    """wren_remote on a free loopback port; its lines (one per call's start and end) queued."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([REMOTE], stdout=subprocess.PIPE, text=True)
+        first = self.proc.stdout.readline()
+        self.port = int(first.rsplit(":", 1)[1])
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.strip())
+
+    def expect(self, line, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                got = self.lines.get(timeout=max(deadline - time.time(), 0.01))
+            except queue.Empty:
+                break
+            if got == line:
+                return
+        raise AssertionError(f"the remote system did not say {line!r}")
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=5)
+        self.proc.stdout.close()
+
+
+@unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE,
+                     "tmux or the binaries are missing")
+class BuiltInModem(unittest.TestCase):
+    def setUp(self):
+        # Unset, COM1 is the built-in modem.
+        self.saved = os.environ.pop("WRENFOLD_COM1", None)
+        os.environ.pop("WRENFOLD_PHONEBOOK", None)
+        self.base = tempfile.TemporaryDirectory()
+        self.remote = Remote()
+        self.demo = os.path.join(self.base.name, "demo")
+        subprocess.run([MAKE_DEMO, self.demo, str(self.remote.port)], check=True)
+
+    def tearDown(self):
+        self.remote.stop()
+        self.base.cleanup()
+        if self.saved is not None:
+            os.environ["WRENFOLD_COM1"] = self.saved
+
+    def test_start_up_without_a_notice_and_the_dialler_reaches_the_remote(self):
+        with open(os.path.join(self.demo, "WRENDIAL.TXT")) as f:
+            self.assertIn(f"503-555-0190     127.0.0.1:{self.remote.port}", f.read())
+        prog = TmuxProgram(WRENFD82, self.demo)
+        try:
+            # ATZ and the modem string are answered: no notice comes, only the main screen.
+            deadline = time.time() + 10
+            while "CARDS:  12" not in prog.screen() and time.time() < deadline:
+                self.assertNotIn("did not respond", prog.screen())
+                time.sleep(0.1)
+            prog.wait_for("CARDS:  12")
+            time.sleep(0.5)
+            self.assertNotIn("PRESS ANY KEY", prog.screen())
+
+            prog.send("Down")
+            prog.wait_at(15, 12, "Brightwater BBS")
+            prog.wait_at(20, 24, "503-555-0190")
+            prog.send("M-d")
+            prog.send("Enter")
+            prog.wait_at(23, 52, "DIALING 503-555-0190")
+            # The number is in the phone book: the call reaches the remote system at once.
+            self.remote.expect("call 1 connected")
+            prog.wait_at(25, 4, "PICK UP PHONE WHEN RINGING BEGINS AND PRESS SPACE BAR")
+            prog.send("Space")
+            # The hang-up ends the call.
+            self.remote.expect("call 1 ended")
+            deadline = time.time() + 10
+            while "PICK UP PHONE" in prog.screen() and time.time() < deadline:
+                time.sleep(0.1)
+            self.assertNotIn("PICK UP PHONE", prog.screen())
+            prog.send("M-x")
+            self.assertEqual(prog.exit_status(timeout=10), 0)
+        finally:
+            prog.close()
+
+    def test_none_shows_the_notice_of_a_modem_that_did_not_respond(self):
+        prog = TmuxProgram(WRENFD82, self.demo, env={"WRENFOLD_COM1": "none"})
+        try:
+            prog.wait_for("PRESS ANY KEY TO CONTINUE")
+            self.assertIn("Your modem did not respond", prog.screen())
+            prog.send("Enter")
+            prog.wait_for("CARDS:  12")
+            prog.send("M-x")
+            self.assertEqual(prog.exit_status(timeout=10), 0)
+        finally:
+            prog.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)

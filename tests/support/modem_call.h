@@ -1,0 +1,36 @@
+// The program's side of a call through the built-in modem on COM1, in a temporary directory of
+// its own for the phone book, with real time: results come without the echo and without the
+// dial delay, unless a test asks for them.
+#pragma once
+
+#include <string>
+
+#include "platform/serial.h"
+#include "support/modem_peer.h"
+#include "support/session.h"
+
+namespace wren::test {
+
+class ModemCall {
+ public:
+  ModemCall();
+
+  // What the port received up to the end of `marker`, waiting in the kernel meanwhile; what
+  // came after it is kept for the next look. Everything that came, at the time-out.
+  std::string receiveUntil(const std::string& marker, double timeoutSeconds = 5);
+  // Writes a command line and reads up to its result.
+  std::string command(const std::string& line, const std::string& until = "\r\nOK\r\n");
+  // Lets the line be quiet for a while, taking what comes meanwhile.
+  std::string quiet(double seconds);
+  void writePhoneBook(const std::string& text);
+
+  TempDir dir;
+  ScopedEnv builtIn{"WRENFOLD_COM1", nullptr};
+  ScopedEnv book{"WRENFOLD_PHONEBOOK", nullptr};
+  SerialPort port;
+
+ private:
+  std::string leftover_;
+};
+
+}  // namespace wren::test

@@ -1,0 +1,254 @@
+#include "terminal/transfer_programs.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "platform/line_lending.h"
+#include "platform/serial.h"
+#include "support/modem_peer.h"
+#include "support/session.h"
+
+namespace wren {
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(TransferPlan, MapsEachCommandLineToLrzsz) {
+  struct Case {
+    const char* program;
+    Words arguments;
+    Words lrzsz;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"DSZ", {"port", "1", "speed", "2400", "handshake", "on", "rz"}, {"rz"}, ""},
+      {"DSZ", {"port", "2", "speed", "9600", "handshake", "on", "sz", "A.ZIP"},
+       {"sz", "--", "A.ZIP"}, ""},
+      {"DSZ", {"port", "1", "speed", "2400", "handshake", "on", "sb", "-k", "B.ARC"},
+       {"sb", "-k", "--", "B.ARC"}, ""},
+      {"DSZ", {"port", "1", "speed", "2400", "handshake", "on", "rb"}, {"rb"}, ""},
+      {"DSZ", {"handshake", "on", "sb", "G.LZH"}, {"sb", "--", "G.LZH"}, ""},
+      {"DSZ", {"handshake", "on", "rb", "-g"}, {"rb"}, "YMODEM-G is received as YMODEM batch."},
+      // A name that looks like an option is still a name.
+      {"DSZ", {"handshake", "on", "sz", "-y"}, {"sz", "--", "-y"}, ""},
+      {"DSZ", {"handshake", "on", "sz", "a b", "c"}, {"sz", "--", "a b", "c"}, ""},
+      {"QMXFER", {"-L", "COM1", "-B", "2400", "-P", "Y", "-R", "-F", "NEWS.TXT"},
+       {"rx", "-c", "--", "NEWS.TXT"}, ""},
+      {"QMXFER", {"-L", "COM1", "-B", "2400", "-P", "Y", "-S", "-F", "UP.TXT"},
+       {"sx", "-k", "--", "UP.TXT"}, ""},
+      {"QMXFER", {"-L", "COM2", "-B", "1200", "-P", "C", "-S", "-F", "UP.TXT"},
+       {"sx", "--", "UP.TXT"}, ""},
+      {"QMXFER", {"-L", "COM2", "-B", "1200", "-P", "C", "-R", "-F", "-x"},
+       {"rx", "-c", "--", "-x"}, ""},
+      {"QMXFER", {"-L", "COM1", "-B", "2400", "-P", "I", "-S", "-F", "I.DAT"},
+       {"sx", "-k", "--", "I.DAT"}, "IMODEM is carried out as 1K XMODEM."},
+      {"QMXFER", {"-L", "COM1", "-B", "2400", "-P", "I", "-R", "-F", "I.DAT"},
+       {"rx", "-c", "--", "I.DAT"}, "IMODEM is carried out as 1K XMODEM."},
+  };
+  for (const Case& c : cases) {
+    const TransferPlan plan = planTransfer(c.program, c.arguments);
+    EXPECT_EQ(plan.refusal, "") << c.program << " " << c.arguments.back();
+    EXPECT_EQ(plan.lrzsz, c.lrzsz) << c.program << " " << c.arguments.back();
+    EXPECT_EQ(plan.notice, c.notice) << c.program << " " << c.arguments.back();
+  }
+}
+
+TEST(TransferPlan, RefusesWhatItCannotCarryOut) {
+  const std::pair<const char*, Words> cases[] = {
+      {"TCQB", {"DOS", "FULL", "1"}},
+      {"DSZ", {"port", "1", "speed", "2400", "handshake", "on"}},
+      {"DSZ", {"handshake", "on", "sz"}},
+      {"DSZ", {"handshake", "on", "sb", "-k"}},
+      {"DSZ", {"handshake", "on", "rz", "extra"}},
+      {"DSZ", {"handshake", "on", "sx", "A"}},
+      {"DSZ", {"port"}},
+      // The line a receive builds when no name was typed.
+      {"QMXFER", {"-L", "COM1", "-B", "2400", "-P", "Y", "-R", "-F"}},
+      {"QMXFER", {"-L", "COM1", "-B", "2400", "-P", "Y", "-R", "-F", ""}},
+      {"QMXFER", {"-L", "COM1", "-B", "2400", "-P", "Z", "-R", "-F", "A"}},
+      {"QMXFER", {"-L", "COM1", "-B", "2400", "-P", "Y", "-F", "A"}},
+      {"QMXFER", {"-L", "COM1", "-B", "2400", "-P", "Y", "-R", "-F", "A", "-Q"}},
+  };
+  for (const auto& [program, arguments] : cases) {
+    const TransferPlan plan = planTransfer(program, arguments);
+    EXPECT_NE(plan.refusal, "") << program << " " << arguments.size();
+    EXPECT_TRUE(plan.lrzsz.empty());
+  }
+  EXPECT_NE(planTransfer("TCQB", {}).refusal.find("no free implementation"), std::string::npos);
+}
+
+// Every byte value, many times over, in an order that shows a byte lost or moved.
+std::string everyByte(std::size_t size) {
+  std::string data(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 256) & 0xff);
+  return data;
+}
+
+std::string fileBytes(const std::filesystem::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::filesystem::path& name, const std::string& data) {
+  std::ofstream(name, std::ios::binary) << data;
+}
+
+pid_t spawn(const std::vector<std::string>& words, const std::string& directory,
+            const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    const int none = ::open("/dev/null", O_RDWR);
+    ::dup2(none, STDIN_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// A remote system on a serial line: socat gives it a pty, whose other side is COM1, and runs
+// the remote's lrzsz command on it in a directory of its own.
+struct SerialRemote : test::TempDir {
+  SerialRemote() {
+    std::filesystem::create_directory("remote");
+    std::filesystem::create_directory("local");
+  }
+  ~SerialRemote() {
+    if (socat_ > 0) {
+      ::kill(socat_, SIGTERM);
+      ::waitpid(socat_, nullptr, 0);
+    }
+  }
+
+  void dial(const std::string& remoteCommand) {
+    const std::string line = path() + "/line";
+    socat_ = spawn({"socat", "PTY,link=" + line + ",rawer",
+                    "SYSTEM:exec " + remoteCommand + " 2>/dev/null"},
+                   path() + "/remote");
+    for (int i = 0; i < 2000 && !std::filesystem::exists(line); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    env_.emplace("WRENFOLD_COM1", line.c_str());
+    port.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
+  }
+
+  // Runs a transfer program's command line in "local" with the line lent; its wait status.
+  int transfer(const std::string& commandLine) {
+    LentLine lent(port);
+    const std::string path = std::string(std::getenv("PATH")) + ":" + transferProgramDirectory();
+    const pid_t child =
+        spawn({"/bin/sh", "-c", "exec timeout 60 " + commandLine + " 2>progress.log"},
+              this->path() + "/local", {{lentLineVariable, lent.name()}, {"PATH", path}});
+    return lent.relayUntilExit(child);
+  }
+
+  SerialPort port;
+
+ private:
+  pid_t socat_ = -1;
+  std::optional<test::ScopedEnv> env_;
+};
+
+struct Transfer {
+  const char* name;
+  const char* remote;  // the remote system's lrzsz command
+  const char* local;   // the command line the menu builds
+  bool download;
+  std::size_t size;
+};
+
+// Sizes: ZMODEM streams, and moves a megabyte in a fraction of a second. The others wait for
+// an answer to every block, and lrzsz on a pseudo-terminal takes some milliseconds for each,
+// so they move 64 KB: still every byte value hundreds of times, in a short run.
+const Transfer transfers[] = {
+    {"ZMODEM download", "sz -q DATA.BIN", "DSZ port 1 speed 2400 handshake on rz ", true, 1 << 20},
+    {"ZMODEM upload", "rz -q", "DSZ port 1 speed 2400 handshake on sz DATA.BIN", false, 1 << 20},
+    {"YMODEM batch download", "sb -k -q DATA.BIN", "DSZ port 1 speed 2400 handshake on rb ", true,
+     64 << 10},
+    {"YMODEM batch upload", "rb -q", "DSZ port 1 speed 2400 handshake on sb -k DATA.BIN", false,
+     64 << 10},
+    {"1K XMODEM download", "sx -k -q DATA.BIN", "QMXFER -L COM1 -B 2400 -P Y -R -F DATA.BIN",
+     true, 64 << 10},
+    {"1K XMODEM upload", "rx -c -q DATA.BIN", "QMXFER -L COM1 -B 2400 -P Y -S -F DATA.BIN",
+     false, 64 << 10},
+    {"XMODEM CRC download", "sx -q DATA.BIN", "QMXFER -L COM1 -B 2400 -P C -R -F DATA.BIN", true,
+     16 << 10},
+    {"IMODEM upload", "rx -c -q DATA.BIN", "QMXFER -L COM1 -B 2400 -P I -S -F DATA.BIN", false,
+     16 << 10},
+    {"YMODEM-G download", "sb -k -q DATA.BIN", "DSZ handshake on rb -g", true, 16 << 10},
+    {"YMODEM-G upload", "rb -q", "DSZ handshake on sb DATA.BIN", false, 16 << 10},
+};
+
+class SerialTransfer : public testing::TestWithParam<Transfer> {};
+
+TEST_P(SerialTransfer, CarriesTheFileOverASerialLineByteForByte) {
+  const Transfer& t = GetParam();
+  SerialRemote remote;
+  const std::string data = everyByte(t.size);
+  writeBytes((t.download ? "remote/" : "local/") + std::string("DATA.BIN"), data);
+  remote.dial(t.remote);
+  const int status = remote.transfer(t.local);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << status << "\n" << fileBytes("local/progress.log");
+  const std::string got = fileBytes((t.download ? "local/" : "remote/") + std::string("DATA.BIN"));
+  EXPECT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+}
+
+std::string transferName(const testing::TestParamInfo<Transfer>& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProtocol, SerialTransfer, testing::ValuesIn(transfers), transferName);
+
+TEST(TransferPrograms, SayWhyNothingWasTransferred) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"TCQB DOS FULL 1", "TCQB: CIS QUIK B has no free implementation on this system"},
+      {"DSZ port 1 speed 2400 handshake on sz MISSING.ZIP", "DSZ: the transfer did not complete"},
+      {"QMXFER -L COM1 -B 2400 -P Y -R -F ", "QMXFER: no file name given"},
+  };
+  for (auto [line, said] : cases) {
+    SerialRemote remote;
+    remote.dial("sleep 30");
+    const int status = remote.transfer(line);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << line;
+    EXPECT_NE(fileBytes("local/progress.log").find(said), std::string::npos)
+        << line << "\n" << fileBytes("local/progress.log");
+  }
+}
+
+TEST(TransferPrograms, WithoutLrzszTheyNameWhatIsMissing) {
+  SerialRemote remote;
+  remote.dial("sleep 30");
+  // A PATH that finds the time limit the test puts around the program, and not lrzsz.
+  std::filesystem::create_directory("bin");
+  std::filesystem::create_symlink("/usr/bin/timeout", "bin/timeout");
+  test::ScopedEnv path("PATH", (remote.path() + "/bin").c_str());
+  const int status = remote.transfer("DSZ port 1 speed 2400 handshake on rz ");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+  EXPECT_NE(fileBytes("local/progress.log").find("DSZ: cannot run rz: lrzsz is not installed"),
+            std::string::npos)
+      << fileBytes("local/progress.log");
+}
+
+}  // namespace
+}  // namespace wren

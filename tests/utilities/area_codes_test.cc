@@ -1,0 +1,288 @@
+#include "utilities/area_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/card_fixtures.h"
+#include "support/main_screen_session.h"
+#include "support/screen_checks.h"
+#include "utilities/area_table.h"
+
+namespace wren {
+namespace {
+
+using test::expectShown;
+
+TEST(AreaTable, EntriesOfEightyBytesAnyLineEndAndAnyByte) {
+  const std::string hundred = std::string(80, 'a') + std::string(20, 'b');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"LF only", "one\ntwo\n", {"one", "two"}},
+      {"CR only", "one\rtwo\r", {"one", "two"}},
+      {"no end on the last line", "one\r\ntwo", {"one", "two"}},
+      {"an empty line is one entry", "one\r\n\r\ntwo\r\n", {"one", "", "two"}},
+      {"a line of 100 bytes gives two", hundred + "\r\n", {hundred, std::string(20, 'b')}},
+      {"binary bytes stay", std::string("a\0b\x1b\xff", 5), {std::string("a\0b\x1b\xff", 5)}},
+      {"LF CR is two ends", "one\n\rtwo", {"one", "", "two"}},
+  };
+  for (const Case& c : cases) {
+    AreaTable table(c.text);
+    ASSERT_EQ(table.size(), static_cast<int>(c.entries.size())) << c.what;
+    for (int j = 1; j <= table.size(); ++j)
+      EXPECT_EQ(table.text(j), c.entries[static_cast<std::size_t>(j - 1)]) << c.what;
+  }
+  // A megabyte on one line: 13,108 entries, the last one 16 bytes long.
+  AreaTable big(std::string(1 << 20, 'x'));
+  EXPECT_EQ(big.size(), (1 << 20) / 80 + 1);
+  EXPECT_EQ(big.text(big.size()).size(), static_cast<std::size_t>((1 << 20) % 80));
+}
+
+// Line k of a table in the lookup's layout: the state in columns 1 to 14, the code in 15 to
+// 17, the cities from column 26.
+std::string tableLine(int k) {
+  char line[80];
+  std::snprintf(line, sizeof line, "STATE%03d      %03d        City%03d, Townby", k, 200 + k, k);
+  return line;
+}
+
+// The line as a city match shows it: the matched text in upper case.
+std::string matched(int k, const std::string& text) {
+  std::string line = tableLine(k);
+  std::string upper;
+  for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  line.replace(line.find(text), text.size(), upper);
+  return line;
+}
+
+std::string tableOf(int lines) {
+  std::string out;
+  for (int k = 1; k <= lines; ++k) out += tableLine(k) + "\r\n";
+  return out;
+}
+
+struct Lookup : test::MainScreenSession {
+  explicit Lookup(const std::string& table) : MainScreenSession(test::numberedCards(2)) {
+    writeWholeFile("WRENAREA.TXT", table);
+    script.idle(0.1);
+    run();
+    before = host.video.visible();
+  }
+  // The entry shown on a row of the window, trailing blanks removed.
+  std::string shown(int row) const {
+    std::string s = this->row(row, 2, 79);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  }
+  int endBeeps(int tonesBefore) const { return (host.tonesSounded - tonesBefore) / 2; }
+  // Bells of the console, told apart from the tones, each of which also rings one.
+  int consoleBells() const { return frames.bells - host.tonesSounded; }
+  // Whether a frame showed the text at (row, col) in the attribute.
+  bool sawIn(int row, int col, const std::string& text, std::uint8_t attr) const {
+    for (const Page& page : frames.frames) {
+      bool all = rowOf(page, row, col, col + static_cast<int>(text.size()) - 1) == text;
+      for (int i = 0; all && i < static_cast<int>(text.size()); ++i)
+        all = page[static_cast<std::size_t>((row - 1) * screenCols + col - 1 + i)].attr == attr;
+      if (all) return true;
+    }
+    return false;
+  }
+  Page before;
+};
+
+TEST(AreaCodes, WindowListsTheFirstEntriesAndEscPutsBackTheScreen) {
+  Lookup s(tableOf(40));
+  s.script.key(keys::ctrl('r')).idle(0.1);
+  s.run();
+  EXPECT_TRUE(s.frames.saw(16, 34, "Please Wait"));
+  expectShown(s, 1, 1, "\xC9\xCD", attributeOf(11, 1));
+  expectShown(s, 1, 32, " AreaCode Search  ", attributeOf(15, 5));
+  expectShown(s, 17, 3,
+              " <\x18\x19> <PgUp> <PgDn> <Home> <End> <ESC>    City = <Alt-C>    State = <Alt-S> ",
+              attributeOf(0, 3));
+  for (int r = 2; r <= 15; ++r) EXPECT_EQ(s.shown(r), tableLine(r - 1));
+  expectShown(s, 16, 2, std::string(78, ' '), attributeOf(11, 1));
+
+  s.script.key(keys::ctrl('r')).key(keys::esc).idle(0.1);
+  s.run();
+  for (int r = 1; r <= 17; ++r) EXPECT_EQ(s.row(r, 12, 80), test::Session::rowOf(s.before, r, 12, 80)) << r;
+}
+
+TEST(AreaCodes, ShortTableBeepsAtBothEndsAndHomeEndScrollItIn) {
+  Lookup s(tableOf(5));
+  const int tones = s.host.tonesSounded;
+  s.script.key(keys::ctrl('r')).key(keys::up).key(keys::down).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.endBeeps(tones), 2);
+  EXPECT_EQ(s.shown(2), tableLine(1));
+  s.script.key(keys::ctrl('r')).key(keys::home).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(2), "");
+  EXPECT_EQ(s.shown(11), tableLine(1));
+  EXPECT_EQ(s.shown(15), tableLine(5));
+  s.script.key(keys::ctrl('r')).key(keys::end).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(11), tableLine(1));
+  EXPECT_EQ(s.shown(15), tableLine(5));
+}
+
+TEST(AreaCodes, PagesMoveFourteenAndStopWithOneBeepTypeAheadDiscarded) {
+  Lookup s(tableOf(20));
+  const int tones = s.host.tonesSounded;
+  // x typed during the move would ring the bell if it were kept.
+  s.script.key(keys::ctrl('r')).key(keys::pgDn).text("x").idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(2), tableLine(7));
+  EXPECT_EQ(s.shown(15), tableLine(20));
+  EXPECT_EQ(s.endBeeps(tones), 1);
+  EXPECT_EQ(s.consoleBells(), 0);
+  s.script.key(keys::ctrl('r')).key(keys::pgDn).idle(0.1).key(keys::pgUp).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(2), tableLine(1));
+  s.script.key(keys::ctrl('r')).key(keys::end).idle(0.1).key(keys::up).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(2), tableLine(6));
+  EXPECT_EQ(s.shown(15), tableLine(19));
+  s.script.key(keys::ctrl('r')).key(Key::character('q')).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.consoleBells(), 1);  // any other key: the console bell
+}
+
+TEST(AreaCodes, StateSearchBringsTheStateToTheTopInYellow) {
+  Lookup s(tableOf(40));
+  s.script.key(keys::ctrl('r')).key(keys::alt('s')).text("state005").key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_TRUE(s.frames.saw(16, 20, " Name: state005"));  // echoed as typed
+  for (int r = 2; r <= 15; ++r) EXPECT_EQ(s.shown(r), tableLine(r + 3)) << r;
+  expectShown(s, 2, 2, tableLine(5).substr(0, 17), attributeOf(14, 1));
+  expectShown(s, 2, 19, tableLine(5).substr(17), attributeOf(11, 1));
+  expectShown(s, 16, 20, std::string(40, ' '), attributeOf(11, 1));
+  s.script.key(keys::ctrl('r')).key(keys::alt('s')).text("state005").key(keys::enter);
+  s.script.key(keys::up).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(2), tableLine(4));
+}
+
+TEST(AreaCodes, StateNearTheEndStaysLowerAfterOneBeep) {
+  Lookup s(tableOf(40));
+  const int tones = s.host.tonesSounded;
+  s.script.key(keys::ctrl('r')).key(keys::alt('s')).text("STATE035").key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.endBeeps(tones), 1);
+  EXPECT_EQ(s.shown(15), tableLine(40));
+  EXPECT_EQ(s.shown(10), tableLine(35));
+  EXPECT_EQ(s.shown(9), "");
+}
+
+TEST(AreaCodes, NothingFoundShowsTheNoticeThenTheListFromTheTop) {
+  for (Key search : {keys::alt('s'), keys::alt('c')}) {
+    Lookup s(tableOf(40));
+    s.script.key(keys::ctrl('r')).key(keys::pgDn).idle(0.1).key(search).text("nowhere");
+    s.script.key(keys::enter).idle(0.1);
+    s.run();
+    EXPECT_TRUE(s.frames.saw(10, 32, " Name Not Found "));
+    EXPECT_EQ(s.shown(2), tableLine(1));
+    EXPECT_EQ(s.shown(15), tableLine(14));
+  }
+  Lookup s(tableOf(3));
+  s.script.key(keys::ctrl('r')).key(keys::alt('s')).text("zz").key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_TRUE(s.sawIn(10, 32, " Name Not Found ", attributeOf(12 + 16, 1)));
+}
+
+TEST(AreaCodes, CitySearchHighlightsStateAndMatchInUpperCase) {
+  Lookup s(tableOf(40));
+  // One match: it scrolls to the top with the state part and the city in yellow.
+  s.script.key(keys::ctrl('r')).key(keys::alt('c')).text("city017").key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.row(2, 2, 26), tableLine(17).substr(0, 25));
+  expectShown(s, 2, 2, tableLine(17).substr(0, 23), attributeOf(14, 1));
+  expectShown(s, 2, 27, "CITY017", attributeOf(14, 1));
+  expectShown(s, 2, 34, ", Townby", attributeOf(11, 1));
+  EXPECT_EQ(s.shown(3), tableLine(18));
+}
+
+TEST(AreaCodes, ManyCityMatchesPauseBeforeTheFifteenthAndEndWithTheListFromTheTop) {
+  Lookup s(tableOf(30));  // every line has "Townby" in its cities
+  s.script.key(keys::ctrl('r')).key(keys::alt('c')).text("townby").key(keys::enter).idle(0.1);
+  s.run();
+  expectShown(s, 16, 25, "More - Hit Any Key To Continue", attributeOf(12 + 16, 1));
+  EXPECT_EQ(s.shown(15).substr(0, 23), tableLine(14).substr(0, 23));
+  s.script.key(keys::ctrl('r')).key(keys::alt('c')).text("townby").key(keys::enter);
+  s.script.key(Key::character(' ')).idle(0.1);
+  s.run();
+  // The second page holds matches 15 to 28; the prompt stands again before the 29th.
+  EXPECT_EQ(s.shown(15), matched(28, "Townby"));
+  EXPECT_EQ(s.shown(2), matched(15, "Townby"));
+  EXPECT_EQ(s.row(16, 25, 54), "More - Hit Any Key To Continue");
+  s.script.key(keys::ctrl('r')).key(keys::alt('c')).text("townby").key(keys::enter);
+  s.script.key(Key::character(' ')).key(Key::character(' ')).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(15), matched(30, "Townby"));
+  EXPECT_EQ(s.row(16, 25, 59), std::string(35, ' '));
+  s.script.key(keys::ctrl('r')).key(keys::alt('c')).text("townby").key(keys::enter);
+  s.script.key(Key::character(' ')).key(Key::character(' ')).key(Key::character(' ')).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(2), tableLine(1));  // after the last page, the list from the top
+}
+
+TEST(AreaCodes, EntriesPastTheFourHundredNinetyNinthAreFound) {
+  Lookup s(tableOf(600));
+  s.script.key(keys::ctrl('r')).key(keys::alt('c')).text("city550").key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(2), matched(550, "City550"));
+  s.script.key(keys::ctrl('r')).key(keys::end).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(15), tableLine(600));
+}
+
+TEST(AreaCodes, EmptySearchesFindTheFirstStateAndEveryLongEntry) {
+  Lookup s("\r\n" + std::string(14, ' ') + "x\r\n" + tableOf(3));
+  s.script.key(keys::ctrl('r')).key(keys::alt('s')).key(keys::enter).idle(0.1);
+  s.run();
+  // Entry 3 is found; the list ends two entries below it.
+  EXPECT_EQ(s.shown(13), tableLine(1));
+  EXPECT_EQ(s.shown(12), "");
+  s.script.key(keys::ctrl('r')).key(keys::alt('c')).key(keys::enter).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(13), tableLine(1));  // three matches scrolled in, then a key is awaited
+  EXPECT_EQ(s.shown(15), tableLine(3));
+}
+
+TEST(AreaCodes, OddTablesListWithoutHarm) {
+  const std::string binary = std::string("\x01\x02\x1b[2J\x07\x00\xff", 9) + "\rTEXAS\n";
+  Lookup s(binary + std::string(1 << 20, 'L') + "\r\n" + tableOf(2));
+  s.script.key(keys::ctrl('r')).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.row(2, 2, 10), std::string("\x01\x02\x1b[2J\x07\x00\xff", 9));
+  EXPECT_EQ(s.shown(3), "TEXAS");
+  EXPECT_EQ(s.shown(4), std::string(78, 'L'));
+  s.script.key(keys::ctrl('r')).key(keys::end).idle(0.1);
+  s.run();
+  EXPECT_EQ(s.shown(15), tableLine(2));
+  EXPECT_EQ(s.consoleBells(), 0);  // a byte 7 is a glyph, not a bell
+}
+
+TEST(AreaCodes, MissingTableShowsTheNoticeAndLeavesAnEmptyFile) {
+  Lookup s(tableOf(1));
+  removeFile("WRENAREA.TXT");
+  s.script.key(keys::ctrl('r')).idle(6);
+  s.run();
+  EXPECT_TRUE(s.frames.saw(10, 22, "Wrenfold cannot find WRENAREA.TXT.  Copy"));
+  EXPECT_TRUE(s.frames.saw(11, 22, "WRENAREA.TXT into this directory and try"));
+  EXPECT_TRUE(s.frames.saw(12, 22, "again."));
+  EXPECT_EQ(fileLength("WRENAREA.TXT"), 0);
+  EXPECT_EQ(s.row(1, 12, 60), test::Session::rowOf(s.before, 1, 12, 60));  // the clock moved on
+  for (int r = 2; r <= 17; ++r) EXPECT_EQ(s.row(r), test::Session::rowOf(s.before, r)) << r;
+}
+
+}  // namespace
+}  // namespace wren
