@@ -116,14 +116,13 @@ void removeFileIfExists(const std::string& name) {
   if (::unlink(real.c_str()) != 0 && errno != ENOENT) throwErrno("delete", real);
 }
 
-namespace {
-
-// The directory a file name lies in, for flushing the directory entry after a rename.
 std::string directoryOf(const std::string& name) {
   const std::size_t slash = name.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : name.substr(0, slash);
 }
+
+namespace {
 
 void syncDirectoryOf(const std::string& name) {
   const std::string dir = directoryOf(name);

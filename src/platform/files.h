@@ -37,6 +37,8 @@ void removeFile(const std::string& name);
 void removeFileIfExists(const std::string& name);
 // Plain names of the regular files in the current directory.
 std::vector<std::string> listDirectory();
+// The directory a file name lies in: "." for a plain name.
+std::string directoryOf(const std::string& name);
 
 // An open file descriptor, closed with the object.
 class FileHandle {

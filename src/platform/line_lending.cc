@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <limits>
+#include <vector>
 #include <chrono>
 #include <optional>
 #include <cstdlib>
@@ -20,8 +23,10 @@ namespace wren {
 namespace {
 
 constexpr std::size_t relayBlock = 64 * 1024;
-// Where the port offers nothing to wait on, it is looked at this often while a child runs.
-constexpr int portLookMs = 2;
+// Without a descriptor that tells of the child's end, the relay looks for it this often.
+constexpr int portLookMs = 5;
+// The longest the relay sleeps without looking at the port and the child.
+constexpr int longestSleepMs = 1000;
 // Bytes written to one side of a pseudo-terminal reach the other a moment later; after the
 // child ends, the relay waits this long for the last of them.
 constexpr int settleMs = 20;
@@ -159,11 +164,18 @@ int LentLine::relayUntilExit(pid_t child) {
   std::string toChild;
   char buffer[relayBlock];
   try {
+    std::vector<pollfd> fds;
     while (master_ >= 0) {
-      pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (toChild.empty() ? 0 : POLLOUT)), 0},
-                       {exitFd, POLLIN, 0}};
-      const int count = exitFd >= 0 ? 2 : 1;
-      if (::poll(fds, static_cast<nfds_t>(count), portLookMs) < 0 && errno != EINTR)
+      fds.assign({{master_, static_cast<short>(POLLIN | (toChild.empty() ? 0 : POLLOUT)), 0}});
+      if (exitFd >= 0) fds.push_back({exitFd, POLLIN, 0});
+      // While the child has not taken what waits for it, the port is not read, so it is not
+      // waited on either.
+      const double due = toChild.size() < relayBlock
+                             ? port_.watch(fds)
+                             : std::numeric_limits<double>::infinity();
+      int timeoutMs = exitFd >= 0 ? longestSleepMs : portLookMs;
+      if (due < timeoutMs / 1000.0) timeoutMs = static_cast<int>(std::ceil(due * 1000));
+      if (::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutMs) < 0 && errno != EINTR)
         throwErrno("wait for", name_);
 
       if (fds[0].revents & POLLIN) {
