@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <limits>
+#include <vector>
 #include <chrono>
 #include <optional>
 #include <cstdlib>
@@ -19,8 +23,10 @@ namespace wren {
 namespace {
 
 constexpr std::size_t relayBlock = 64 * 1024;
-// Where the port offers nothing to wait on, it is looked at this often while a child runs.
-constexpr int portLookMs = 2;
+// Without a descriptor that tells of the child's end, the relay looks for it this often.
+constexpr int portLookMs = 5;
+// The longest the relay sleeps without looking at the port and the child.
+constexpr int longestSleepMs = 1000;
 // Bytes written to one side of a pseudo-terminal reach the other a moment later; after the
 // child ends, the relay waits this long for the last of them.
 constexpr int settleMs = 20;
@@ -82,6 +88,25 @@ void rawMode(int fd) {
   ::tcsetattr(fd, TCSANOW, &raw);
 }
 
+// Whether the child has ended, with its status. A child stopped by Ctrl-Z has no shell of ours
+// to be resumed from, so it is continued at once rather than left holding the line stopped.
+bool childEnded(pid_t child, int& status, int flags = WNOHANG) {
+  int got = 0;
+  const pid_t r = ::waitpid(child, &got, flags | WUNTRACED);
+  if (r == child && WIFSTOPPED(got)) {
+    if (::kill(-child, SIGCONT) != 0) ::kill(child, SIGCONT);
+    return false;
+  }
+  if (r == child) {
+    status = got;
+    return true;
+  }
+  // Not ours to wait for (already reaped, or never a child): nothing more will come of it.
+  return r < 0 && errno == ECHILD;
+}
+
+bool waitEnd(pid_t child, int& status) { return childEnded(child, status, 0); }
+
 }  // namespace
 
 LentLine::LentLine(SerialPort& port) : port_(port) {
@@ -139,11 +164,18 @@ int LentLine::relayUntilExit(pid_t child) {
   std::string toChild;
   char buffer[relayBlock];
   try {
+    std::vector<pollfd> fds;
     while (master_ >= 0) {
-      pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (toChild.empty() ? 0 : POLLOUT)), 0},
-                       {exitFd, POLLIN, 0}};
-      const int count = exitFd >= 0 ? 2 : 1;
-      if (::poll(fds, static_cast<nfds_t>(count), portLookMs) < 0 && errno != EINTR)
+      fds.assign({{master_, static_cast<short>(POLLIN | (toChild.empty() ? 0 : POLLOUT)), 0}});
+      if (exitFd >= 0) fds.push_back({exitFd, POLLIN, 0});
+      // While the child has not taken what waits for it, the port is not read, so it is not
+      // waited on either.
+      const double due = toChild.size() < relayBlock
+                             ? port_.watch(fds)
+                             : std::numeric_limits<double>::infinity();
+      int timeoutMs = exitFd >= 0 ? longestSleepMs : portLookMs;
+      if (due < timeoutMs / 1000.0) timeoutMs = static_cast<int>(std::ceil(due * 1000));
+      if (::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutMs) < 0 && errno != EINTR)
         throwErrno("wait for", name_);
 
       if (fds[0].revents & POLLIN) {
@@ -160,9 +192,8 @@ int LentLine::relayUntilExit(pid_t child) {
           break;
         }
       }
-      if (exitFd >= 0 ? (fds[1].revents & POLLIN) != 0
-                      : ::waitpid(child, &status_, WNOHANG) == child) {
-        reaped = exitFd < 0;
+      if (childEnded(child, status_)) {
+        reaped = true;
         break;
       }
     }
@@ -171,8 +202,7 @@ int LentLine::relayUntilExit(pid_t child) {
     hangUpChild();
   }
   if (exitFd >= 0) ::close(exitFd);
-  while (!reaped && ::waitpid(child, &status_, 0) < 0 && errno == EINTR) {
-  }
+  while (!reaped) reaped = waitEnd(child, status_);
 
   // The child's last words and what it left unread reach their sides after a moment.
   if (master_ >= 0 && !failure_) {

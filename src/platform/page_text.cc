@@ -13,7 +13,7 @@ bool blank(const Cell& cell) { return cp437ToUnicode(cell.ch) == U' '; }
 
 std::string pageText(const Page& page) {
   std::string text;
-  std::size_t keep = 0;  // the length of text up to the end of the last row with something on it
+  std::size_t keep = 0;  // the text up to the end of the last row with something on it
   for (int row = 0; row < screenRows; ++row) {
     const Cell* cells = &page[static_cast<std::size_t>(row * screenCols)];
     int end = screenCols;

@@ -89,7 +89,10 @@ void onResize(int) {
 // stays ours to restore should the program be ended while it is stopped.
 void onStop(int sig) {
   const int savedErrno = errno;
-  if (restore.armed) writeRestore();
+  // Only while the terminal is ours: with another program on it, the stop was meant for
+  // that program (its Ctrl-Z), and this one goes along only as the system decides.
+  const bool holding = restore.armed;
+  if (holding) writeRestore();
   restore.continued = 0;
   struct sigaction ours {};
   struct sigaction stopping {};
@@ -103,7 +106,7 @@ void onStop(int sig) {
   raise(sig);
   // The system drops SIGTSTP for a process group that no shell controls (a program started
   // straight in a terminal window, for one); the stop that was asked for is made sure of.
-  if (!restore.continued) raise(SIGSTOP);
+  if (holding && !restore.continued) raise(SIGSTOP);
   sigaction(sig, &ours, nullptr);
   errno = savedErrno;
 }

@@ -2,10 +2,15 @@
 
 namespace wren {
 
-// Sleeps in the kernel until a key or something from the line comes, a quarter of a second at
-// most, so the loops' other tests (carrier above all) still run several times a second.
+namespace {
+
+// Long enough that an idle call costs nothing; the line's news ends the wait at once.
+constexpr double longestWait = 1.0;
+
+}  // namespace
+
 Key waitForKeyOrLine(Host& host) {
-  if (host.waitForKeyOrLine(0.25) != Host::Woke::key) return Key();
+  if (host.waitForKeyOrLine(longestWait) != Host::Woke::key) return Key::none();
   return host.pollKey();
 }
 

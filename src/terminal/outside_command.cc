@@ -19,16 +19,21 @@ void restoreTerminalArea(Host& host, SavedTerminalArea& saved) {
   host.video.showCursor(true);
 }
 
-int runOutsideCommand(Terminal& t, const std::string& command) {
+int runOutsideCommand(Terminal& t, const std::string& command, const ChildRun& run) {
   Host& host = t.host;
   setColour(host, 11, 1);
   host.video.scroll(host.video.drawingPage(), 1, 1, 24, 80, 0, host.video.attribute());
   host.video.locate(1, 1);
   host.video.showCursor(false);
-  if (command.empty()) host.video.print("Type EXIT To Return To Farwire");
+  const std::string notice = "Type EXIT To Return To Farwire";
+  if (command.empty()) host.video.print(notice);
   // The interpreter goes back to the directory it started the child in, whatever the child
-  // did, even when that directory was renamed meanwhile.
-  const int status = command.empty() ? runInteractiveShell(host) : runCommandLine(host, command);
+  // did, even when that directory was renamed meanwhile. The shell runs on the host's own
+  // screen, so the notice is told there too.
+  ChildRun child = run;
+  if (command.empty()) child.banner = notice + "\r\n";
+  const int status =
+      command.empty() ? runInteractiveShell(host, child) : runCommandLine(host, command, child);
   host.video.setPages(0, 0);
   host.video.setTextView(1, 24);
   drawStatusLine(t);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/command_interpreter.h"
 #include "terminal/terminal_state.h"
 
 namespace wren {
@@ -19,7 +20,8 @@ void restoreTerminalArea(Host& host, SavedTerminalArea& saved);
 
 // Runs a command line through the shell, or the user's shell interactively when the command
 // is empty, then draws the terminal's screen again with an empty area. The working directory
-// is what it was before. Returns the command's status as runCommandLine gives it.
-int runOutsideCommand(Terminal& t, const std::string& command);
+// is what it was before. Returns the command's status as runCommandLine gives it. `run` adds
+// to the child's environment and supervises it, as a transfer program's lent line does.
+int runOutsideCommand(Terminal& t, const std::string& command, const ChildRun& run = {});
 
 }  // namespace wren

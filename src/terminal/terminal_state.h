@@ -24,10 +24,14 @@ struct Terminal {
   FileHandle log;
 
   std::array<std::string, 12> macros;
+  // While text keeps arriving without a pause: when the screen was last shown and the keys
+  // looked at; below 0 when the line was quiet at the last pass.
+  double lastLook = -1;
   CellImage helpBox;
   CellImage macrosBox;
-  // The highlighted entry of the transfer menu, from the protocol letter.
-  int transferRow = 1;
+  // The highlighted row of the transfer menu (4 to 11), first from the protocol letter, then
+  // where the user left it, for as long as the terminal runs.
+  int transferRow = 5;
 };
 
 }  // namespace wren

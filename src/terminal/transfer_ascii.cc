@@ -2,46 +2,35 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
-
 #include "core/modem.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "screen/primitives.h"
+#include "screen/snapshot.h"
+#include "terminal/line_wait.h"
+#include "terminal/terminal_screen.h"
 
 namespace wren {
 
 namespace {
 
-// The old system refused an empty name before it looked for a file.
+// An empty name names no file; that is a bad name rather than a missing file.
 void requireName(const std::string& fileName) {
   if (fileName.empty()) throw PlatformError(err::badFileName, "no file name given");
 }
 
 // Received text goes to the terminal area only: during a transfer neither the printer nor
 // the log sees it.
-std::string showReceived(Host& host) {
-  std::string chunk = host.serial.readWaiting();
-  filterReceivedText(host, chunk);
-  host.video.printControl(chunk);
+std::string showReceived(Terminal& t) {
+  std::string chunk = t.host.serial.readWaiting();
+  filterTerminalText(t.host, chunk);
+  writeToTerminal(t, chunk);
   return chunk;
 }
 
 }  // namespace
 
-void filterReceivedText(Host& host, std::string& text) {
-  std::replace(text.begin(), text.end(), '\b', '\x1d');
-  std::erase(text, '\n');
-  const auto formFeeds = std::erase(text, '\f');
-  for (std::size_t i = 0; i < formFeeds; ++i) {
-    scrollWindow(host, 1, 1, 24, 80, 0, host.video.attribute());
-    host.video.locate(1, 1);
-    host.video.showCursor(true);
-  }
-}
-
-void asciiSend(TransferTerminal& terminal, const std::string& fileName) {
-  Host& host = terminal.program.host;
+void asciiSend(Terminal& t, const std::string& fileName) {
+  Host& host = t.host;
   requireName(fileName);
   FileHandle file;
   file.open(fileName, O_RDONLY);
@@ -52,7 +41,7 @@ void asciiSend(TransferTerminal& terminal, const std::string& fileName) {
   std::int64_t offset = 0;
   for (;;) {
     if (host.serial.bytesWaiting() > 0) {
-      showReceived(host);
+      showReceived(t);
       continue;
     }
     if (used == filled) {
@@ -63,26 +52,26 @@ void asciiSend(TransferTerminal& terminal, const std::string& fileName) {
     }
     const std::string byte(1, block[used++]);
     sendToModem(host, byte);
-    if (terminal.duplex == "H") host.video.printControl(byte);
+    if (t.call.duplex == "H") writeToTerminal(t, byte);
   }
 }
 
-void asciiReceive(TransferTerminal& terminal, const std::string& fileName) {
-  Host& host = terminal.program.host;
+void asciiReceive(Terminal& t, const std::string& fileName) {
+  Host& host = t.host;
   requireName(fileName);
   FileHandle file;
   file.open(fileName, O_WRONLY | O_CREAT | O_TRUNC);
   std::int64_t length = 0;
   for (;;) {
     if (host.serial.bytesWaiting() == 0) {
-      const Key key = host.pollKey();
+      const Key key = waitForKeyOrLine(host);
       if (key.isNone()) continue;
       if (key == keys::esc) return;
       sendToModem(host, key.bytes());
-      if (terminal.duplex == "H") host.video.printControl(key.bytes());
+      if (t.call.duplex == "H") writeToTerminal(t, key.bytes());
       continue;
     }
-    std::string chunk = showReceived(host);
+    std::string chunk = showReceived(t);
     if (chunk == "\r") chunk += '\n';
     file.writeAt(length, chunk.data(), chunk.size());
     length += static_cast<std::int64_t>(chunk.size());

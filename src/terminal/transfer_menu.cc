@@ -2,9 +2,14 @@
 
 #include <sys/wait.h>
 
+#include "platform/command_interpreter.h"
+#include "platform/line_lending.h"
 #include "screen/line_input.h"
 #include "screen/primitives.h"
+#include "terminal/outside_command.h"
+#include "terminal/terminal_screen.h"
 #include "terminal/transfer_ascii.h"
+#include "terminal/transfer_programs.h"
 
 namespace wren {
 
@@ -29,23 +34,6 @@ constexpr MenuEntry entries[] = {
 
 const MenuEntry& entryOf(int row) { return entries[row - asciiRow]; }
 
-// Rows 1 to 24 and the cursor as the terminal had them when the menu opened.
-struct SavedTerminal {
-  CellImage rows = makeCellImage(24 * 80 * 2);
-  Cursor cursor;
-
-  explicit SavedTerminal(Host& host) : cursor(host.video.cursor()) {
-    getRegion(host, 1, 1, 24, 80, rows);
-  }
-  void putBack(Host& host) {
-    putRegion(host, 1, 1, 24, 80, rows);
-    setColour(host, 15, 4);
-    host.video.setCursorShape(cursor.startLine, cursor.stopLine);
-    host.video.locate(cursor.row, cursor.col);
-    host.video.showCursor(cursor.visible);
-  }
-};
-
 void drawMenu(Host& host) {
   setColour(host, 15, 4);
   scrollWindow(host, 1, 1, 24, 80, 0, attributeOf(15, 4));
@@ -57,6 +45,7 @@ void drawMenu(Host& host) {
 
 // Moves the highlight until Enter (true) or Esc (false); the row stays where it was left.
 bool chooseRow(Host& host, int& row) {
+  if (row < asciiRow || row > zmodemRow) row = xmodem1kRow;
   for (;;) {
     printAt(host, row, 34, entryOf(row).highlight, 0, 7);
     const Key key = host.waitKey();
@@ -105,47 +94,51 @@ int transferMenuRow(const std::string& protocolLetter) {
   return xmodem1kRow;
 }
 
-void openTransferMenu(TransferTerminal& terminal, TransferDirection direction) {
-  Host& host = terminal.program.host;
-  SavedTerminal saved(host);
+int runTransferProgram(Terminal& t, const std::string& commandLine) {
+  LentLine line(t.host.serial);
+  ChildRun run;
+  run.environment = {{lentLineVariable, line.name()}};
+  run.pathLast = transferProgramDirectory();
+  run.supervise = [&line](pid_t child) { return line.relayUntilExit(child); };
+  runOutsideCommand(t, commandLine, run);
+  line.rethrowFailure();
+  return line.status();
+}
+
+void openTransferMenu(Terminal& t, TransferDirection direction, const TransferProgramRunner& run) {
+  Host& host = t.host;
+  SavedTerminalArea saved = saveTerminalArea(host);
   drawMenu(host);
 
-  if (!chooseRow(host, terminal.menuRow)) {
-    saved.putBack(host);
+  if (!chooseRow(host, t.transferRow)) {
+    restoreTerminalArea(host, saved);
     return;
   }
-  const int row = terminal.menuRow;
+  const int row = t.transferRow;
   TransferValues values;
-  values.duplexWord = terminal.duplex == "H" ? "HALF" : "FULL";
+  values.duplexWord = t.call.duplex == "H" ? "HALF" : "FULL";
   if (asksFileName(row, direction)) values.fileName = askFileName(host);
 
   if (row == asciiRow) {
-    if (terminal.drawStatusLine) terminal.drawStatusLine();
-    saved.putBack(host);
+    drawStatusLine(t);
+    restoreTerminalArea(host, saved);
     if (direction == TransferDirection::send)
-      asciiSend(terminal, values.fileName);
+      asciiSend(t, values.fileName);
     else
-      asciiReceive(terminal, values.fileName);
+      asciiReceive(t, values.fileName);
     return;
   }
 
-  values.comPort = terminal.program.settings.comPort;
-  values.speed = terminal.speed;
-  std::string line;
-  try {
-    line = transferCommandLine(row, direction, values);
-  } catch (...) {
-    saved.putBack(host);
-    throw;
-  }
+  values.comPort = t.program.settings.comPort;
+  values.speed = t.call.speed;
   int status = 0;
   try {
-    if (terminal.runOutsideCommand) status = terminal.runOutsideCommand(line);
+    status = run(t, transferCommandLine(row, direction, values));
   } catch (...) {
-    saved.putBack(host);
+    restoreTerminalArea(host, saved);
     throw;
   }
-  saved.putBack(host);
+  restoreTerminalArea(host, saved);
   reportSignal(host, status);
 }
 

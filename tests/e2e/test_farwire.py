@@ -52,7 +52,8 @@ class PtyModem:
                 continue
             self.received += data
             if self.online:
-                self._send(data)
+                # "~" asks the board to clear the caller's screen.
+                self._send(data.replace(b"~", b"\f"))
                 continue
             for byte in data:
                 ch = bytes([byte])
@@ -125,7 +126,7 @@ class Farwire(unittest.TestCase):
                 prog.send("F1")
                 prog.wait_for("macro text")
                 prog.send("M-c")
-                prog.send("Enter", "C-l")  # the remote echoes a form feed: the area is cleared
+                prog.send("Enter", "~")  # the remote answers with a form feed: the area is cleared
                 time.sleep(0.5)
                 prog.send("M-r")
                 prog.wait_at(25, 67, "SNAPSHOT")

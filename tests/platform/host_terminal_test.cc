@@ -441,6 +441,11 @@ int waitForChild(pid_t child) {
 // How a child running a session ends.
 enum class Ending { signal, exitCall, fault };
 
+// A real segmentation fault, left to the program's handler even in a sanitizer build.
+__attribute__((no_sanitize("undefined"))) void storeThroughNull() {
+  *static_cast<volatile int*>(nullptr) = 1;
+}
+
 TEST(HostTerminal, EveryWayOutRestoresTheTerminal) {
   struct Case {
     Ending ending;
@@ -467,7 +472,7 @@ TEST(HostTerminal, EveryWayOutRestoresTheTerminal) {
       HostTerminal terminal(pty.slave, pty.slave);
       terminal.start();
       if (c.ending == Ending::exitCall) std::exit(0);
-      if (c.ending == Ending::fault) *static_cast<volatile int*>(nullptr) = 1;
+      if (c.ending == Ending::fault) storeThroughNull();
       if (write(ready[1], "r", 1) != 1) _exit(3);
       for (;;) pause();
     }

@@ -243,7 +243,8 @@ TEST(StartUp, PortOtherThanOneOrTwoShowsTheNoticeThatNamesCtrlO) {
     test::writeCardFile("WREN.WFL", test::numberedCards(2));
     s.script.idle(0.1);
     s.run([&] { runWrenfold(s.program); });
-    EXPECT_EQ(s.row(11, 22, 56), "supports Com1 or Com2, and <Ctrl-O>") << "comPort '" << port << "'";
+    EXPECT_EQ(s.row(11, 22, 56), "supports Com1 or Com2, and <Ctrl-O>")
+        << "comPort '" << port << "'";
     EXPECT_FALSE(s.host.serial.isOpen());
     s.script.key(keys::enter).idle(0.1);
     s.run([&] { runMainScreen(s.program, Next::rebuildMainScreen); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/call_session.h"
@@ -29,6 +30,7 @@ TEST(TerminalShell, OffLineTheAreaIsEmptyAfterwardsAndTheStatusLineDrawnAgain) {
   EXPECT_EQ(s.row(25, 55, 63), " LOG ON  ");
   EXPECT_EQ(s.host.video.cursor().row, 1);
   EXPECT_EQ(s.host.video.cursor().col, 1);
+  EXPECT_TRUE(s.host.video.cursor().visible);
 }
 
 TEST(TerminalShell, OnLineTheCallTextAndCursorComeBackAndTheCallGoesOn) {
@@ -51,6 +53,49 @@ TEST(OutsideCommand, TheDirectoryIsKeptAndTheCommandRuns) {
   EXPECT_EQ(std::filesystem::current_path(), before);
   EXPECT_TRUE(std::filesystem::exists("out"));
   EXPECT_EQ(s.row(25, 35, 45), "< Farwire >");
+}
+
+}  // namespace
+}  // namespace wren
+
+namespace wren {
+namespace {
+
+TEST(TerminalWilbox, EscChangesNothingAndACommandRunsWithTheAreaPutBack) {
+  for (bool choose : {false, true}) {
+    SCOPED_TRACE(choose);
+    test::CallSession s;
+    s.program.settings.menuTitles[0] = "Mark";
+    s.program.settings.menuPaths[0] = "cd / && echo ran > \"" +
+                                      std::filesystem::current_path().string() + "/out\"";
+    s.modem.reply("ATD", "CONNECT");
+    s.calls.key(keys::alt('d')).idle(3).remote("call text").idle(0.1);
+    Page before{};
+    s.calls.then([&] { before = s.host.video.visible(); });
+    s.calls.key(keys::ctrl('l')).key(choose ? Key::character('1') : keys::esc).idle(0.2);
+    s.run();
+    EXPECT_TRUE(s.frames.saw(7, 35, "< Wilbox >"));
+    EXPECT_EQ(std::filesystem::exists("out"), choose);
+    // After a command the status line is drawn afresh, so "ON-LINE" is gone from it.
+    const Page& after = s.host.video.visible();
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 24 * 80, before.begin()));
+    if (!choose) {
+      EXPECT_EQ(after, before);
+    }
+    EXPECT_EQ(s.host.video.cursor().col, 10);
+    EXPECT_EQ(std::filesystem::current_path().string(), s.dir.path());
+  }
+}
+
+TEST(TerminalParametersForm, ChangesApplyToTheNextDial) {
+  test::CallSession s;
+  s.modem.reply("ATD", "BUSY");
+  s.calls.key(keys::ctrl('o')).key(keys::down).key(keys::del).text("T").key(keys::esc)
+      .key(keys::alt('d')).idle(3);
+  s.run();
+  EXPECT_EQ(s.program.settings.dialMode, "T");
+  EXPECT_EQ(s.modem.commands(), std::vector<std::string>{"ATDT5551234"});
+  EXPECT_EQ(s.row(4, 13, 63).find("ComPort"), std::string::npos) << "the form is gone";
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ struct AsciiCall : test::Session {
     setColour(host, 15, 4);
     host.video.clearScreen();
     host.keySource = &remote;
-    terminal.duplex = "F";
+    terminal.call.duplex = "F";
   }
 
   // Waits until the remote's bytes are in the port, as they are when a transfer starts while
@@ -80,7 +80,7 @@ struct AsciiCall : test::Session {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
-  int errorOf(void (*transfer)(TransferTerminal&, const std::string&), const std::string& name) {
+  int errorOf(void (*transfer)(Terminal&, const std::string&), const std::string& name) {
     try {
       run([&] { transfer(terminal, name); });
     } catch (const PlatformError& e) {
@@ -91,13 +91,13 @@ struct AsciiCall : test::Session {
 
   test::ModemPeer modem;
   RemoteAndKeys remote{modem, host.serial};
-  TransferTerminal terminal{program};
+  Terminal terminal{program, {}};
 };
 
 TEST(AsciiSend, SendsEveryByteOfCrLfLinesPacedAndShowsTheRemoteMeanwhile) {
   for (const char* duplex : {"F", "H"}) {
     AsciiCall t;
-    t.terminal.duplex = duplex;
+    t.terminal.call.duplex = duplex;
     const std::string text = "LINE ONE\r\nLINE TWO\r\n\x1a";
     writeWholeFile("UP.TXT", text);
     t.remoteSent("Ready\r\n");
@@ -128,7 +128,7 @@ TEST(AsciiSend, AFileThatCannotBeOpenedIsAnErrorAndNothingIsSent) {
 
 TEST(AsciiReceive, CapturesFilteredChunksWithALineFeedAfterALoneCarriageReturn) {
   AsciiCall t;
-  t.terminal.duplex = "H";
+  t.terminal.call.duplex = "H";
   writeWholeFile("CAP.TXT", "old contents that must go");
   t.remote.chunk("Hello\r\n")                 // a line in one chunk: CR only
       .chunk("\r")                            // a lone CR: CR LF

@@ -26,15 +26,8 @@ struct OnLine : test::Session {
     host.video.clearScreen();
     host.video.printControl("Welcome to the board\rMain menu: ");
     host.video.showCursor(true);
-    terminal.speed = "2400";
-    terminal.duplex = "F";
-    terminal.runOutsideCommand = [this](const std::string& line) {
-      commands.push_back(line);
-      // The command's own output covers the terminal, as a real program's does.
-      setColour(host, 11, 1);
-      scrollWindow(host, 1, 1, 24, 80, 0, attributeOf(11, 1));
-      return status;
-    };
+    terminal.call.speed = "2400";
+    terminal.call.duplex = "F";
   }
 
   // Opens the menu once; the error number it raised, or 0.
@@ -42,7 +35,13 @@ struct OnLine : test::Session {
     int error = 0;
     run([&] {
       try {
-        openTransferMenu(terminal, direction);
+        openTransferMenu(terminal, direction, [this](Terminal&, const std::string& line) {
+          commands.push_back(line);
+          // The program's own output covers the terminal, as a real program's does.
+          setColour(host, 11, 1);
+          scrollWindow(host, 1, 1, 24, 80, 0, attributeOf(11, 1));
+          return status;
+        });
       } catch (const PlatformError& e) {
         error = e.number();
       }
@@ -52,7 +51,7 @@ struct OnLine : test::Session {
 
   Page page() const { return host.video.visible(); }
 
-  TransferTerminal terminal{program};
+  Terminal terminal{program, {}};
   std::vector<std::string> commands;
   int status = 0;
 };
@@ -68,7 +67,7 @@ TEST(TransferMenu, DrawsTheFramedMenuAndPutsTheTerminalBackOnEsc) {
   OnLine t;
   const Page before = t.page();
   const Cursor cursor = t.host.video.cursor();
-  t.terminal.menuRow = zmodemRow;
+  t.terminal.transferRow = zmodemRow;
   t.script.key(keys::esc);
   ASSERT_EQ(t.open(TransferDirection::receive), 0);
 
@@ -120,11 +119,11 @@ TEST(TransferMenu, HighlightMovesWrapsAndIsKeptForTheNextOpening) {
   };
   for (const Case& c : cases) {
     OnLine t;
-    t.terminal.menuRow = c.start;
+    t.terminal.transferRow = c.start;
     for (Key k : c.moves) t.script.key(k);
     t.script.key(keys::esc);
     t.open(TransferDirection::send);
-    EXPECT_EQ(t.terminal.menuRow, c.kept) << c.start;
+    EXPECT_EQ(t.terminal.transferRow, c.kept) << c.start;
 
     // Reopened, the kept row is the one highlighted, and only that one.
     t.script.key(keys::esc);
@@ -184,9 +183,9 @@ TEST(TransferMenu, BuildsTheCommandLineOfEachRowAndDirection) {
   for (const Case& c : cases) {
     OnLine t;
     t.program.settings.comPort = c.port;
-    t.terminal.speed = c.speed;
-    t.terminal.duplex = c.duplex;
-    t.terminal.menuRow = asciiRow;
+    t.terminal.call.speed = c.speed;
+    t.terminal.call.duplex = c.duplex;
+    t.terminal.transferRow = asciiRow;
     for (int r = asciiRow; r < c.row; ++r) t.script.key(keys::down);
     t.script.key(keys::enter);
     if (c.typed) t.script.text(*c.typed).key(keys::enter);
@@ -199,17 +198,17 @@ TEST(TransferMenu, BuildsTheCommandLineOfEachRowAndDirection) {
 
 TEST(TransferMenu, TheDuplexWordIsTheOneAtTheTimeOfChoosing) {
   OnLine t;
-  t.terminal.menuRow = quickBRow;
+  t.terminal.transferRow = quickBRow;
   t.script.key(keys::enter).key(keys::enter);
   t.open(TransferDirection::send);
-  t.terminal.duplex = "H";  // Alt-S between two transfers
+  t.terminal.call.duplex = "H";  // Alt-S between two transfers
   t.open(TransferDirection::send);
   EXPECT_EQ(t.commands, (std::vector<std::string>{"TCQB DOS FULL 1", "TCQB DOS HALF 1"}));
 }
 
 TEST(TransferMenu, TheFileNameIsAskedInsideTheFrame) {
   OnLine t;
-  t.terminal.menuRow = zmodemRow;
+  t.terminal.transferRow = zmodemRow;
   t.script.key(keys::enter).text("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").key(keys::enter);
   t.open(TransferDirection::send);
   ASSERT_EQ(t.commands.size(), 1u);
@@ -222,7 +221,7 @@ TEST(TransferMenu, TheTerminalComesBackAfterTheOutsideProgram) {
   OnLine t;
   const Page before = t.page();
   const Cursor cursor = t.host.video.cursor();
-  t.terminal.menuRow = zmodemRow;
+  t.terminal.transferRow = zmodemRow;
   t.script.key(keys::enter);
   EXPECT_EQ(t.open(TransferDirection::receive), 0);
   EXPECT_EQ(t.commands.size(), 1u);
@@ -237,8 +236,8 @@ TEST(TransferMenu, ASpeedThatIsNoNumberRefusesTheTransfer) {
   for (const char* speed : {"ABCD", "    ", "24O0", "-240"}) {
     OnLine t;
     const Page before = t.page();
-    t.terminal.speed = speed;
-    t.terminal.menuRow = zmodemRow;
+    t.terminal.call.speed = speed;
+    t.terminal.transferRow = zmodemRow;
     t.script.key(keys::enter);
     EXPECT_EQ(t.open(TransferDirection::receive), err::badFileName) << speed;
     EXPECT_TRUE(t.commands.empty());
@@ -246,8 +245,8 @@ TEST(TransferMenu, ASpeedThatIsNoNumberRefusesTheTransfer) {
   }
   // The YMODEM-G and CIS lines carry no speed, so they still run.
   OnLine t;
-  t.terminal.speed = "ABCD";
-  t.terminal.menuRow = ymodemGRow;
+  t.terminal.call.speed = "ABCD";
+  t.terminal.transferRow = ymodemGRow;
   t.script.key(keys::enter);
   EXPECT_EQ(t.open(TransferDirection::receive), 0);
   EXPECT_EQ(t.commands, std::vector<std::string>{"DSZ handshake on rb -g"});
@@ -258,7 +257,7 @@ TEST(TransferMenu, AProgramKilledBySignalIsSaidOnTheErrorLine) {
   const Page before = t.page();
   t.status = SIGKILL;  // the wait status of a program killed by signal 9
   ASSERT_TRUE(WIFSIGNALED(t.status));
-  t.terminal.menuRow = zmodemRow;
+  t.terminal.transferRow = zmodemRow;
   t.script.key(keys::enter).key(Key::character(' '));
   EXPECT_EQ(t.open(TransferDirection::receive), 0);
   EXPECT_TRUE(t.frames.saw(24, 12, "TRANSFER PROGRAM STOPPED BY SIGNAL 9 - PRESS A KEY"));
