@@ -36,6 +36,23 @@ TARGETS += [
      ["BM_ReceivedTextToTheHostTerminal/real_time"], ["BM_PlainCatIntoAPty/real_time"], 1.0),
 ]
 
+# The utilities: the area-code lookup on a 10,000-line table against a plain read of the
+# table and one full redraw (open, and open with a city search, each within twice that);
+# one character typed into a full note, re-wrap and redraw, against one full-screen render
+# of the same page, with the bytes each sends reported beside.
+TARGETS += [
+    ("Area codes: open a 10,000-line table", "bench_utilities", ["BM_AreaCodesOpen"],
+     ["BM_PlainReadAndRedraw"], 2.0),
+    ("Area codes: open, then a city search", "bench_utilities",
+     ["BM_AreaCodesOpenAndCitySearch"], ["BM_PlainReadAndRedraw", "BM_PlainReadAndRedraw"], 2.0),
+    ("Notepad: one character into a full note", "bench_utilities", ["BM_TypeIntoFullNote"],
+     ["BM_FullScreenRenderOfTheNote"], 1.0),
+]
+COUNTERS = [
+    ("Notepad: bytes sent for one character, and for a full render", "bench_utilities",
+     "bytes_per_key", ["BM_TypeIntoFullNote", "BM_FullScreenRenderOfTheNote"]),
+]
+
 # Cases reported beside the targets, against the same plain transfers.
 REPORTED = [
     ("Card file: write each card on its own", "bench_card_file", ["BM_CardFileWriteEachCard"],
@@ -77,6 +94,13 @@ def medians(program, repetitions):
             for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"}
 
 
+def counters(program, name, cases):
+    out = subprocess.run([program, "--benchmark_format=json",
+                          "--benchmark_filter=^(" + "|".join(cases) + ")$"],
+                         check=True, capture_output=True, text=True).stdout
+    return {b["run_name"]: b.get(name, 0.0) for b in json.loads(out)["benchmarks"]}
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
     repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 10
@@ -101,6 +125,9 @@ def main():
         over |= rate < floor
         print(f"  {label:<56} {rate:7.1f} MB/s  at least {floor} MB/s  "
               f"{'ok' if rate >= floor else 'UNDER'}")
+    for label, program, name, cases in COUNTERS:
+        values = counters(os.path.join(build, program), name, cases)
+        print(f"  {label:<56} " + " / ".join(f"{values[c]:.0f}" for c in cases))
     return 1 if over else 0
 
 

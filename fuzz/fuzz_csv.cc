@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineReport report;
     const ColumnMap none;
     CsvReader reader(source, report, useMap ? map : none);
-    if (!reader.start(message)) continue;
+    if (reader.start(message) != CsvReader::Start::ready) continue;
     MappingCounts counts;
     Contact contact;
     while (reader.next(contact)) {

@@ -68,12 +68,18 @@ std::string csvField(std::string_view text) {
   return out + '"';
 }
 
-}  // namespace
-
-std::string fieldText(const CardRecord& card, CardField field) {
+// A card field's bytes without their trailing blanks.
+std::string_view fieldBytes(const CardRecord& card, CardField field) {
   const CardFieldLayout l = layoutOf(field);
   std::string_view text(card.data() + l.offset, static_cast<std::size_t>(l.width));
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::string fieldText(const CardRecord& card, CardField field) {
+  const std::string_view text = fieldBytes(card, field);
   // Most fields are plain printable ASCII, the same in both sets.
   if (std::all_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) - 0x20u < 0x5Fu;
@@ -94,14 +100,6 @@ std::string noteFileAsText(std::string_view noteText) {
 }
 
 namespace {
-
-// A card field's bytes without their trailing blanks.
-std::string_view fieldBytes(const CardRecord& card, CardField field) {
-  const CardFieldLayout l = layoutOf(field);
-  std::string_view text(card.data() + l.offset, static_cast<std::size_t>(l.width));
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // Appends code page 437 bytes as UTF-8 with the escapes of vCard values, in one pass.
 void appendEscaped(std::string& line, std::string_view cp437) {

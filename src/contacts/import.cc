@@ -202,15 +202,11 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       } else {
         CsvReader reader(source, report.notUnderstood, request.columns);
         std::string message;
-        if (!reader.start(message)) {
-          // A source with nothing in it has nothing to take; a map that does not fit the
-          // columns is the user's mistake, and nothing is changed.
-          const bool mapped = std::any_of(request.columns.begin(), request.columns.end(),
-                                          [](const auto& c) { return !c.empty(); });
-          if (mapped && message.rfind("no column", 0) == 0)
-            throw ImportFailure(path + ": " + message);
-          continue;
-        }
+        const CsvReader::Start start = reader.start(message);
+        // A map that does not fit the columns is the user's mistake, and nothing is
+        // changed; a source with nothing in it has nothing to take.
+        if (start == CsvReader::Start::mapDoesNotFit) throw ImportFailure(path + ": " + message);
+        if (start != CsvReader::Start::ready) continue;
         while (reader.next(contact)) take(contact);
       }
     }

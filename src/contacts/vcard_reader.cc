@@ -199,7 +199,7 @@ std::string part(const Components& parts, std::size_t i) { return unescaped(part
 enum class Known { other, begin, end, agent, fn, n, org, tel, adr, note, noteLine, label };
 
 Known knownName(std::string_view name) {
-  constexpr std::pair<std::string_view, Known> names[] = {
+  static constexpr std::pair<std::string_view, Known> names[] = {
       {"BEGIN", Known::begin}, {"END", Known::end},   {"AGENT", Known::agent},
       {"FN", Known::fn},       {"N", Known::n},       {"ORG", Known::org},
       {"TEL", Known::tel},     {"ADR", Known::adr},   {"NOTE", Known::note},

@@ -1,7 +1,6 @@
 #include "platform/builtin_modem.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace wren {
 
