@@ -31,29 +31,40 @@ bench:
 	for b in build-bench/bench_*; do $$b; done
 	bench/targets.py build-bench
 
-# The unit tests and scripted sessions again under AddressSanitizer and UndefinedBehaviorSanitizer.
-# The program's own handlers of fatal signals stay in place (they put the terminal back), so
-# the sanitizer leaves those signals alone.
+# One hardened build serves both targets below: the libraries and tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer and, with clang, instrumented for libFuzzer as well, so that
+# the libraries are compiled once for both.
+HARDENED := build-asan
+HAVE_CLANG := $(shell command -v clang++ >/dev/null 2>&1 && echo yes)
+HARDENED_FLAGS := -DWREN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
+ifeq ($(HAVE_CLANG),yes)
+HARDENED_CONFIGURE := CC=clang CXX=clang++ cmake -S . -B $(HARDENED) -G Ninja $(HARDENED_FLAGS) -DWREN_FUZZ=ON
+else
+HARDENED_CONFIGURE := cmake -S . -B $(HARDENED) -G Ninja $(HARDENED_FLAGS)
+endif
+
+# The unit tests and scripted sessions under the sanitizers. The program's own handlers of
+# fatal signals stay in place (they put the terminal back), so the sanitizer leaves those
+# signals alone.
 ASAN_SIGNALS := handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0
 asan:
-	tools/install-deps test
-	cmake -S . -B build-asan -G Ninja -DWREN_SANITIZE=ON >/dev/null
-	cmake --build build-asan -j $(JOBS) --target wren_tests
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1:$(ASAN_SIGNALS) UBSAN_OPTIONS=print_stacktrace=1 \
+	$(HARDENED_CONFIGURE) >/dev/null
+	cmake --build $(HARDENED) -j $(JOBS) --target wren_tests
+	cd $(HARDENED) && ASAN_OPTIONS=detect_leaks=1:$(ASAN_SIGNALS) UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -E '^e2e\.'
 
 # Each fuzz target (clang's libFuzzer) for FUZZ_SECONDS, from the seed corpus in fuzz/corpus;
-# what it finds on the way is kept in build-fuzz/corpus, out of the tree.
+# what it finds on the way is kept in the build directory, out of the tree.
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/fuzz_*.cc)))
 fuzz:
-	tools/install-deps fuzz
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DWREN_TESTS=OFF -DWREN_FUZZ=ON >/dev/null
-	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	@[ "$(HAVE_CLANG)" = yes ] || { echo "make fuzz needs clang++" >&2; exit 1; }
+	$(HARDENED_CONFIGURE) >/dev/null
+	cmake --build $(HARDENED) -j $(JOBS) --target $(FUZZ_TARGETS)
 	for t in $(FUZZ_TARGETS); do \
-	  mkdir -p build-fuzz/corpus/$$t && \
-	  build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build-fuzz/ build-fuzz/corpus/$$t fuzz/corpus/$${t#fuzz_} || exit 1; \
+	  mkdir -p $(HARDENED)/corpus/$$t && \
+	  $(HARDENED)/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(HARDENED)/ $(HARDENED)/corpus/$$t fuzz/corpus/$${t#fuzz_} || exit 1; \
 	done
 
 clean:

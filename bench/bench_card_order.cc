@@ -5,6 +5,7 @@
 #include "bench_support.h"
 #include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -109,6 +110,39 @@ void BM_PlainReadAndRewrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(w.shuffled().size()));
 }
 
+// What a sort that can be stopped at any moment without loss must at least do: read the
+// whole file, write it as a new file beside the old one, flush that to the disk, rename it
+// over the old one and flush the directory.
+void BM_PlainDurableRewrite(benchmark::State& state) {
+  Workspace& w = workspace();
+  std::string buffer(w.shuffled().size(), '\0');
+  const std::string beside = std::string(workName) + ".NEW";
+  for (auto _ : state) {
+    state.PauseTiming();
+    restoreShuffled(w);
+    state.ResumeTiming();
+    const int in = ::open(workName, O_RDONLY);
+    std::size_t got = 0;
+    for (ssize_t n; got < buffer.size() && (n = ::read(in, &buffer[got], buffer.size() - got)) > 0;)
+      got += static_cast<std::size_t>(n);
+    ::close(in);
+    const int out = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    for (std::size_t put = 0; put < got;) {
+      const ssize_t n = ::write(out, buffer.data() + put, got - put);
+      if (n <= 0) break;
+      put += static_cast<std::size_t>(n);
+    }
+    ::fsync(out);
+    ::close(out);
+    ::rename(beside.c_str(), workName);
+    const int dir = ::open(".", O_RDONLY | O_DIRECTORY);
+    ::fsync(dir);
+    ::close(dir);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(w.shuffled().size()));
+}
+
 void BM_LocateCard(benchmark::State& state) {
   Workspace& w = workspace();
   Host host(Clock::simulated(Date{}, 0));
@@ -137,6 +171,7 @@ void BM_PlainRead(benchmark::State& state) {
 
 BENCHMARK(BM_SortCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadAndRewrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainDurableRewrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 

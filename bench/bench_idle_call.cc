@@ -27,22 +27,13 @@ double processCpuSeconds() {
 }  // namespace
 
 int main() {
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(listener, 1) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-    std::fputs("cannot listen on the loopback network\n", stderr);
-    return 1;
-  }
+  int port = 0;
+  const int listener = wren::bench::listenOnLoopback(port);
   wren::bench::ScratchDirectory scratch;
   ::unsetenv("WRENFOLD_COM1");
   wren::Host host(wren::Clock::real());
   host.serial.open(wren::parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
-  host.serial.write("ATE0S13=0DT127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "\r");
+  host.serial.write("ATE0S13=0DT127.0.0.1:" + std::to_string(port) + "\r");
   // The call is accepted by the kernel's backlog; the remote never says a word.
   while (!host.serial.carrier()) host.waitForKeyOrLine(0.25);
   host.serial.readWaiting();

@@ -28,16 +28,7 @@ class Streamer {
  public:
   Streamer() : data_(1 << 20, '\0') {
     for (std::size_t i = 0; i < data_.size(); ++i) data_[i] = static_cast<char>(i * 131 + 7);
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener_, 4) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-      throw std::runtime_error("cannot listen on the loopback network");
-    port_ = ntohs(a.sin_port);
+    listener_ = bench::listenOnLoopback(port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~Streamer() {

@@ -1,7 +1,10 @@
-// Pieces the benchmark programs share: a scratch directory and keys typed from a list.
+// Pieces the benchmark programs share: a scratch directory, keys typed from a list, and a
+// listening socket on the loopback network.
 #pragma once
 
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 
 #include <deque>
 #include <filesystem>
@@ -36,6 +39,20 @@ class ScratchDirectory {
   std::filesystem::path path_, previous_;
 };
 
+// A socket listening on 127.0.0.1 at a free port, which is put in `port`.
+inline int listenOnLoopback(int& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(fd, 4) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+    throw std::runtime_error("cannot listen on the loopback network");
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
 // Keys typed one after another; then the keyboard stays quiet.
 class ListedKeys : public KeySource {
  public:
@@ -53,6 +70,21 @@ class ListedKeys : public KeySource {
  private:
   std::deque<Key> keys_;
 };
+
+// A socket listening on 127.0.0.1 at a free port, which is put into `port`.
+inline int listenOnLoopback(int& port) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(listener, 4) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+    throw std::runtime_error("cannot listen on the loopback network");
+  port = ntohs(a.sin_port);
+  return listener;
+}
 
 // Opens a card file for a program as the main screen leaves it: counted, card 1 current.
 inline void openCardFile(Program& program, const std::string& name) {

@@ -1,11 +1,12 @@
-// Text received on a call through the terminal area to the host terminal, beside a plain copy
-// of the same bytes from the same kind of line into the same kind of terminal; and the bytes a
-// scrolled line costs on the host terminal.
+// Text received on a call, from a system on the loopback network through the built-in modem
+// and the terminal area to a pty standing for the host terminal, beside a plain `cat` of the
+// same bytes into the same kind of pty; and the bytes a scrolled line costs on the terminal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "bench_support.h"
 #include "core/program.h"
+#include "platform/files.h"
 #include "platform/renderer.h"
 #include "platform/serial.h"
 #include "screen/snapshot.h"
@@ -69,93 +72,116 @@ void writeAll(int fd, const char* data, std::size_t size) {
   }
 }
 
-// The remote side feeding the line, and the host terminal's reader draining the screen side.
-struct Call {
-  Call() {
-    ::setenv("WRENFOLD_COM1", line.name, 1);
-    feeder = std::thread([this] { writeAll(line.master, boardText().data(), received); });
+// A board on the loopback network: for every byte a caller sends, the whole text.
+class Board {
+ public:
+  Board() {
+    listener_ = bench::listenOnLoopback(port_);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        char c;
+        while (::recv(fd, &c, 1, 0) == 1)
+          for (std::size_t sent = 0; sent < received;) {
+            const ssize_t n = ::send(fd, boardText().data() + sent, received - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+          }
+        ::close(fd);
+      }
+    });
+  }
+  ~Board() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// The host terminal's side: a reader that takes everything the program writes to the pty.
+struct Screen {
+  Screen() {
     drainer = std::thread([this] {
       char buffer[65536];
       for (;;) {
-        pollfd p{screen.master, POLLIN, 0};
+        pollfd p{pty.master, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) {
           if (done) return;
           continue;
         }
-        const ssize_t n = ::read(screen.master, buffer, sizeof buffer);
+        const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
         if (n > 0) shown += static_cast<std::size_t>(n);
       }
     });
   }
-  // Waits until the host terminal has read everything written to it.
+  // Waits until the terminal has taken all that was written to it.
   void finish(std::size_t written) {
     while (shown.load() < written) std::this_thread::yield();
     done = true;
-    feeder.join();
     drainer.join();
   }
-  Pty line, screen;
-  std::thread feeder, drainer;
+  Pty pty;
+  std::thread drainer;
   std::atomic<std::size_t> shown{0};
   std::atomic<bool> done{false};
 };
 
 void BM_ReceivedTextToTheHostTerminal(benchmark::State& state) {
+  Board board;
+  bench::ScratchDirectory scratch;
+  ::unsetenv("WRENFOLD_COM1");
+  ::unsetenv("WRENFOLD_PHONEBOOK");
+  writeWholeFile("WRENDIAL.TXT", "1 127.0.0.1:" + std::to_string(board.port()) + " raw\n");
+  Host host(Clock::real());
+  SerialPort& port = host.serial;
+  port.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
+  port.write("ATE0S13=0DT1\r");
+  std::string seen;
+  while (seen.find("CONNECT") == std::string::npos) {
+    port.waitLine(1);
+    seen += port.readWaiting();
+  }
   std::size_t sent = 0;
   for (auto _ : state) {
-    Call call;
-    Host host(Clock::real());
-    SerialPort& port = host.serial;
-    port.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
+    Screen screen;
     VideoMemory& video = host.video;
     video.setColour(15, 4);
     video.setTextView(1, 24);
     video.clearScreen();
     TerminalModel model;
     sent = 0;
-    std::size_t taken = 0;
-    while (taken < received) {
+    port.write("g");
+    for (std::size_t taken = 0; taken < received;) {
+      port.waitLine(1);
       std::string chunk = port.readWaiting();
-      if (chunk.empty()) {
-        pollfd p{call.line.slave, POLLIN, 0};
-        ::poll(&p, 1, 10);
-        continue;
-      }
+      if (chunk.empty()) continue;
       taken += chunk.size();
       filterTerminalText(host, chunk);
       video.printControl(chunk);
       const std::string frame = renderFrame(model, video.visible(), video.cursor(), RenderOptions{});
-      writeAll(call.screen.slave, frame.data(), frame.size());
+      writeAll(screen.pty.slave, frame.data(), frame.size());
       sent += frame.size();
     }
-    port.close();
-    call.finish(sent);
+    screen.finish(sent);
   }
+  port.close();
   state.counters["bytes_to_terminal"] = static_cast<double>(sent);
 }
 
 void BM_PlainCatIntoAPty(benchmark::State& state) {
+  constexpr std::size_t catBlock = 128 * 1024;
   for (auto _ : state) {
-    Call call;
-    const int in = ::open(call.line.name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    termios t{};
-    ::tcgetattr(in, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(in, TCSANOW, &t);
-    char buffer[4096];
-    std::size_t taken = 0;
-    while (taken < received) {
-      const ssize_t n = ::read(in, buffer, sizeof buffer);
-      if (n <= 0) {
-        pollfd p{in, POLLIN, 0};
-        ::poll(&p, 1, 10);
-        continue;
-      }
-      taken += static_cast<std::size_t>(n);
-      writeAll(call.screen.slave, buffer, static_cast<std::size_t>(n));
-    }
-    ::close(in);
-    call.finish(taken);
+    Screen screen;
+    for (std::size_t at = 0; at < received; at += catBlock)
+      writeAll(screen.pty.slave, boardText().data() + at, std::min(catBlock, received - at));
+    screen.finish(received);
   }
   state.counters["bytes_to_terminal"] = static_cast<double>(received);
 }

@@ -1,39 +1,18 @@
 #!/usr/bin/env python3
 """CPU used by wrenfd82 while a call is on line and nothing happens, over 10 seconds, in a
-detached tmux of 80 x 25, calling a modem that answers on a pty of its own.
+detached tmux of 80 x 25: the demo card dialled through the built-in modem to the demo's
+remote system, which greets and then waits for a choice.
 
 Usage: bench/idle_online.py [build dir]"""
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 build = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else "build")
 socket = "wren-idle-online"
-
-
-def modem(master, stop):
-    """OK to every command, CONNECT to a dial; on line it keeps quiet."""
-    line = b""
-    while not stop.is_set():
-        if not select.select([master], [], [], 0.1)[0]:
-            continue
-        try:
-            data = os.read(master, 4096)
-        except OSError:
-            time.sleep(0.05)
-            continue
-        for byte in data:
-            if byte != 13:
-                line += bytes([byte])
-                continue
-            os.write(master, b"\r\nCONNECT 2400\r\n" if line.upper().startswith(b"ATD")
-                     else b"\r\nOK\r\n")
-            line = b""
 
 
 def tmux(*args):
@@ -52,17 +31,17 @@ def wait_for(text, timeout=20):
 
 def main():
     work = tempfile.mkdtemp()
-    master, slave = os.openpty()
-    stop = threading.Event()
-    threading.Thread(target=modem, args=(master, stop), daemon=True).start()
+    remote = subprocess.Popen([f"{build}/wren_remote"], stdout=subprocess.PIPE, text=True)
     try:
+        port = remote.stdout.readline().rsplit(":", 1)[1].strip()
         demo = os.path.join(work, "demo")
-        subprocess.run([f"{build}/wren_make_demo", demo], check=True)
+        subprocess.run([f"{build}/wren_make_demo", demo, port], check=True)
         with open(os.path.join(demo, "WREN.PRM"), "w") as f:
             f.write('"1","T","WREN.WFL","ATV1",""\r\n' + ",".join(['""'] * 6) + "\r\n" +
                     ",".join(['""'] * 6) + "\r\n")
-        env = dict(os.environ, WRENFOLD_COM1=os.ttyname(slave), TERM="xterm-256color")
-        env.pop("TMUX", None)
+        env = dict(os.environ, TERM="xterm-256color")
+        for name in ("TMUX", "WRENFOLD_COM1", "WRENFOLD_PHONEBOOK"):
+            env.pop(name, None)
         subprocess.run(["tmux", "-L", socket, "new-session", "-d", "-s", "idle", "-x", "80",
                         "-y", "25", "-c", demo, f"{build}/wrenfd82"], check=True, env=env)
         wait_for("CARDS:")
@@ -72,6 +51,7 @@ def main():
         wait_for("< Farwire >")
         tmux("send-keys", "-t", "idle", "M-d")
         wait_for("ON-LINE")
+        wait_for("Choice:")
         pid = tmux("list-panes", "-t", "idle", "-F", "#{pane_pid}").strip()
         ticks = os.sysconf("SC_CLK_TCK")
 
@@ -89,7 +69,8 @@ def main():
         tmux("send-keys", "-t", "idle", "M-x")
     finally:
         subprocess.run(["tmux", "-L", socket, "kill-server"], stderr=subprocess.DEVNULL)
-        stop.set()
+        remote.terminate()
+        remote.wait(timeout=5)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -19,18 +19,38 @@ TARGETS = [
     ("Card file: count and read each card, write all cards",
      "bench_card_file", ["BM_CardFileCountAndReadAll", "BM_CardFileWriteAll"],
      ["BM_PlainReadAll", "BM_PlainWriteAll"], 2.0),
-    ("Sort 32,767 cards", "bench_card_order", ["BM_SortCards"], ["BM_PlainReadAndRewrite"], 3.0),
     ("Look up a name in 32,767 cards", "bench_card_order", ["BM_LocateCard"], ["BM_PlainRead"], 2.0),
     ("Find Name on 32,767 cards", "bench_find_search", ["BM_FindName"], ["BM_PlainRead"], 2.0),
     ("Search Notes on 32,767 cards", "bench_find_search", ["BM_SearchNotes"], ["BM_PlainRead"], 2.0),
-    ("Convert 100,000 old records", "bench_convert", ["BM_ConvertCardFile"], ["BM_PlainCopy"], 3.0),
+    # Contacts in and out: wflcards.
+    ("Import 100,000 vCards into a card file", "bench_contacts", ["BM_ImportVCards"],
+     ["BM_PlainReadVCards", "BM_PlainWriteCardFile"], 3.0),
+    ("Export 100,000 cards as vCards", "bench_contacts", ["BM_ExportVCards"],
+     ["BM_PlainReadCardFile", "BM_PlainWriteVCards"], 3.0),
 ]
 
-# The terminal: text received on a call, to the last byte on the host terminal, against a
-# plain copy from the same kind of line into the same kind of terminal.
+# The terminal: 10 MB received on a call from the loopback network, to the last byte on a pty
+# standing for the host terminal, against a cat of the same bytes into the same kind of pty.
 TARGETS += [
     ("Terminal: 10 MB received to the host terminal", "bench_terminal",
      ["BM_ReceivedTextToTheHostTerminal"], ["BM_PlainCatIntoAPty"], 1.0),
+]
+
+# The utilities: the area-code lookup on a 10,000-line table against a plain read of the
+# table and one full redraw (open, and open with a city search, each within twice that);
+# one character typed into a full note, re-wrap and redraw, against one full-screen render
+# of the same page, with the bytes each sends reported beside.
+TARGETS += [
+    ("Area codes: open a 10,000-line table", "bench_utilities", ["BM_AreaCodesOpen"],
+     ["BM_PlainReadAndRedraw"], 2.0),
+    ("Area codes: open, then a city search", "bench_utilities",
+     ["BM_AreaCodesOpenAndCitySearch"], ["BM_PlainReadAndRedraw", "BM_PlainReadAndRedraw"], 2.0),
+    ("Notepad: one character into a full note", "bench_utilities", ["BM_TypeIntoFullNote"],
+     ["BM_FullScreenRenderOfTheNote"], 1.0),
+]
+COUNTERS = [
+    ("Notepad: bytes sent for one character, and for a full render", "bench_utilities",
+     "bytes_per_key", ["BM_TypeIntoFullNote", "BM_FullScreenRenderOfTheNote"]),
 ]
 
 # Cases reported beside the targets, against the same plain transfers.
@@ -47,6 +67,22 @@ RATES = [
      100 * 2**20, 10),
 ]
 
+# Whole-file rewrites are crash-safe: a new file beside the old one, flushed to the disk,
+# renamed over it, the directory flushed. The durable transfer of the same bytes is the limit;
+# the ratio to a transfer that skips the flushes is reported beside it.
+TARGETS += [
+    ("Sort 32,767 cards, crash-safe", "bench_card_order", ["BM_SortCards"],
+     ["BM_PlainDurableRewrite"], 3.0),
+    ("Convert 100,000 old records, crash-safe", "bench_convert", ["BM_ConvertCardFile"],
+     ["BM_PlainDurableCopy"], 3.0),
+]
+REPORTED += [
+    ("Sort 32,767 cards, against a rewrite in place", "bench_card_order", ["BM_SortCards"],
+     ["BM_PlainReadAndRewrite"]),
+    ("Convert 100,000 old records, against a copy unflushed", "bench_convert",
+     ["BM_ConvertCardFile"], ["BM_PlainCopy"]),
+]
+
 
 def medians(program, repetitions):
     out = subprocess.run(
@@ -56,6 +92,13 @@ def medians(program, repetitions):
     seconds = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
     return {b["run_name"]: b["real_time"] * seconds[b.get("time_unit", "ns")]
             for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"}
+
+
+def counters(program, name, cases):
+    out = subprocess.run([program, "--benchmark_format=json",
+                          "--benchmark_filter=^(" + "|".join(cases) + ")$"],
+                         check=True, capture_output=True, text=True).stdout
+    return {b["run_name"]: b.get(name, 0.0) for b in json.loads(out)["benchmarks"]}
 
 
 def main():
@@ -82,6 +125,9 @@ def main():
         over |= rate < floor
         print(f"  {label:<56} {rate:7.1f} MB/s  at least {floor} MB/s  "
               f"{'ok' if rate >= floor else 'UNDER'}")
+    for label, program, name, cases in COUNTERS:
+        values = counters(os.path.join(build, program), name, cases)
+        print(f"  {label:<56} " + " / ".join(f"{values[c]:.0f}" for c in cases))
     return 1 if over else 0
 
 

@@ -83,7 +83,8 @@ void rewriteWithout(Program& program, const SortTable& table, const CardRecord& 
   std::unordered_set<std::string_view> held;
   for (std::size_t i = 0; i < table.size(); ++i) held.insert(table[i]);
   if (holdsOtherCards(temporary, held)) temporary.clear();  // the default temporary name then
-  const bool backupFree = !fileExists(backup) || !holdsOtherCards(backup, held);
+  const bool backupFree =
+      !fileExists(backup) || (isRegularFile(backup) && !holdsOtherCards(backup, held));
   if (backupFree) removeFileIfExists(backup);
 
   const std::string_view markedRecord(marked.data(), cardRecordLength);

@@ -1,6 +1,7 @@
 #include "contacts/card_mapping.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ascii.h"
 
@@ -12,14 +13,20 @@ constexpr std::size_t noteLineWidth = 40;
 
 std::string trimmed(std::string s) { return trimRight(std::move(s)); }
 
-// The card field takes the text; a text longer than the field is counted as cut.
-void put(CardRecord& card, CardField field, const std::string& text, MappingCounts& counts) {
-  if (text.size() > static_cast<std::size_t>(layoutOf(field).width)) ++counts.fieldsCut;
-  card.set(field, text);
+// The card field takes the text, filled up with blanks; a text longer than the field is
+// counted as cut.
+void put(CardRecord& card, CardField field, std::string_view text, MappingCounts& counts) {
+  const CardFieldLayout l = layoutOf(field);
+  const auto width = static_cast<std::size_t>(l.width);
+  if (text.size() > width) ++counts.fieldsCut;
+  const std::size_t n = std::min(text.size(), width);
+  std::memcpy(card.data() + l.offset, text.data(), n);
+  std::memset(card.data() + l.offset + n, ' ', width - n);
 }
 
 // Several lines of an address become one, the lines joined by commas.
 std::string oneLine(std::string_view text) {
+  if (text.find('\n') == std::string_view::npos) return std::string(text);
   std::string out;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -105,26 +112,36 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
     name = contact.organization;
   put(card, CardField::name, text(name), counts);
 
-  Address address;
-  if (const Address* a = chosenAddress(contact.addresses)) address = *a;
-  std::string* parts[] = {&address.street, &address.city, &address.state, &address.zip};
+  static const Address noAddress;
+  const Address* const chosen = chosenAddress(contact.addresses);
+  const Address& address = chosen != nullptr ? *chosen : noAddress;
+  const std::string* const parts[] = {&address.street, &address.city, &address.state,
+                                      &address.zip};
   const CardField addressFields[] = {CardField::address, CardField::city, CardField::state,
                                      CardField::zip};
   for (int i = 0; i < 4; ++i) {
-    if (exact[1 + i]) *parts[i] = *exact[1 + i];
-    put(card, addressFields[i], text(oneLine(*parts[i])), counts);
+    const std::string& part = exact[1 + i] ? *exact[1 + i] : *parts[i];
+    put(card, addressFields[i], text(oneLine(part)), counts);
   }
 
-  std::vector<Phone> ranked = contact.phones;
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const Phone& x, const Phone& y) { return x.rank < y.rank; });
+  // The first two numbers by rank, in the order the source gives them within a rank.
+  const Phone* best[2] = {nullptr, nullptr};
+  for (const Phone& p : contact.phones) {
+    if (best[0] == nullptr || p.rank < best[0]->rank) {
+      best[1] = best[0];
+      best[0] = &p;
+    } else if (best[1] == nullptr || p.rank < best[1]->rank) {
+      best[1] = &p;
+    }
+  }
   std::size_t next = 0;
-  const auto phone = [&](const std::optional<std::string>& given) -> std::string {
+  const auto phone = [&](const std::optional<std::string>& given) -> std::string_view {
     if (given) return *given;
-    return next < ranked.size() ? ranked[next++].number : std::string();
+    return next < 2 && best[next] != nullptr ? std::string_view(best[next++]->number)
+                                             : std::string_view();
   };
-  const std::string phone1 = phone(exact[5]);
-  const std::string phone2 = phone(exact[6]);
+  const std::string_view phone1 = phone(exact[5]);
+  const std::string_view phone2 = phone(exact[6]);
   put(card, CardField::phone1, text(phone1), counts);
   put(card, CardField::phone2, text(phone2), counts);
 

@@ -46,6 +46,20 @@ struct Contact {
   // The source line the contact began on.
   int line = 0;
 
+  // Empties the contact for the next one, keeping the room its texts had.
+  void reset() {
+    formattedName.clear();
+    givenName.clear();
+    familyName.clear();
+    organization.clear();
+    phones.clear();
+    addresses.clear();
+    note.clear();
+    noteLine.reset();
+    for (auto& e : exact) e.reset();
+    line = 0;
+  }
+
   bool empty() const {
     if (!formattedName.empty() || !givenName.empty() || !familyName.empty() ||
         !organization.empty() || !phones.empty() || !addresses.empty() || !note.empty() ||

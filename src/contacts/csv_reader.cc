@@ -251,13 +251,13 @@ bool CsvReader::record() {
   return true;
 }
 
-bool CsvReader::start(std::string& message) {
+CsvReader::Start CsvReader::start(std::string& message) {
   // The header decides the delimiter: a comma, or the semicolon or tab of some exports.
   do {
     std::string_view line;
     if (!source_.next(line)) {
       message = "no header row";
-      return false;
+      return Start::noHeader;
     }
     if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     const auto count = [line](char c) { return std::count(line.begin(), line.end(), c); };
@@ -276,7 +276,7 @@ bool CsvReader::start(std::string& message) {
   if (fields_.empty()) {
     report_.add(recordLine_);
     message = "the header row is not understood";
-    return false;
+    return Start::noHeader;
   }
   interpretHeader();
   for (std::size_t f = 0; f < exactFieldCount; ++f) {
@@ -285,12 +285,12 @@ bool CsvReader::start(std::string& message) {
       while (at < fields_.size() && normalised(fields_[at]) != wanted) ++at;
       if (at == fields_.size()) {
         message = "no column \"" + wanted + "\" in the header";
-        return false;
+        return Start::mapDoesNotFit;
       }
       mapped_[f].push_back(at);
     }
   }
-  return true;
+  return Start::ready;
 }
 
 void CsvReader::interpretHeader() {

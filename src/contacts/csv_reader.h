@@ -30,9 +30,10 @@ class CsvReader {
   CsvReader(SourceText& source, LineReport& report, const ColumnMap& map = {})
       : source_(source), report_(report), map_(map) {}
 
-  // Reads the header; false with a message when the source has none or a column of the map
-  // is missing from it.
-  bool start(std::string& message);
+  enum class Start { ready, noHeader, mapDoesNotFit };
+  // Reads the header; with a message when the source has none or a column of the map is
+  // missing from it.
+  Start start(std::string& message);
   // The next contact; false at the end. Blank rows are passed over.
   bool next(Contact& contact);
 

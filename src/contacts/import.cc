@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <cstring>
-#include <unordered_set>
 
 #include "contacts/card_file_reader.h"
 #include "contacts/card_mapping.h"
@@ -29,29 +28,76 @@ constexpr long progressEvery = 1000;
 // The records of the card file being built, back to back.
 using Records = std::vector<char>;
 
-// A card's duplicate key: its name without regard to letter case, and its first number.
-struct KeyHash {
-  const Records* records;
-  std::size_t operator()(std::uint32_t card) const {
-    const char* r = records->data() + card * recordBytes;
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::size_t i = 0; i < nameWidth; ++i)
-      h = (h ^ static_cast<unsigned char>(lowerAsciiByte(r[nameOffset + i]))) * 1099511628211ull;
-    for (std::size_t i = 0; i < phoneWidth; ++i)
-      h = (h ^ static_cast<unsigned char>(r[phoneOffset + i])) * 1099511628211ull;
-    return static_cast<std::size_t>(h);
-  }
-};
+// The cards by their duplicate key, their name without regard to letter case and their
+// first number: an open-addressed table of card numbers into the records, which needs no
+// allocation per card. Each slot keeps its card's hash beside the number, so that a probe
+// goes to the records (far apart in memory) only when the hashes agree, and growing never
+// does.
+class DuplicateKeys {
+ public:
+  explicit DuplicateKeys(const Records& records) : records_(records) { grow(1024); }
 
-struct KeyEqual {
-  const Records* records;
-  bool operator()(std::uint32_t a, std::uint32_t b) const {
-    const char* x = records->data() + a * recordBytes;
-    const char* y = records->data() + b * recordBytes;
+  // Adds card i unless a card with its key is there; false when one is.
+  bool insert(std::uint32_t card) {
+    if ((used_ + 1) * 2 > slots_.size()) grow(slots_.size() * 2);
+    const std::uint64_t tag = hash(card) & 0xFFFFFFFF;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
+      const std::uint64_t slot = slots_[at];
+      if (slot == empty) {
+        slots_[at] = tag << 32 | card;
+        ++used_;
+        return true;
+      }
+      if (slot >> 32 == tag && equal(static_cast<std::uint32_t>(slot), card)) return false;
+    }
+  }
+
+ private:
+  static constexpr std::uint64_t empty = ~std::uint64_t{0};
+
+  const char* record(std::uint32_t card) const { return records_.data() + card * recordBytes; }
+
+  // The lowered name and the number, eight bytes at a time.
+  std::uint64_t hash(std::uint32_t card) const {
+    const char* r = record(card);
+    char key[nameWidth + phoneWidth + 6] = {};
+    lowerInto(key, r + nameOffset, nameWidth);
+    std::memcpy(key + nameWidth, r + phoneOffset, phoneWidth);
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (std::size_t at = 0; at < sizeof key; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, key + at, 8);
+      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    return h;
+  }
+
+  bool equal(std::uint32_t a, std::uint32_t b) const {
+    const char* x = record(a);
+    const char* y = record(b);
     for (std::size_t i = 0; i < nameWidth; ++i)
       if (lowerAsciiByte(x[nameOffset + i]) != lowerAsciiByte(y[nameOffset + i])) return false;
     return std::memcmp(x + phoneOffset, y + phoneOffset, phoneWidth) == 0;
   }
+
+  void grow(std::size_t size) {
+    std::vector<std::uint64_t> old(size, empty);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint64_t slot : old) {
+      if (slot == empty) continue;
+      // The slot's hash, kept in it, places it again without going back to the records.
+      std::size_t at = (slot >> 32) & mask;
+      while (slots_[at] != empty) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  const Records& records_;
+  std::vector<std::uint64_t> slots_;
+  std::size_t used_ = 0;
 };
 
 enum class Format { vcard, csv };
@@ -105,9 +151,14 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       records.insert(records.end(), stretch.begin(), stretch.end());
     count = records.size() / recordBytes;
   }
-  std::unordered_set<std::uint32_t, KeyHash, KeyEqual> keys(count * 2 + 16, KeyHash{&records},
-                                                            KeyEqual{&records});
+  DuplicateKeys keys(records);
   for (std::size_t i = 0; i < count; ++i) keys.insert(static_cast<std::uint32_t>(i));
+  // Room for the cards of the sources, guessed from their size, so that the records are
+  // seldom moved as they grow.
+  std::size_t sourceBytes = 0;
+  for (const std::string& path : request.sources)
+    if (isRegularFile(path)) sourceBytes += static_cast<std::size_t>(fileLength(path));
+  records.reserve(records.size() + sourceBytes);
 
   const Date today = clock.today();
   NoteWriter notes(directoryOf(request.target), static_cast<int>(clock.timeOfDay()),
@@ -129,7 +180,7 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
         }
         MappedCard mapped = cardOf(contact, writer, counts);
         records.insert(records.end(), mapped.card.data(), mapped.card.data() + recordBytes);
-        if (!keys.insert(static_cast<std::uint32_t>(count)).second) {
+        if (!keys.insert(static_cast<std::uint32_t>(count))) {
           records.resize(count * recordBytes);
           ++summary.duplicates;
           return;
@@ -151,15 +202,11 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       } else {
         CsvReader reader(source, report.notUnderstood, request.columns);
         std::string message;
-        if (!reader.start(message)) {
-          // A source with nothing in it has nothing to take; a map that does not fit the
-          // columns is the user's mistake, and nothing is changed.
-          const bool mapped = std::any_of(request.columns.begin(), request.columns.end(),
-                                          [](const auto& c) { return !c.empty(); });
-          if (mapped && message.rfind("no column", 0) == 0)
-            throw ImportFailure(path + ": " + message);
-          continue;
-        }
+        const CsvReader::Start start = reader.start(message);
+        // A map that does not fit the columns is the user's mistake, and nothing is
+        // changed; a source with nothing in it has nothing to take.
+        if (start == CsvReader::Start::mapDoesNotFit) throw ImportFailure(path + ": " + message);
+        if (start != CsvReader::Start::ready) continue;
         while (reader.next(contact)) take(contact);
       }
     }
@@ -180,16 +227,7 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       order = sorter.order();
     }
     FileReplacement out(request.target);
-    std::string stretch;
-    stretch.reserve(4096 * recordBytes);
-    for (const std::uint32_t i : order) {
-      stretch.append(records.data() + i * recordBytes, recordBytes);
-      if (stretch.size() >= 4096 * recordBytes) {
-        out.append(stretch);
-        stretch.clear();
-      }
-    }
-    out.append(stretch);
+    for (const std::uint32_t i : order) out.append(records.data() + i * recordBytes, recordBytes);
     try {
       out.commit();
     } catch (const PlatformError& e) {

@@ -21,12 +21,6 @@ constexpr std::int64_t longestReadable = 32767;
 
 }  // namespace
 
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string readNoteFile(const std::string& directory, std::string_view noteFile) {
   const std::string name = trimRight(std::string(noteFile));
   if (!isNoteFileName(name) || !isPlainName(name)) return {};

@@ -8,9 +8,6 @@
 
 namespace wren::contacts {
 
-// The directory part of a path, "." for a plain name: where a card file's notes live.
-std::string directoryOf(const std::string& path);
-
 // The note text of a card whose noteFile field holds this name, from the card file's
 // directory; empty when the name is not one the notepad makes, or the file is missing, not a
 // plain file, or longer than the notepad opens.

@@ -74,8 +74,11 @@ bool SourceText::next(std::string_view& line) {
     any = true;
     const char* const from = buffer_.get() + at_;
     const char* const end = buffer_.get() + size_;
-    const char* const stop =
-        std::find_if(from, end, [](char c) { return c == '\n' || c == '\r'; });
+    // A line ends at the first LF or CR; both searches run as vector code.
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+    const char* const cr = static_cast<const char*>(
+        std::memchr(from, '\r', static_cast<std::size_t>((lf != nullptr ? lf : end) - from)));
+    const char* const stop = cr != nullptr ? cr : lf != nullptr ? lf : end;
     const std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - from),
                                                    longestLine_ - std::min(longestLine_, line_.size()));
     if (keep < static_cast<std::size_t>(stop - from)) cut_ = true;

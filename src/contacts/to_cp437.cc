@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <unordered_map>
@@ -23,6 +24,35 @@ bool isWordPart(UChar32 c) {
 
 }  // namespace
 
+// Accented Latin letters the code page has, the common case after plain ASCII: characters
+// below U+0300 are never marks and never change under composition, so when each has a
+// byte they are stored without going through ICU. False when the text needs more.
+template <typename ByteOf>
+bool directlyWith(std::string_view utf8, std::string& out, ByteOf byteOf) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += isControl(c) ? ' ' : static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // Two-byte forms reach up to U+07FF; below U+0300 the lead byte is at most 0xCB.
+    if (c < 0xC2 || c > 0xCB || i + 1 >= utf8.size()) return false;
+    const auto d = static_cast<unsigned char>(utf8[i + 1]);
+    if ((d & 0xC0) != 0x80) return false;
+    const auto cp = static_cast<UChar32>(((c & 0x1F) << 6) | (d & 0x3F));
+    if (isControl(cp)) {
+      out += ' ';
+    } else {
+      const int b = byteOf(cp);
+      if (b < 0) return false;
+      out += static_cast<char>(b);
+    }
+    i += 2;
+  }
+  return true;
+}
+
 struct Cp437Writer::Icu {
   std::unique_ptr<icu::Transliterator> toLatin;
   std::unique_ptr<icu::Transliterator> toAscii;
@@ -30,6 +60,8 @@ struct Cp437Writer::Icu {
   // The code page's byte for each code point asked about, or -1: the table in platform is
   // searched, which a name full of accents would otherwise do again and again.
   std::unordered_map<UChar32, int> bytes;
+
+  void makeTransliterators();
 
   int byteOf(UChar32 c) {
     if (c >= 0x20 && c < 0x7F) return c;
@@ -43,31 +75,37 @@ struct Cp437Writer::Icu {
 
 Cp437Writer::Cp437Writer() : icu_(std::make_unique<Icu>()) {
   UErrorCode status = U_ZERO_ERROR;
-  icu_->toLatin.reset(icu::Transliterator::createInstance("Russian-Latin/BGN; Any-Latin", UTRANS_FORWARD, status));
-  if (U_FAILURE(status)) throw std::runtime_error("no transliteration to Latin letters");
-  icu_->toAscii.reset(icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status));
-  if (U_FAILURE(status)) throw std::runtime_error("no transliteration to plain letters");
   icu_->composed = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status)) throw std::runtime_error("no Unicode normalisation");
+}
+
+void Cp437Writer::Icu::makeTransliterators() {
+  // Built at the first word that needs them: they take a while, and most sources never do.
+  if (toLatin) return;
+  UErrorCode status = U_ZERO_ERROR;
+  toLatin.reset(icu::Transliterator::createInstance("Russian-Latin/BGN; Any-Latin", UTRANS_FORWARD, status));
+  if (U_FAILURE(status)) throw std::runtime_error("no transliteration to Latin letters");
+  toAscii.reset(icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status));
+  if (U_FAILURE(status)) throw std::runtime_error("no transliteration to plain letters");
 }
 
 Cp437Writer::~Cp437Writer() = default;
 
 std::string Cp437Writer::convert(std::string_view utf8, int& transliterated) {
+  // Most text is printable ASCII, the same in both sets.
+  if (std::all_of(utf8.begin(), utf8.end(),
+                  [](char c) { return static_cast<unsigned char>(c) - 0x20u < 0x5Fu; }))
+    return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
-  bool plain = true;
-  for (const char c : utf8) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x80) {
-      plain = false;
-      break;
-    }
-    out += isControl(b) ? ' ' : c;
+  if (std::all_of(utf8.begin(), utf8.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (const char c : utf8) out += isControl(static_cast<unsigned char>(c)) ? ' ' : c;
+    return out;
   }
-  if (plain) return out;
-
+  if (directlyWith(utf8, out, [this](UChar32 cp) { return icu_->byteOf(cp); })) return out;
   out.clear();
+
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
@@ -101,6 +139,7 @@ std::string Cp437Writer::convert(std::string_view utf8, int& transliterated) {
       at = end;
       continue;
     }
+    icu_->makeTransliterators();
     icu::UnicodeString piece(text, at, end - at);
     const icu::UnicodeString before(piece);
     icu_->toLatin->transliterate(piece);

@@ -1,6 +1,7 @@
 #include "contacts/vcard_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "contacts/text_encoding.h"
@@ -23,67 +24,68 @@ bool same(std::string_view a, std::string_view b) {
 }
 
 bool contains(std::string_view text, std::string_view word) {
-  if (word.size() > text.size()) return false;
+  if (word.empty()) return true;
+  const char first = lowerAsciiByte(word[0]);
   for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
-    if (same(text.substr(i, word.size()), word)) return true;
+    if (lowerAsciiByte(text[i]) == first && same(text.substr(i, word.size()), word)) return true;
   return false;
 }
 
-struct Param {
-  std::string_view name;  // empty for a bare value of 2.1, such as HOME or QUOTED-PRINTABLE
-  std::string_view value;
-};
-
-struct Property {
-  std::string_view group;
-  std::string_view name;
-  std::vector<Param> params;
-  std::string_view value;
-
-  // Whether a TYPE (or a bare 2.1 parameter) lists the word.
-  bool hasType(std::string_view word) const {
-    for (const Param& p : params) {
-      if (!p.name.empty() && !same(p.name, "TYPE")) continue;
-      std::string_view list = p.value;
-      while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        std::string_view item = list.substr(0, comma);
-        if (same(item, word)) return true;
-        if (comma == std::string_view::npos) break;
-        list.remove_prefix(comma + 1);
-      }
-    }
-    return false;
-  }
-  std::string_view param(std::string_view wanted) const {
-    for (const Param& p : params)
-      if (same(p.name, wanted)) return p.value;
-    return {};
-  }
-  bool has(std::string_view wanted) const {
-    return std::any_of(params.begin(), params.end(),
-                       [&](const Param& p) { return same(p.name, wanted); });
-  }
-};
+using Param = VCardParam;
+using Property = VCardProperty;
 
 std::string_view unquoted(std::string_view v) {
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
   return v;
 }
 
+constexpr std::pair<std::string_view, unsigned> knownTypes[] = {
+    {"voice", typeVoice},           {"cell", typeCell},          {"fax", typeFax},
+    {"pref", typePreferred},        {"pager", typePager},        {"textphone", typePager},
+    {"home", typeHome},             {"quoted-printable", quotedPrintable},
+    {"base64", binaryValue},
+};
+
+// Adds the bits a parameter gives: TYPE lists and the bare words of 2.1, ENCODING, PREF.
+void noteTypes(Property& p, const Param& param) {
+  if (param.name.empty() || same(param.name, "TYPE")) {
+    std::string_view list = param.value;
+    while (!list.empty()) {
+      const std::size_t comma = list.find(',');
+      const std::string_view item = list.substr(0, comma);
+      for (const auto& [word, bit] : knownTypes)
+        if (same(item, word)) p.types |= bit;
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+  } else if (same(param.name, "ENCODING")) {
+    if (same(param.value, "QUOTED-PRINTABLE")) p.types |= quotedPrintable;
+    if (same(param.value, "BASE64") || same(param.value, "B")) p.types |= binaryValue;
+  } else if (same(param.name, "PREF")) {
+    p.types |= typePreferred;
+  }
+}
+
 // [group.]name[;param...]:value, with parameter values that may be quoted.
 bool parseProperty(std::string_view line, Property& p) {
   p.params.clear();
-  std::size_t colon = std::string_view::npos;
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    else if (line[i] == ':' && !quoted) {
-      colon = i;
-      break;
-    }
-  }
+  p.types = 0;
+  std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return false;
+  // Quotes before the first colon may hide it inside a parameter value.
+  if (line.substr(0, colon).find('"') != std::string_view::npos) {
+    colon = std::string_view::npos;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '"') {
+        quoted = !quoted;
+      } else if (line[i] == ':' && !quoted) {
+        colon = i;
+        break;
+      }
+    }
+    if (colon == std::string_view::npos) return false;
+  }
   std::string_view head = line.substr(0, colon);
   p.value = line.substr(colon + 1);
   const std::size_t semi = head.find(';');
@@ -108,23 +110,20 @@ bool parseProperty(std::string_view line, Property& p) {
       p.params.push_back(Param{{}, item});
     else
       p.params.push_back(Param{item.substr(0, eq), unquoted(item.substr(eq + 1))});
+    noteTypes(p, p.params.back());
     if (end >= rest.size()) break;
     rest.remove_prefix(end + 1);
   }
   return true;
 }
 
-bool isQuotedPrintable(const Property& p) {
-  return same(p.param("ENCODING"), "QUOTED-PRINTABLE") || p.hasType("QUOTED-PRINTABLE");
-}
+bool isQuotedPrintable(const Property& p) { return (p.types & quotedPrintable) != 0; }
 
-bool isBinary(const Property& p) {
-  const std::string_view e = p.param("ENCODING");
-  return same(e, "BASE64") || same(e, "B") || p.hasType("BASE64");
-}
+bool isBinary(const Property& p) { return (p.types & binaryValue) != 0; }
 
 // Line ends of any kind inside a value become one line break.
 std::string withLineBreaks(std::string text) {
+  if (text.find('\r') == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -138,9 +137,13 @@ std::string withLineBreaks(std::string text) {
   return out;
 }
 
-// The backslash escapes of text values; one that means nothing keeps its backslash.
-std::string unescaped(std::string_view v) {
-  std::string out;
+// The backslash escapes of text values into out; one that means nothing keeps its backslash.
+void unescapeInto(std::string& out, std::string_view v) {
+  if (v.find('\\') == std::string_view::npos) {
+    out.assign(v);
+    return;
+  }
+  out.clear();
   out.reserve(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (v[i] != '\\' || i + 1 == v.size()) {
@@ -158,59 +161,97 @@ std::string unescaped(std::string_view v) {
     }
     ++i;
   }
+}
+
+std::string unescaped(std::string_view v) {
+  std::string out;
+  unescapeInto(out, v);
   return out;
 }
 
-// The components of a structured value, split at semicolons that are not escaped.
-std::vector<std::string> components(std::string_view v) {
-  std::vector<std::string> parts;
+// The components of a structured value, split at semicolons that are not escaped; those past
+// the last that fits are left out.
+constexpr std::size_t mostComponents = 7;
+using Components = std::array<std::string_view, mostComponents>;
+
+Components components(std::string_view v) {
+  Components parts{};
+  std::size_t n = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; i <= v.size(); ++i) {
+  for (std::size_t i = 0; i <= v.size() && n < mostComponents; ++i) {
     if (i < v.size() && v[i] == '\\') {
       ++i;
       continue;
     }
     if (i == v.size() || v[i] == ';') {
-      parts.push_back(unescaped(v.substr(start, i - start)));
+      parts[n++] = v.substr(start, std::min(i, v.size()) - start);
       start = i + 1;
     }
   }
   return parts;
 }
 
-std::string part(const std::vector<std::string>& parts, std::size_t i) {
-  return i < parts.size() ? parts[i] : std::string();
+std::string part(const Components& parts, std::size_t i) { return unescaped(parts[i]); }
+
+// What a card's lines say besides its contact: the groups of its numbers and addresses,
+// for the labels the groups give them.
+// The properties the reader acts on.
+enum class Known { other, begin, end, agent, fn, n, org, tel, adr, note, noteLine, label };
+
+Known knownName(std::string_view name) {
+  static constexpr std::pair<std::string_view, Known> names[] = {
+      {"BEGIN", Known::begin}, {"END", Known::end},   {"AGENT", Known::agent},
+      {"FN", Known::fn},       {"N", Known::n},       {"ORG", Known::org},
+      {"TEL", Known::tel},     {"ADR", Known::adr},   {"NOTE", Known::note},
+      {noteLineProperty, Known::noteLine},            {"X-ABLABEL", Known::label},
+  };
+  for (const auto& [text, known] : names)
+    if (same(name, text)) return known;
+  return Known::other;
+}
+
+// How a TEL's types rank it: fax only when it is not a voice number as well.
+PhoneRank rankOf(const Property& p) {
+  const bool voice = (p.types & (typeVoice | typeCell)) != 0;
+  if ((p.types & typeFax) != 0 && !voice) return PhoneRank::fax;
+  if ((p.types & typePreferred) != 0) return PhoneRank::preferred;
+  if ((p.types & typePager) != 0 && !voice) return PhoneRank::other;
+  return PhoneRank::voice;
 }
 
 struct Pending {
-  Contact contact;
-  // The group of each number and address, for the labels a group gives them.
-  std::vector<std::string> phoneGroups;
-  std::vector<std::string> addressGroups;
-  std::map<std::string, std::string> labels;
+  explicit Pending(Contact& c) : contact(c) {}
+  Contact& contact;
+  std::vector<std::pair<std::size_t, std::string>> phoneGroups;
+  std::vector<std::pair<std::size_t, std::string>> addressGroups;
+  std::map<std::string, std::string, std::less<>> labels;
   bool haveName = false, haveStructuredName = false, haveNote = false, haveOrganization = false;
 };
 
-void finish(Pending& pending, Contact& out) {
+void finish(Pending& pending) {
   Contact& c = pending.contact;
-  for (std::size_t i = 0; i < c.phones.size(); ++i) {
-    const auto label = pending.labels.find(pending.phoneGroups[i]);
-    if (pending.phoneGroups[i].empty() || label == pending.labels.end()) continue;
+  for (const auto& [i, group] : pending.phoneGroups) {
+    const auto label = pending.labels.find(group);
+    if (label == pending.labels.end()) continue;
     if (contains(label->second, "fax"))
       c.phones[i].rank = PhoneRank::fax;
     else if (contains(label->second, "pager") || contains(label->second, "other"))
       c.phones[i].rank = PhoneRank::other;
   }
-  for (std::size_t i = 0; i < c.addresses.size(); ++i) {
-    const auto label = pending.labels.find(pending.addressGroups[i]);
-    if (!pending.addressGroups[i].empty() && label != pending.labels.end() &&
-        contains(label->second, "home"))
+  for (const auto& [i, group] : pending.addressGroups) {
+    const auto label = pending.labels.find(group);
+    if (label != pending.labels.end() && contains(label->second, "home"))
       c.addresses[i].home = true;
   }
-  out = std::move(c);
 }
 
 }  // namespace
+
+std::string_view VCardProperty::param(std::string_view wanted) const {
+  for (const VCardParam& p : params)
+    if (same(p.name, wanted)) return p.value;
+  return {};
+}
 
 bool VCardReader::nextLogical() {
   std::string_view line;
@@ -230,13 +271,14 @@ bool VCardReader::nextLogical() {
   haveAhead_ = false;
   // Quoted-printable values of 2.1 go on after a "=" at the line's end, without the leading
   // blank of folding.
-  const std::size_t colon = logical_.find(':');
-  const bool printable =
-      colon != std::string::npos && contains(std::string_view(logical_).substr(0, colon),
-                                             "QUOTED-PRINTABLE");
+  const auto printable = [this] {
+    const std::size_t colon = logical_.find(':');
+    return colon != std::string::npos &&
+           contains(std::string_view(logical_).substr(0, colon), "QUOTED-PRINTABLE");
+  };
   while (source_.next(line)) {
     const bool folded = !line.empty() && (line[0] == ' ' || line[0] == '\t');
-    const bool softBreak = printable && !logical_.empty() && logical_.back() == '=';
+    const bool softBreak = !logical_.empty() && logical_.back() == '=' && printable();
     if (!folded && !softBreak) {
       ahead_.assign(line);
       aheadLine_ = source_.lineNumber();
@@ -257,31 +299,35 @@ bool VCardReader::nextLogical() {
 }
 
 bool VCardReader::next(Contact& contact) {
-  Pending pending;
+  contact.reset();
+  Pending pending(contact);
   bool inCard = false;
   int depth = 0;
   bool afterEmptyAgent = false;
-  Property p;
+  Property& p = property_;
   while (resumeBegin_ || nextLogical()) {
     if (resumeBegin_) {
       // The card before ended without its END: this BEGIN starts the next one.
       resumeBegin_ = false;
       inCard = true;
-      pending.contact.line = resumeLine_;
+      contact.line = resumeLine_;
       continue;
     }
     const std::string_view line = logical_;
-    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    if (line.find('\0') != std::string_view::npos || !parseProperty(line, p)) {
+    if (line.empty() || ((line[0] == ' ' || line[0] == '\t') &&
+                         line.find_first_not_of(" \t") == std::string_view::npos))
+      continue;
+    if (!parseProperty(line, p)) {
       report_.add(logicalLine_);
       continue;
     }
-    const bool isBegin = same(p.name, "BEGIN") && same(p.value, "VCARD");
-    const bool isEnd = same(p.name, "END") && same(p.value, "VCARD");
+    const Known known = knownName(p.name);
+    const bool isBegin = known == Known::begin && same(p.value, "VCARD");
+    const bool isEnd = known == Known::end && same(p.value, "VCARD");
     if (!inCard) {
       if (isBegin) {
         inCard = true;
-        pending.contact.line = logicalLine_;
+        contact.line = logicalLine_;
       } else {
         report_.add(logicalLine_);
       }
@@ -292,10 +338,10 @@ bool VCardReader::next(Contact& contact) {
         ++depth;
         continue;
       }
-      report_.add(pending.contact.line);
+      report_.add(contact.line);
       resumeBegin_ = true;
       resumeLine_ = logicalLine_;
-      finish(pending, contact);
+      finish(pending);
       return true;
     }
     if (isEnd) {
@@ -303,60 +349,65 @@ bool VCardReader::next(Contact& contact) {
         --depth;
         continue;
       }
-      finish(pending, contact);
+      finish(pending);
       return true;
     }
     if (depth > 0) continue;
-    afterEmptyAgent = same(p.name, "AGENT") && p.value.empty();
-
-    const bool wanted = same(p.name, "FN") || same(p.name, "N") || same(p.name, "TEL") ||
-                        same(p.name, "ADR") || same(p.name, "NOTE") || same(p.name, "ORG") ||
-                        same(p.name, "X-ABLABEL") || same(p.name, noteLineProperty);
-    if (!wanted) continue;
+    afterEmptyAgent = known == Known::agent && p.value.empty();
+    if (known == Known::other || known == Known::agent || known == Known::begin ||
+        known == Known::end)
+      continue;
     if (logicalCut_ || isBinary(p)) {
       report_.add(logicalLine_);
       continue;
     }
-    std::string bytes = isQuotedPrintable(p) ? decodeQuotedPrintable(p.value) : std::string(p.value);
-    std::string text;
-    const std::string_view charset = p.param("CHARSET");
-    const bool clean = charset.empty() ? asUtf8(bytes, text) : charsetToUtf8(bytes, charset, text);
-    if (!clean) report_.add(logicalLine_);
-    text = withLineBreaks(std::move(text));
-    Contact& c = pending.contact;
+    // The value as UTF-8 with its line breaks as LF; most values are already so, and are
+    // taken where they lie.
+    std::string_view raw = p.value;
+    if (isQuotedPrintable(p)) {
+      bytes_ = decodeQuotedPrintable(raw);
+      raw = bytes_;
+    }
+    const std::string_view charset = p.params.empty() ? std::string_view() : p.param("CHARSET");
+    std::string_view text = raw;
+    const bool ascii = std::all_of(raw.begin(), raw.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!charset.empty() || (!ascii && !isValidUtf8(raw))) {
+      const bool clean = charset.empty() ? asUtf8(raw, text_) : charsetToUtf8(raw, charset, text_);
+      if (!clean) report_.add(logicalLine_);
+      text = text_;
+    }
+    if (text.find('\r') != std::string_view::npos) {
+      text_ = withLineBreaks(std::string(text));
+      text = text_;
+    }
 
-    if (same(p.name, "FN")) {
-      if (!pending.haveName) c.formattedName = unescaped(text);
+    if (known == Known::fn) {
+      if (!pending.haveName) unescapeInto(contact.formattedName, text);
       pending.haveName = true;
-    } else if (same(p.name, "N")) {
+    } else if (known == Known::n) {
       if (!pending.haveStructuredName) {
         const auto parts = components(text);
-        c.familyName = part(parts, 0);
-        c.givenName = part(parts, 1);
+        contact.familyName = part(parts, 0);
+        contact.givenName = part(parts, 1);
       }
       pending.haveStructuredName = true;
-    } else if (same(p.name, "ORG")) {
-      if (!pending.haveOrganization) c.organization = part(components(text), 0);
+    } else if (known == Known::org) {
+      if (!pending.haveOrganization) contact.organization = part(components(text), 0);
       pending.haveOrganization = true;
-    } else if (same(p.name, "TEL")) {
-      if (c.phones.size() >= mostPhones) continue;
-      Phone phone;
-      phone.number = unescaped(text);
+    } else if (known == Known::tel) {
+      if (contact.phones.size() >= mostPhones) continue;
+      Phone& phone = contact.phones.emplace_back();
+      unescapeInto(phone.number, text);
       if (phone.number.size() >= 4 && same(std::string_view(phone.number).substr(0, 4), "tel:"))
         phone.number.erase(0, 4);
-      const bool voice = p.hasType("voice") || p.hasType("cell");
-      if (p.hasType("fax") && !voice)
-        phone.rank = PhoneRank::fax;
-      else if (p.hasType("pref") || p.has("PREF"))
-        phone.rank = PhoneRank::preferred;
-      else if ((p.hasType("pager") || p.hasType("textphone")) && !voice)
-        phone.rank = PhoneRank::other;
-      c.phones.push_back(std::move(phone));
-      pending.phoneGroups.emplace_back(p.group);
-    } else if (same(p.name, "ADR")) {
-      if (c.addresses.size() >= mostAddresses) continue;
+      phone.rank = rankOf(p);
+      if (!p.group.empty())
+        pending.phoneGroups.emplace_back(contact.phones.size() - 1, std::string(p.group));
+    } else if (known == Known::adr) {
+      if (contact.addresses.size() >= mostAddresses) continue;
       const auto parts = components(text);
-      Address a;
+      Address& a = contact.addresses.emplace_back();
       a.street = part(parts, 2);
       const std::string extended = part(parts, 1);
       if (a.street.empty()) a.street = part(parts, 0);
@@ -364,22 +415,22 @@ bool VCardReader::next(Contact& contact) {
       a.city = part(parts, 3);
       a.state = part(parts, 4);
       a.zip = part(parts, 5);
-      a.home = p.hasType("home");
-      c.addresses.push_back(std::move(a));
-      pending.addressGroups.emplace_back(p.group);
-    } else if (same(p.name, "NOTE")) {
-      if (!pending.haveNote) c.note = unescaped(text);
+      a.home = (p.types & typeHome) != 0;
+      if (!p.group.empty())
+        pending.addressGroups.emplace_back(contact.addresses.size() - 1, std::string(p.group));
+    } else if (known == Known::note) {
+      if (!pending.haveNote) unescapeInto(contact.note, text);
       pending.haveNote = true;
-    } else if (same(p.name, noteLineProperty)) {
-      c.noteLine = unescaped(text);
-    } else if (same(p.name, "X-ABLABEL") && !p.group.empty()) {
+    } else if (known == Known::noteLine) {
+      contact.noteLine = unescaped(text);
+    } else if (known == Known::label && !p.group.empty()) {
       pending.labels[std::string(p.group)] = unescaped(text);
     }
   }
   if (!inCard) return false;
   // The source ended inside a card: what it gave is taken, and the card reported.
-  report_.add(pending.contact.line);
-  finish(pending, contact);
+  report_.add(contact.line);
+  finish(pending);
   return true;
 }
 

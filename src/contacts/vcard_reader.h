@@ -16,6 +16,36 @@ namespace wren::contacts {
 // with a note file comes back as it went out.
 inline constexpr std::string_view noteLineProperty = "X-WRENFOLD-NOTE-LINE";
 
+enum VCardType : unsigned {
+  typeVoice = 1,
+  typeCell = 2,
+  typeFax = 4,
+  typePreferred = 8,
+  typePager = 16,
+  typeHome = 32,
+  quotedPrintable = 64,
+  binaryValue = 128,
+};
+
+// A content line taken apart: [group.]name[;param...]:value, all pointing into the line.
+struct VCardParam {
+  std::string_view name;  // empty for a bare value of 2.1, such as HOME or QUOTED-PRINTABLE
+  std::string_view value;
+};
+
+struct VCardProperty {
+  std::string_view group;
+  std::string_view name;
+  std::vector<VCardParam> params;
+  std::string_view value;
+  // The TYPE words (and bare words of 2.1) the reader knows, and the encoding, as bits of
+  // VCardType, found once as the line is taken apart.
+  unsigned types = 0;
+
+  // The value of the named parameter, empty when there is none.
+  std::string_view param(std::string_view wanted) const;
+};
+
 class VCardReader {
  public:
   VCardReader(SourceText& source, LineReport& report) : source_(source), report_(report) {}
@@ -39,6 +69,10 @@ class VCardReader {
   bool aheadCut_ = false;
   bool haveAhead_ = false;
   bool started_ = false;
+  // Kept from line to line, so that their room is reused.
+  VCardProperty property_;
+  std::string bytes_;
+  std::string text_;
   // A BEGIN found inside a card that never ended, to start the next call with.
   bool resumeBegin_ = false;
   int resumeLine_ = 0;

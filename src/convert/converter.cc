@@ -127,10 +127,8 @@ std::int64_t convertCardFile(Host& host) {
     return convertRecords(host, conversionFilesFor(typed));
   } catch (const PlatformError& e) {
     if (e.number() != err::fileNotFound) throw;
-    // Said where the count would have stood, long enough to be read before the program ends.
+    // Said where the count would have stood; the last screen stays after the program ends.
     putText(video, 3, 1, "FILE NOT FOUND");
-    host.flush();
-    host.pause(3);
     throw;
   }
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/ascii.h"
+#include "platform/error.h"
 #include "platform/files.h"
 #include "screen/primitives.h"
 
@@ -46,6 +47,15 @@ std::string recoverCardFile(const std::string& cardFileName) {
 void openCardFileRecovering(Program& program) {
   const std::string recovered = recoverCardFile(program.cardFileName);
   program.cardFile.open(program.cardFileName);
+  // A rewrite stopped before its rename leaves its new file behind; the card file's name
+  // still holds the whole old one, so the leftover is never the only copy of anything.
+  const std::string leftover = program.cardFile.name() + ".$$$";
+  if (isRegularFile(leftover)) {
+    try {
+      removeFile(leftover);
+    } catch (const PlatformError&) {
+    }
+  }
   if (!recovered.empty()) {
     const std::size_t slash = recovered.rfind('/');
     const std::string shown = upperAscii(recovered.substr(slash == std::string::npos ? 0 : slash + 1));

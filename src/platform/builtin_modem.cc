@@ -1,7 +1,6 @@
 #include "platform/builtin_modem.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace wren {
 
@@ -23,7 +22,6 @@ bool looksLikeTelnet(std::string_view first) {
 
 void BuiltInModem::write(std::string_view bytes, double now) {
   modem_.fromProgram(bytes, now);
-  received_ += modem_.takeToProgram();
   service(now);
 }
 
@@ -124,18 +122,20 @@ void BuiltInModem::receive() {
   }
 }
 
+void BuiltInModem::settle(double now) {
+  received_ += modem_.takeToProgram();
+  takeRequests(now);
+}
+
 void BuiltInModem::service(double now) {
   modem_.tick(now);
-  received_ += modem_.takeToProgram();
-  takeRequests(now);
+  settle(now);
   reportOutcome(now);
-  received_ += modem_.takeToProgram();
-  takeRequests(now);
+  settle(now);
   sendToRemote();
   line_.flush();
   receive();
-  received_ += modem_.takeToProgram();
-  takeRequests(now);
+  settle(now);
 }
 
 double BuiltInModem::watch(std::vector<pollfd>& fds, double now) const {

@@ -44,6 +44,8 @@ class BuiltInModem {
 
  private:
   enum class Telnet { undecided, on, off };
+  // Takes what the modem said to the program and carries out what it asked for.
+  void settle(double now);
   void takeRequests(double now);
   void reportOutcome(double now);
   void sendToRemote();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -115,14 +116,13 @@ void removeFileIfExists(const std::string& name) {
   if (::unlink(real.c_str()) != 0 && errno != ENOENT) throwErrno("delete", real);
 }
 
-namespace {
-
-// The directory a file name lies in, for flushing the directory entry after a rename.
 std::string directoryOf(const std::string& name) {
   const std::size_t slash = name.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : name.substr(0, slash);
 }
+
+namespace {
 
 void syncDirectoryOf(const std::string& name) {
   const std::string dir = directoryOf(name);
@@ -140,10 +140,34 @@ void syncDirectoryOf(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The file a replacement goes to: through a symbolic link to a regular file, the file itself,
+// so that the link stays and leads to the new contents. A link to anything else (a device)
+// is replaced as a name of its own.
+std::string replacedFile(const std::string& name) {
+  const std::string real = resolveName(name);
+  struct stat st;
+  if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return real;
+  char* resolved = ::realpath(real.c_str(), nullptr);
+  if (resolved == nullptr) return real;
+  const std::string found = resolved;
+  std::free(resolved);
+  return ::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? found : real;
+}
+
+}  // namespace
+
 FileReplacement::FileReplacement(const std::string& target, const std::string& temporary)
-    : target_(resolveName(target)),
-      temporary_(temporary.empty() ? target_ + ".$$$" : temporary) {
-  file_.open(temporary_, O_WRONLY | O_CREAT | O_TRUNC);
+    : target_(replacedFile(target)),
+      // Beside the file replaced: a rename does not cross file systems.
+      temporary_(temporary.empty() || target_ != resolveName(target) ? target_ + ".$$$"
+                                                                     : temporary) {
+  // Whatever has the name goes first and the file is made new: a link of that name (put
+  // there by anyone) must not lead the write to another file.
+  refuseAfterCrash();
+  ::unlink(temporary_.c_str());
+  file_.open(temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
   // The new file keeps the old one's permissions.
   struct stat st;
   if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))

@@ -37,6 +37,8 @@ void removeFile(const std::string& name);
 void removeFileIfExists(const std::string& name);
 // Plain names of the regular files in the current directory.
 std::vector<std::string> listDirectory();
+// The directory a file name lies in: "." for a plain name.
+std::string directoryOf(const std::string& name);
 
 // An open file descriptor, closed with the object.
 class FileHandle {
@@ -193,7 +195,8 @@ class RecordFile {
 class FileReplacement {
  public:
   // temporary names the file written meanwhile; by default the target's name + ".$$$". A file
-  // of that name is replaced.
+  // of that name is replaced. A target that is a symbolic link to a regular file stands for
+  // that file: the new file goes beside it (named by the default) and the link stays.
   explicit FileReplacement(const std::string& target, const std::string& temporary = {});
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;

@@ -237,11 +237,13 @@ SerialPort::Line SerialPort::lineFor(int port, std::string* devicePath) {
 }
 
 double SerialPort::now() {
-  if (!clock_) {
+  // A real clock's time of day jumps with the system's time (summer time, a set clock); the
+  // modem's timers want the steady clock then. A simulated one is what tests move.
+  if (!clock_ || !clock_->isSimulated()) {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
   }
-  // The time of day starts again at midnight; the modem's timers want time that only grows.
+  // The time of day starts again at midnight; the timers want time that only grows.
   const double t = clock_->timeOfDay();
   if (lastTimeOfDay_ >= 0 && t < lastTimeOfDay_ - 43200) days_ += 86400;
   lastTimeOfDay_ = t;

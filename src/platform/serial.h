@@ -76,8 +76,8 @@ class SerialPort : public WakeSource {
   SerialPort& operator=(const SerialPort&) = delete;
   ~SerialPort() override;
 
-  // The time the built-in modem keeps (dial results, the guard time): the host's clock, so
-  // that a simulated clock moves it too. Without one, the steady clock.
+  // The time the built-in modem keeps (dial results, the guard time): a simulated clock's, so
+  // that a test moves it; otherwise the steady clock.
   void setClock(const Clock* clock) { clock_ = clock; }
 
   // Opens the port (an open port is closed first). The built-in modem always opens, and a call

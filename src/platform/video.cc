@@ -59,12 +59,42 @@ void VideoMemory::putGlyph(std::uint8_t ch) {
 }
 
 void VideoMemory::print(std::string_view bytes) {
-  for (char c : bytes) putGlyph(static_cast<std::uint8_t>(c));
+  // Glyphs go in a row at a time: received text is mostly long runs of them.
+  while (!bytes.empty()) {
+    settlePendingWrap();
+    const std::size_t room = static_cast<std::size_t>(screenCols - cursor_.col + 1);
+    const std::size_t take = std::min(room, bytes.size());
+    Cell* cell = &at(drawingPage_, cursor_.row, cursor_.col);
+    for (std::size_t i = 0; i < take; ++i)
+      cell[i] = Cell{static_cast<std::uint8_t>(bytes[i]), attribute_};
+    cursor_.col += static_cast<int>(take);
+    if (cursor_.col > screenCols) {
+      cursor_.col = screenCols;
+      wrapPending_ = true;
+    }
+    bytes.remove_prefix(take);
+  }
 }
 
+namespace {
+
+// The bytes that printControl acts on rather than showing as glyphs.
+constexpr bool isControl(std::uint8_t b) {
+  return (b >= 7 && b <= 13) || (b >= 28 && b <= 31);
+}
+
+}  // namespace
+
 void VideoMemory::printControl(std::string_view bytes) {
-  for (char c : bytes) {
-    auto b = static_cast<std::uint8_t>(c);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (!isControl(b)) {
+      std::size_t end = i + 1;
+      while (end < bytes.size() && !isControl(static_cast<std::uint8_t>(bytes[end]))) ++end;
+      print(bytes.substr(i, end - i));
+      i = end - 1;
+      continue;
+    }
     switch (b) {
       case 7:
         ++bells_;

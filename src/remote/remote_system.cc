@@ -337,9 +337,11 @@ void RemoteSystem::menuKey(RemoteSession& session, char key) {
     c.run(session);
     return;
   }
-  // Returns and line feeds that end a choice are no choice themselves.
-  if (key == '\r' || key == '\n' || key == '\0') return;
-  session.send("\r\nChoice: ");
+  // A line feed or NUL after a return is the end of a line, no key of its own. Anything else
+  // shows the whole menu again: a caller whose terminal swallowed the greeting (as one that
+  // waits after CONNECT does) presses Enter to see it.
+  if (key == '\n' || key == '\0') return;
+  session.showMenu();
 }
 
 void RemoteSystem::accept() {

@@ -46,9 +46,18 @@ void showCapturedScreen(Host& host, CaptureStore& store) {
 }
 
 void filterTerminalText(Host& host, std::string& text) {
-  std::replace(text.begin(), text.end(), '\b', '\x1d');
-  std::erase(text, '\n');
-  const auto formFeeds = std::erase(text, '\f');
+  // The three changes in one pass, since every received byte goes through here.
+  std::size_t formFeeds = 0;
+  char* out = text.data();
+  for (const char c : text) {
+    if (c == '\n') continue;
+    if (c == '\f') {
+      ++formFeeds;
+      continue;
+    }
+    *out++ = c == '\b' ? '\x1d' : c;
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
   for (std::size_t n = 0; n < formFeeds; ++n) {
     VideoMemory& video = host.video;
     video.scroll(video.drawingPage(), 1, 1, terminalRows, screenCols, 0, video.attribute());

@@ -64,6 +64,8 @@ Next calendar(Program& program, Key&) {
 }
 
 Next notePad(Program& program, Key&) {
+  // The note belongs to the current card, and without a card file there is none.
+  program.cardFile.requireOpen();
   openNotepad(program);
   return Next::dispatch;
 }

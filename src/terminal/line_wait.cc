@@ -2,6 +2,16 @@
 
 namespace wren {
 
-Key waitForKeyOrLine(Host& host) { return host.pollKey(); }
+namespace {
+
+// Long enough that an idle call costs nothing; the line's news ends the wait at once.
+constexpr double longestWait = 1.0;
+
+}  // namespace
+
+Key waitForKeyOrLine(Host& host) {
+  if (host.waitForKeyOrLine(longestWait) != Host::Woke::key) return Key::none();
+  return host.pollKey();
+}
 
 }  // namespace wren

@@ -5,7 +5,8 @@
 
 namespace wren {
 
-// A key if one comes within a short wait in the kernel, else none.
+// Sleeps in the kernel until a key comes or the line brings something (bytes, a change of
+// carrier); the key, or none for the line.
 Key waitForKeyOrLine(Host& host);
 
 }  // namespace wren

@@ -4,6 +4,7 @@
 #include "screen/line_input.h"
 #include "screen/primitives.h"
 #include "terminal/error_line.h"
+#include "terminal/terminal_box.h"
 
 namespace wren {
 
@@ -64,32 +65,25 @@ void loadMacros(Terminal& t) {
 
 void editMacros(Terminal& t) {
   Host& host = t.host;
-  const Cursor at = host.video.cursor();
-  host.video.showCursor(false);
-  CellImage under = makeCellImage(2 * 15 * 24);
-  getRegion(host, 3, 54, 17, 77, under);
-  putRegion(host, 3, 54, 17, 77, t.macrosBox);
-  for (;;) {
-    showMacros(t);
-    printAt(host, 16, 62, "  ", 12, 3);
-    host.video.locate(16, 62);
-    host.video.setCursorShape(6, 7);
-    host.video.showCursor(true);
-    const std::string chosen = readLine(host, 2);
-    if (chosen.empty()) break;
-    const int n = selection(chosen);
-    if (n == 0) continue;
-    setColour(host, 12, 1);
-    host.video.locate(n + 3, 61);
-    // A double quote would end the macro early when the file is read back.
-    t.macros[static_cast<std::size_t>(n - 1)] = readLine(host, 80, "\"");
-    runStep(t, [&] { writeWholeFile(macroFileName, formatMacroFile(t.macros)); });
-    assignMacros(host.keyboard, t.macros);
-  }
-  putRegion(host, 3, 54, 17, 77, under);
-  setColour(host, 15, 4);
-  host.video.locate(at.row, at.col);
-  host.video.showCursor(true);
+  withTerminalBox(host, 3, 17, t.macrosBox, [&] {
+    for (;;) {
+      showMacros(t);
+      printAt(host, 16, 62, "  ", 12, 3);
+      host.video.locate(16, 62);
+      host.video.setCursorShape(6, 7);
+      host.video.showCursor(true);
+      const std::string chosen = readLine(host, 2);
+      if (chosen.empty()) return;
+      const int n = selection(chosen);
+      if (n == 0) continue;
+      setColour(host, 12, 1);
+      host.video.locate(n + 3, 61);
+      // A double quote would end the macro early when the file is read back.
+      t.macros[static_cast<std::size_t>(n - 1)] = readLine(host, 80, "\"");
+      runStep(t, [&] { writeWholeFile(macroFileName, formatMacroFile(t.macros)); });
+      assignMacros(host.keyboard, t.macros);
+    }
+  });
 }
 
 }  // namespace wren

@@ -55,7 +55,10 @@ void sendFile(Terminal& t) { openTransferMenu(t, TransferDirection::send); }
 void receiveFile(Terminal& t) { openTransferMenu(t, TransferDirection::receive); }
 
 // Off line the shell leaves an empty area behind it; on line the call's text comes back.
-void shellOffLine(Terminal& t) { runOutsideCommand(t, ""); }
+void shellOffLine(Terminal& t) {
+  runOutsideCommand(t, "");
+  t.host.video.showCursor(true);
+}
 
 void shellOnLine(Terminal& t) {
   SavedTerminalArea saved = saveTerminalArea(t.host);
@@ -205,6 +208,24 @@ bool carrier(Terminal& t) {
   return on;
 }
 
+void receiveText(Terminal& t, std::string chunk) {
+  filterTerminalText(t.host, chunk);
+  writeToTerminal(t, chunk);
+  runStep(t, [&] { echoToPrinter(t, chunk); });
+  runStep(t, [&] { appendToLog(t, chunk == "\r" ? std::string("\r\n") : chunk); });
+}
+
+void receiveChunk(Terminal& t) { receiveText(t, readChunk(t)); }
+
+// What came after the line of the CONNECT result is the remote's first text (a greeting sent
+// as the call is answered arrives within the settling time); it is the call's, not the modem's.
+std::string afterConnectLine(const std::string& chunk) {
+  std::size_t end = chunk.find_first_of("\r\n", chunk.find("CONNECT"));
+  if (end == std::string::npos) return {};
+  if (chunk.compare(end, 2, "\r\n") == 0) ++end;
+  return chunk.substr(end + 1);
+}
+
 Mode dialling(Terminal& t) {
   Host& host = t.host;
   const Settings& settings = t.program.settings;
@@ -230,19 +251,12 @@ Mode dialling(Terminal& t) {
       setColour(host, 15, 4);
       host.video.locate(1, 1);
       host.video.showCursor(true);
+      receiveText(t, afterConnectLine(chunk));
       return Mode::onLine;
     }
     if (chunk.find("BUSY") != std::string::npos) return endOfCall(t, "BUSY");
     if (chunk.find("NO CARRIER") != std::string::npos) return endOfCall(t, "NO ANSWER");
   }
-}
-
-void receiveChunk(Terminal& t) {
-  std::string chunk = readChunk(t);
-  filterTerminalText(t.host, chunk);
-  writeToTerminal(t, chunk);
-  runStep(t, [&] { echoToPrinter(t, chunk); });
-  runStep(t, [&] { appendToLog(t, chunk == "\r" ? std::string("\r\n") : chunk); });
 }
 
 void typeKey(Terminal& t, Key key) {
@@ -266,13 +280,31 @@ Mode carrierLost(Terminal& t) {
   return Mode::offLine;
 }
 
+// A line that never pauses would keep the screen from being shown and the keys from being
+// read, since received text comes first; a few times a second both get a look that does not
+// wait.
+bool keyAmidText(Terminal& t) {
+  Host& host = t.host;
+  const double now = host.clock.timeOfDay();
+  if (t.lastLook < 0 || (now >= t.lastLook && now - t.lastLook < 0.04)) {
+    if (t.lastLook < 0) t.lastLook = now;
+    return false;
+  }
+  t.lastLook = now;
+  host.flush();
+  if (!host.keyboard.keyWaiting() && host.keySource)
+    host.keySource->fetch(host.keyboard, host.clock, 0);
+  return host.keyboard.keyWaiting();
+}
+
 Mode onLine(Terminal& t) {
   for (;;) {
     if (!carrier(t)) return carrierLost(t);
-    if (waiting(t) > 0) {
+    if (waiting(t) > 0 && !keyAmidText(t)) {
       receiveChunk(t);
       continue;
     }
+    t.lastLook = -1;
     const Key key = waitForKeyOrLine(t.host);
     if (key.isNone()) continue;
     if (const KeyCommand* command = find(onLineKeys, key)) {

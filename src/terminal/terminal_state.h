@@ -24,6 +24,9 @@ struct Terminal {
   FileHandle log;
 
   std::array<std::string, 12> macros;
+  // While text keeps arriving without a pause: when the screen was last shown and the keys
+  // looked at; below 0 when the line was quiet at the last pass.
+  double lastLook = -1;
   CellImage helpBox;
   CellImage macrosBox;
   // The highlighted row of the transfer menu (4 to 11), first from the protocol letter, then

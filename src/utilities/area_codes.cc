@@ -22,13 +22,13 @@ constexpr int longestSearch = 33;
 
 struct Browse {
   Program& program;
-  const AreaTable& table;
+  AreaTable& table;
   int topEntry = 1;
   int bottomEntry = 0;
   std::deque<Key> queue;
 
   Host& host() { return program.host; }
-  int n() const { return table.size(); }
+  int n() { return table.size(); }
 
   void printEntry(int entry, int row) {
     const std::string_view text = table.text(entry);
@@ -69,28 +69,20 @@ struct Browse {
   }
 };
 
-// Whether the search text occurs in the text; an empty search is found in any text that is
-// not empty, as the table's old lookups behaved.
-bool occursIn(std::string_view text, const std::string& search) {
-  return !text.empty() && text.find(search) != std::string_view::npos;
-}
-
 void stateSearch(Browse& b) {
   const std::string search = b.askName();
   scrollWindow(b.host(), 2, 2, 15, 79, 0, listAttribute);
-  for (int j = 1; j <= b.n(); ++j) {
-    std::string state = upperAscii(std::string(b.table.text(j).substr(0, 14)));
-    state.erase(state.find_last_not_of(' ') + 1);
-    if (!occursIn(state, search)) continue;
-    b.printEntry(j, 15);
-    printAt(b.host(), 15, 2, b.table.text(j).substr(0, 17), 14, 1);
-    setColour(b.host(), 11, 1);
-    b.bottomEntry = j;
-    b.topEntry = j - 13;
-    b.queue.assign(13, keys::down);
+  const int j = b.table.firstState(search);
+  if (j == 0) {
+    b.notFound();
     return;
   }
-  b.notFound();
+  b.printEntry(j, 15);
+  printAt(b.host(), 15, 2, b.table.text(j).substr(0, 17), 14, 1);
+  setColour(b.host(), 11, 1);
+  b.bottomEntry = j;
+  b.topEntry = j - 13;
+  b.queue.assign(13, keys::down);
 }
 
 void citySearch(Browse& b) {
@@ -98,15 +90,10 @@ void citySearch(Browse& b) {
   int count = 0;
   bool morePages = false;
   scrollWindow(b.host(), 2, 2, 15, 79, 0, listAttribute);
-  std::string upper;
-  for (int j = 1; j <= b.n(); ++j) {
+  for (const AreaTable::CityMatch& match : b.table.cityMatches(search)) {
+    const int j = match.entry;
     const std::string_view text = b.table.text(j);
-    if (text.size() < 26) continue;
-    upper.assign(text);
-    for (char& c : upper) c = upperAsciiByte(c);
-    if (!occursIn(std::string_view(upper).substr(25), search)) continue;
     ++count;
-    const std::size_t p = upper.find(search);
     if (count > rows) {
       count = 1;
       morePages = true;
@@ -122,8 +109,9 @@ void citySearch(Browse& b) {
     else
       printAt(b.host(), 15, 2, text.substr(0, 23));
     // The match is shown where it stands, within the window's width.
-    if (p < shownWidth)
-      printAt(b.host(), 15, static_cast<int>(p) + 2, std::string_view(search).substr(0, shownWidth - p));
+    const std::size_t p = match.position;
+    if (p <= shownWidth)
+      printAt(b.host(), 15, static_cast<int>(p) + 1, std::string_view(search).substr(0, shownWidth - p + 1));
     setColour(b.host(), 11, 1);
     b.bottomEntry = j;
     b.topEntry = j - 13;
@@ -149,7 +137,7 @@ void browseAreaCodes(Program& program) {
           " <\x18\x19> <PgUp> <PgDn> <Home> <End> <ESC>    City = <Alt-C>    State = <Alt-S> ",
           0, 3);
   host.flush();
-  const AreaTable table(readWholeFile(areaTableName));
+  AreaTable table(readWholeFile(areaTableName));
   printAt(host, 16, 2, std::string(78, ' '), 11, 1);
   Browse b{program, table, 1, 0, {}};
   host.video.showCursor(false);

@@ -14,22 +14,48 @@ class AreaTable {
   // Lines end at CR LF, CR or LF; the last line needs no end. Any byte may occur.
   explicit AreaTable(std::string text);
 
-  // Entries are numbered from 1.
-  int size() const { return static_cast<int>(entries_.size()); }
-  bool has(int entry) const { return entry >= 1 && entry <= size(); }
-  // From the entry's first byte to the end of its line.
+  // Entries are numbered from 1. The index is built only as far as it is asked for, so the
+  // first screen of a large table shows without a pass over all of it.
+  bool has(int entry) {
+    return entry >= 1 && (entry <= indexed() || indexUpTo(entry));
+  }
+  // The number of entries: the whole table is indexed.
+  int size() {
+    indexUpTo(-1);
+    return indexed();
+  }
+  // From the entry's first byte to the end of its line; the entry must exist (has()).
   std::string_view text(int entry) const {
     const Entry& e = entries_[static_cast<std::size_t>(entry - 1)];
     return std::string_view(text_).substr(e.start, e.end - e.start);
   }
+
+  // The entries whose text from its 26th character on holds `upper` (a text in upper case)
+  // when read in upper case, in order, with the position (from 1) of its first occurrence in
+  // the whole entry. An empty text is held by every entry of 26 characters or more.
+  struct CityMatch {
+    int entry;
+    std::size_t position;
+  };
+  std::vector<CityMatch> cityMatches(const std::string& upper);
+  // The first entry whose first 14 characters, in upper case and without trailing blanks,
+  // hold `upper`; 0 when none does. An empty text is held by any of them that is not blank.
+  int firstState(const std::string& upper);
 
  private:
   struct Entry {
     std::size_t start;
     std::size_t end;
   };
+  int indexed() const { return static_cast<int>(entries_.size()); }
+  // Indexes lines until `entry` entries exist (all of them for -1); whether it does.
+  bool indexUpTo(int entry);
+  const std::string& upperText();
+
   std::string text_;
+  std::string upper_;
   std::vector<Entry> entries_;
+  std::size_t scanned_ = 0;  // where the next line to index starts
 };
 
 }  // namespace wren

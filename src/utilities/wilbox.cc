@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/card_recovery.h"
 #include "core/main_screen.h"
 #include "platform/command_interpreter.h"
 #include "screen/card_form.h"
@@ -66,7 +67,7 @@ Next runShellCommand(Program& program, void (*refreshFileList)(Program&)) {
   // The other program may have rewritten the card file (a card tool run from the menu, say):
   // what we hold of it in memory is read again.
   if (program.cardFile.isOpen()) program.cardFile.close();
-  program.cardFile.open(program.cardFileName);
+  openCardFileRecovering(program);
   refreshFileList(program);
   drawCardForm(host);
   program.helpPanelShown = program.helpPanelShown ? 0 : 1;

@@ -278,7 +278,7 @@ TEST(NoCardFile, CardCommandsReportTheFailureAgainAndCreateFileWorks) {
     const std::vector<std::string> before = listDirectory();
     for (Key k : {keys::down, keys::end, keys::alt('a'), keys::alt('m'), keys::ctrl('d'),
                   keys::ctrl('e'), keys::tab, keys::alt('f'), keys::alt('n'), keys::alt('p'),
-                  keys::alt('q'), keys::alt('d')}) {
+                  keys::alt('q'), keys::alt('d'), keys::ctrl('n')}) {
       // Each run starts with the main screen, which reports the failure first.
       s.script.key(keys::enter).key(k).idle(0.1);
       s.run();

@@ -22,7 +22,7 @@ std::vector<MappedCard> readCsv(std::string_view text, LineReport& report, const
   CsvReader reader(source, report, map);
   std::string message;
   std::vector<MappedCard> cards;
-  if (!reader.start(message)) return cards;
+  if (reader.start(message) != CsvReader::Start::ready) return cards;
   Cp437Writer writer;
   MappingCounts counts;
   Contact contact;

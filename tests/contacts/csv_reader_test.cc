@@ -82,7 +82,7 @@ TEST(CsvReader, AMapGivesTheColumnsOfOtherExports) {
   ASSERT_TRUE(parseColumnMap("phone1=Pager", missing, message));
   SourceText source = SourceText::fromText("Name\nA\n");
   CsvReader reader(source, report, missing);
-  EXPECT_FALSE(reader.start(message));
+  EXPECT_EQ(reader.start(message), CsvReader::Start::mapDoesNotFit);
 }
 
 TEST(CsvReader, BrokenRecordsAreReportedAndTheRestTaken) {

@@ -137,8 +137,9 @@ TEST(VCardReader, DamagedSourcesAreTakenWhereTheyCanBeAndReported) {
        "BEGIN:VCARD\nFN:Ren\xE9\nEND:VCARD\n", {"Ren\x82"}, {2}},
       {"a line of megabytes", "BEGIN:VCARD\nFN:Anna\nNOTE:" + huge + "\nEND:VCARD\n", {"Anna"},
        {3}},
+      // A zero byte is a control code like any other, a blank on the card.
       {"binary", std::string("\x00\x01\x02\xFF\xFE\nBEGIN:VCARD\nFN:Anna\x00\nEND:VCARD", 36),
-       {""}, {1, 3}},
+       {"Anna"}, {1}},
       {"nested agent card", "BEGIN:VCARD\nFN:Boss\nAGENT:\nBEGIN:VCARD\nFN:Assistant\n"
                             "END:VCARD\nTEL:9\nEND:VCARD\n", {"Boss"}, {}},
   };

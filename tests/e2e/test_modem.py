@@ -99,6 +99,43 @@ class BuiltInModem(unittest.TestCase):
         finally:
             prog.close()
 
+    def test_the_terminal_calls_the_demo_system(self):
+        # Tone dialling, so the terminal waits a second rather than twelve after dialling.
+        with open(os.path.join(self.demo, "WREN.PRM"), "wb") as f:
+            f.write(b'"1","T","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n'
+                    + b'"",' * 5 + b'""\r\n')
+        prog = TmuxProgram(WRENFD82, self.demo)
+        try:
+            prog.wait_for("CARDS:  12")
+            prog.send("Down")
+            prog.wait_at(15, 12, "Brightwater BBS")
+            prog.send("C-a")
+            prog.wait_at(25, 35, "< Farwire >")
+            prog.send("M-d")
+            self.remote.expect("call 1 connected")
+            # The result comes five seconds after the dial, apart from the echo.
+            prog.wait_at(25, 1, "ON-LINE", timeout=20)
+            # The greeting came with CONNECT and went with it; Enter shows the menu.
+            prog.send("Enter")
+            prog.wait_for("E  Echo what you type")
+            prog.send("e")
+            prog.wait_for("Echo on.")
+            prog.send("-l", "hello there")
+            prog.wait_for("hello there")
+            prog.send("C-x")
+            prog.wait_for("L  A long text")
+            prog.send("g")
+            # The remote hangs up: carrier drops and the terminal goes off line.
+            self.remote.expect("call 1 ended")
+            prog.wait_for("OFF-LINE", timeout=10)
+            prog.wait_at(25, 35, "< Farwire >", timeout=15)
+            prog.send("Escape")
+            prog.wait_for("CARDS:  12")
+            prog.send("M-x")
+            self.assertEqual(prog.exit_status(timeout=10), 0)
+        finally:
+            prog.close()
+
     def test_none_shows_the_notice_of_a_modem_that_did_not_respond(self):
         prog = TmuxProgram(WRENFD82, self.demo, env={"WRENFOLD_COM1": "none"})
         try:

@@ -290,6 +290,19 @@ TEST(BuiltInModem, TheHostsWaitWakesForTheLineAndSleepsOnAQuietOne) {
   EXPECT_EQ(host.serial.bytesWaiting(), 0);
 }
 
+TEST(BuiltInModem, ASimulatedClockTimesTheCall) {
+  // A scripted session's clock moves the modem's timers: a voice number rings for the tone
+  // dial's five seconds, and the result waits in the port through the pause.
+  test::Session s;
+  test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
+  s.host.serial.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS"));
+  s.host.serial.write("ATDT555-9999\r");
+  s.host.pause(4.9);
+  EXPECT_EQ(s.host.serial.readWaiting(), "ATDT555-9999\r");
+  s.host.pause(0.2);
+  EXPECT_EQ(s.host.serial.readWaiting(), noCarrier);
+}
+
 TEST(HostDeviceLine, AHungUpDeviceIsNoLongerWaitedOn) {
   test::ModemPeer peer;
   SerialPort port;

@@ -42,6 +42,38 @@ TEST(FileReplacement, LeftUncommittedChangesNothing) {
   EXPECT_EQ(listDirectory(), std::vector<std::string>{"LIST"});
 }
 
+TEST(FileReplacement, ALinkInTheTemporarysPlaceIsNotFollowed) {
+  test::TempDir dir;
+  writeWholeFile("victim.txt", "keep me");
+  writeWholeFile("LIST", "old");
+  ASSERT_EQ(::symlink("victim.txt", "LIST.TMP"), 0);
+  {
+    FileReplacement r("LIST", "LIST.TMP");
+    r.append("new");
+    r.commit();
+  }
+  EXPECT_EQ(readWholeFile("victim.txt"), "keep me");
+  EXPECT_EQ(readWholeFile("LIST"), "new");
+}
+
+// A card file kept elsewhere behind a link stays there, and the link leads to the new file.
+TEST(FileReplacement, ALinkToTheTargetStaysALink) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
+  writeWholeFile("elsewhere/REAL.WFL", "old");
+  ASSERT_EQ(::symlink("elsewhere/REAL.WFL", "LIST"), 0);
+  {
+    FileReplacement r("LIST", "LIST.TMP");
+    r.append("new");
+    r.commit();
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat("LIST", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(readWholeFile("elsewhere/REAL.WFL"), "new");
+  EXPECT_EQ(listDirectory(), std::vector<std::string>{"LIST"});
+}
+
 TEST(FileReplacement, OldFileKeptUnderASecondNameOnlyWhenTheNameIsFree) {
   test::TempDir dir;
   writeWholeFile("LIST", "old");

@@ -69,9 +69,11 @@ TEST(RemoteSystem, MenuEchoLongTextFileAndGoodbye) {
     EXPECT_NE(sent.find(file), std::string::npos);
     call.receiveUntil("Choice: ");
 
-    call.port.write("?G");
-    EXPECT_EQ(call.receiveUntil("\r\nNO CARRIER\r\n"),
-              "\r\nChoice: G\r\nGoodbye.\r\n\r\nNO CARRIER\r\n");
+    // Any other key, Enter among them, shows the menu again.
+    call.port.write("\r");
+    EXPECT_NE(call.receiveUntil("Choice: ").find("  F  Send a file\r\n"), std::string::npos);
+    call.port.write("G");
+    EXPECT_EQ(call.receiveUntil("\r\nNO CARRIER\r\n"), "G\r\nGoodbye.\r\n\r\nNO CARRIER\r\n");
     EXPECT_FALSE(call.port.carrier());
     call.quiet(0.1);
     EXPECT_EQ(remote.log(), "call 1 connected\ncall 1 ended\n");

@@ -1,4 +1,4 @@
-// Every change to a card file, met by a fault at each of its file operations in turn: a full
+// Every change to a card file (and the save of a note), met by a fault at each of its file operations in turn: a full
 // disk, a failing disk, or a stop of the program. After each, the directory is opened as the
 // next start opens it, and every card must be there exactly once.
 #include <gtest/gtest.h>
@@ -85,7 +85,15 @@ const Command commands[] = {
        k.key(keys::ctrl('d')).text("y").key(keys::enter);
      },
      false},
+    {"NotePad save",
+     [](test::ScriptedKeys& k) {
+       for (int i = 1; i < workedOn; ++i) k.key(keys::down);
+       k.key(keys::ctrl('n')).text("More: ").key(keys::ctrl('s')).key(keys::esc);
+     },
+     false},
 };
+
+const std::string itsNoteText = "the worked-on card's note";
 
 struct Outcome {
   Records records;
@@ -99,7 +107,7 @@ struct Outcome {
 Outcome runUnder(const Command& command, FaultPlan& plan) {
   test::MainScreenSession s(startingCards());
   for (const auto& [name, bytes] : bystanders) writeWholeFile(name, bytes);
-  writeWholeFile(itsNote, "the worked-on card's note");
+  writeWholeFile(itsNote, itsNoteText);
   command.keys(s.script);
   Outcome out;
   {
@@ -121,8 +129,9 @@ Outcome runUnder(const Command& command, FaultPlan& plan) {
   return out;
 }
 
-void expectNothingLost(const Command& command, const Records& before, const Records& after,
+void expectNothingLost(const Command& command, const Records& before, const Outcome& clean,
                        const Outcome& got, const std::string& where) {
+  const Records& after = clean.records;
   SCOPED_TRACE(where);
   EXPECT_EQ(got.length % cardRecordLength, 0) << "a torn record";
   const std::set<std::string> was(before.begin(), before.end());
@@ -159,6 +168,7 @@ void expectNothingLost(const Command& command, const Records& before, const Reco
     for (const std::string& r : got.records) EXPECT_NE(r.substr(0, 2), "~ ") << "left marked";
   }
 
+  EXPECT_FALSE(got.files.contains("WREN.WFL.$$$")) << "a rewrite's leftover stays";
   for (const auto& [name, bytes] : bystanders) {
     ASSERT_TRUE(got.files.contains(name)) << name << " removed";
     EXPECT_EQ(got.files.at(name), bytes) << name << " changed";
@@ -169,6 +179,13 @@ void expectNothingLost(const Command& command, const Records& before, const Reco
   });
   if (cardThere) {
     EXPECT_TRUE(got.files.contains(itsNote)) << "the note went without its card";
+  }
+  // A note being saved is the old text or the new, never part of one.
+  if (got.files.contains(itsNote)) {
+    const std::string& text = got.files.at(itsNote);
+    const bool asBefore = text == itsNoteText;
+    const bool asSaved = clean.files.contains(itsNote) && text == clean.files.at(itsNote);
+    EXPECT_TRUE(asBefore || asSaved) << "the note reads: " << text;
   }
 }
 
@@ -181,14 +198,15 @@ TEST(CrashSafety, EveryFaultAtEveryFileOperationLosesNoCard) {
     std::string all;
     for (const CardRecord& c : startingCards()) all += c.whole();
     const Records before = recordsOf(all);
-    ASSERT_NE(clean.records, before) << command.name << " changed nothing";
-    expectNothingLost(command, before, clean.records, clean, std::string(command.name) + " clean");
+    ASSERT_TRUE(clean.records != before || clean.files.at(itsNote) != itsNoteText)
+        << command.name << " changed nothing";
+    expectNothingLost(command, before, clean, clean, std::string(command.name) + " clean");
 
     for (FileFault fault : {FileFault::crash, FileFault::diskFull, FileFault::ioError}) {
       for (std::int64_t n = 1; n <= operations; ++n) {
         FaultPlan plan{.at = n, .fault = fault};
         const Outcome got = runUnder(command, plan);
-        expectNothingLost(command, before, clean.records, got,
+        expectNothingLost(command, before, clean, got,
                           std::string(command.name) + ", fault " +
                               std::to_string(static_cast<int>(fault)) + " at operation " +
                               std::to_string(n) + " of " + std::to_string(operations));

@@ -1,21 +1,9 @@
 #include "support/modem_call.h"
 
-#include <chrono>
-
 #include "platform/files.h"
+#include "support/deadline.h"
 
 namespace wren::test {
-
-namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-SteadyClock::time_point after(double seconds) {
-  return SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                  std::chrono::duration<double>(seconds));
-}
-
-}  // namespace
 
 ModemCall::ModemCall() {
   port.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));

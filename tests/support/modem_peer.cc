@@ -11,16 +11,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/deadline.h"
+
 namespace wren::test {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-int millisecondsUntil(SteadyClock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 // Opens a pty whose far side starts raw, so nothing is echoed back before the program sets
 // the line up; returns the far side's path.

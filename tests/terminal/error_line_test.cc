@@ -18,7 +18,9 @@ TEST(TerminalErrorLine, MessagesOfTheNumbers) {
     test::CallSession s;
     Terminal t(s.program, {});
     s.calls.key(Key::character('k'));
-    runStep(t, [&] { throw PlatformError(number, "test"); });
+    // A copy: clang does not let a lambda capture a structured binding.
+    const int thrown = number;
+    runStep(t, [&] { throw PlatformError(thrown, "test"); });
     EXPECT_TRUE(s.frames.saw(24, 12, message));
     EXPECT_EQ(s.row(24, 12, 76), std::string(65, ' '));
     EXPECT_EQ(s.attr(24, 12), attributeOf(15, 4));

@@ -30,6 +30,7 @@ TEST(TerminalShell, OffLineTheAreaIsEmptyAfterwardsAndTheStatusLineDrawnAgain) {
   EXPECT_EQ(s.row(25, 55, 63), " LOG ON  ");
   EXPECT_EQ(s.host.video.cursor().row, 1);
   EXPECT_EQ(s.host.video.cursor().col, 1);
+  EXPECT_TRUE(s.host.video.cursor().visible);
 }
 
 TEST(TerminalShell, OnLineTheCallTextAndCursorComeBackAndTheCallGoesOn) {

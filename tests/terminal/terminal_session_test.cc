@@ -8,8 +8,10 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/renderer.h"
 #include "platform/video.h"
 #include "support/call_session.h"
+#include "support/loopback_server.h"
 
 namespace wren {
 namespace {
@@ -102,6 +104,16 @@ TEST(TerminalDialling, ResultsOfTheDialCommand) {
   }
 }
 
+TEST(TerminalDialling, TextThatCameWithTheConnectIsTheCallsFirstText) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT 2400\r\nWelcome aboard");
+  s.calls.key(keys::alt('l')).key(keys::alt('d')).idle(3).key(keys::alt('x'));
+  s.run();
+  EXPECT_EQ(s.row(1, 1, 14), "Welcome aboard");
+  EXPECT_NE(readWholeFile("FW.LOG").find("Welcome aboard\r"), std::string::npos);
+  EXPECT_EQ(readWholeFile("FW.LOG").find("CONNECT"), std::string::npos);
+}
+
 TEST(TerminalDialling, TheEchoedNumberIsTestedFirstAndOtherRepliesAreIgnoredUntilEsc) {
   CallSession s;
   // One reply that carries the number and a result: taken for the echo.
@@ -113,6 +125,21 @@ TEST(TerminalDialling, TheEchoedNumberIsTestedFirstAndOtherRepliesAreIgnoredUnti
   EXPECT_FALSE(s.frames.saw(25, 1, "ON-LINE"));
   EXPECT_TRUE(s.frames.saw(25, 1, " ABORT CALL "));
   EXPECT_EQ(s.modem.commands(), (std::vector<std::string>{"ATDP5551234", "ATH0"}));
+}
+
+TEST(TerminalDialling, EscAbandonsTheWaitForCarrierAfterConnectAndHangsUp) {
+  CallSession s;
+  // A system that answers and at once hangs up: the modem says CONNECT, and no carrier follows.
+  test::LoopbackServer remote([](test::Connection&) {});
+  // COM1 is the built-in modem for this call.
+  test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
+  test::ScopedEnv book("WRENFOLD_PHONEBOOK", nullptr);
+  writeWholeFile("WRENDIAL.TXT", "5551234 127.0.0.1:" + std::to_string(remote.port()) + " raw\n");
+  s.calls.key(keys::alt('d')).idle(5).key(keys::esc).idle(3).key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  EXPECT_FALSE(s.frames.saw(25, 1, "ON-LINE"));
+  EXPECT_TRUE(s.frames.saw(25, 1, " ABORT CALL "));
 }
 
 TEST(TerminalDialling, TheModifierReplacesTheFirstTildeOnceForTheWholeRun) {
@@ -142,6 +169,11 @@ TEST(TerminalOnLine, ReceivedTextIsShownAndTypedKeysSent) {
   EXPECT_EQ(s.row(1, 1, 7), "Welcome");
   // An escape sequence from the line is glyphs, never a command to the host terminal.
   EXPECT_EQ(s.row(2, 1, 19), "\x1b[2J\x1b]0;title" "B     ");
+  TerminalModel unknown;
+  const std::string toHost =
+      renderFrame(unknown, s.host.video.visible(), s.host.video.cursor(), RenderOptions{});
+  for (const char* sequence : {"\x1b]0;title", "\x07"})
+    EXPECT_EQ(toHost.find(sequence), std::string::npos) << "sent to the host terminal as is";
   EXPECT_EQ(s.row(3), std::string(80, ' ')) << "full duplex shows nothing typed";
   const std::string sent = s.sent();
   const std::string expected = std::string("hi\x1b") + '\0' + "\x1e" + '\0' + "\x47";

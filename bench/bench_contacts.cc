@@ -1,0 +1,134 @@
+// Contacts in and out of a card file of 100,000 cards, each against the plain transfers of the
+// same bytes: an import against a plain read of the vCards and a plain write of the card file,
+// an export against a plain read of the card file and a plain write of the vCards.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "bench_support.h"
+#include "contacts/card_writers.h"
+#include "contacts/export.h"
+#include "contacts/import.h"
+#include "core/card_record.h"
+#include "platform/files.h"
+
+namespace wren {
+namespace {
+
+constexpr int benchContacts = 100'000;
+
+// A scratch directory holding the vCards of 100,000 people and their card file, as an export
+// makes them (short notes only: a note file each would measure the file system instead).
+struct Workspace {
+  bench::ScratchDirectory dir;
+  std::string vcards;
+  std::string cards;
+
+  Workspace() {
+    for (int i = 0; i < benchContacts; ++i) {
+      CardRecord card;
+      // Not in name order, so that the import sorts.
+      const int n = static_cast<int>((static_cast<long>(i) * 7919) % benchContacts);
+      card.set(CardField::name, "Person " + std::to_string(n) + (i % 7 ? "" : " M\x81ller"));
+      card.set(CardField::address, std::to_string(i) + " Main Street");
+      card.set(CardField::city, i % 3 ? "Springfield" : "K\x94ln");
+      card.set(CardField::state, "IL");
+      card.set(CardField::zip, "62701");
+      card.set(CardField::phone1, "555-" + std::to_string(i));
+      card.set(CardField::phone2, i % 2 ? "555-0199" : "");
+      card.set(CardField::note, "met at the fair");
+      contacts::appendVCard(vcards, card, "", contacts::VCardVersion::v4);
+      cards += card.whole();
+    }
+    writeWholeFile("PEOPLE.vcf", vcards);
+    writeWholeFile("PEOPLE.WFL", cards);
+  }
+};
+
+Workspace& workspace() {
+  static Workspace w;
+  return w;
+}
+
+std::string readPlain(const std::string& name, std::size_t size) {
+  std::string buffer(size, '\0');
+  const int fd = ::open(name.c_str(), O_RDONLY);
+  std::size_t got = 0;
+  for (ssize_t n; got < size && (n = ::read(fd, &buffer[got], size - got)) > 0;)
+    got += static_cast<std::size_t>(n);
+  ::close(fd);
+  return buffer;
+}
+
+// Written as the program writes every whole file: beside the old one, flushed to the disk,
+// renamed over it.
+void writePlain(const std::string& name, const std::string& bytes) {
+  const std::string temporary = name + ".new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  for (std::size_t put = 0; put < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+    if (n <= 0) break;
+    put += static_cast<std::size_t>(n);
+  }
+  ::fsync(fd);
+  ::close(fd);
+  ::rename(temporary.c_str(), name.c_str());
+}
+
+void BM_ImportVCards(benchmark::State& state) {
+  workspace();
+  contacts::ImportRequest request;
+  request.sources = {"PEOPLE.vcf"};
+  request.target = "NEW.WFL";
+  const Clock clock = Clock::simulated(Date{2026, 2, 10}, 36000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::unlink("NEW.WFL");
+    state.ResumeTiming();
+    const contacts::ImportSummary summary = contacts::importContacts(request, clock);
+    if (summary.added != benchContacts) state.SkipWithError("contacts missing");
+  }
+}
+
+void BM_PlainReadVCards(benchmark::State& state) {
+  const std::size_t size = workspace().vcards.size();
+  for (auto _ : state) benchmark::DoNotOptimize(readPlain("PEOPLE.vcf", size));
+}
+
+void BM_PlainWriteCardFile(benchmark::State& state) {
+  const std::string& cards = workspace().cards;
+  for (auto _ : state) writePlain("PLAIN.WFL", cards);
+}
+
+void BM_ExportVCards(benchmark::State& state) {
+  workspace();
+  contacts::ExportRequest request;
+  request.from = "PEOPLE.WFL";
+  request.out = "OUT.vcf";
+  for (auto _ : state)
+    if (contacts::exportCards(request) != benchContacts) state.SkipWithError("cards missing");
+}
+
+void BM_PlainReadCardFile(benchmark::State& state) {
+  const std::size_t size = workspace().cards.size();
+  for (auto _ : state) benchmark::DoNotOptimize(readPlain("PEOPLE.WFL", size));
+}
+
+void BM_PlainWriteVCards(benchmark::State& state) {
+  const std::string& vcards = workspace().vcards;
+  for (auto _ : state) writePlain("PLAIN.vcf", vcards);
+}
+
+BENCHMARK(BM_ImportVCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadVCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteCardFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportVCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadCardFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteVCards)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace wren
+
+BENCHMARK_MAIN();

@@ -1,0 +1,112 @@
+"""A Farwire call through the built-in modem to the demo's remote system on the loopback
+network, from the demo card and back to it."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+import test_modem  # noqa: E402
+
+ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
+WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
+
+TONE_DIALLING = '"1","T","WREN.WFL","ATV1",""\r\n' + ",".join(['""'] * 6) + "\r\n" + \
+                ",".join(['""'] * 6) + "\r\n"
+
+
+@unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE,
+                     "tmux or the binaries are missing")
+class FarwireCall(unittest.TestCase):
+    def setUp(self):
+        self.saved = os.environ.pop("WRENFOLD_COM1", None)
+        os.environ.pop("WRENFOLD_PHONEBOOK", None)
+        self.base = tempfile.TemporaryDirectory()
+        self.remote = test_modem.Remote()
+        self.demo = os.path.join(self.base.name, "demo")
+        subprocess.run([MAKE_DEMO, self.demo, str(self.remote.port)], check=True)
+        with open(os.path.join(self.demo, "WREN.PRM"), "w") as f:
+            f.write(TONE_DIALLING)
+        with open(os.path.join(self.demo, "MACRO.PRM"), "w") as f:
+            f.write('"macro text"\r\n' + '""\r\n' * 11)
+        with open(os.path.join(self.demo, "WRENDIAL.TXT")) as f:
+            self.phone_book = f.read()
+
+    def tearDown(self):
+        self.remote.stop()
+        self.base.cleanup()
+        if self.saved is not None:
+            os.environ["WRENFOLD_COM1"] = self.saved
+
+    def phone_book_says(self, entry):
+        with open(os.path.join(self.demo, "WRENDIAL.TXT"), "w") as f:
+            f.write(entry)
+
+    def test_dial_talk_log_snapshot_and_the_remote_hanging_up(self):
+        prog = TmuxProgram(WRENFD82, self.demo)
+        try:
+            prog.wait_for("CARDS:  12")
+            prog.send("Down")
+            prog.wait_at(15, 12, "Brightwater BBS")
+            prog.send("C-a")
+            prog.wait_at(25, 35, "< Farwire >")
+
+            # Nothing listens on port 1: the line is busy. A number not in the book rings on.
+            self.phone_book_says("503-555-0190  127.0.0.1:1 raw\n")
+            prog.send("M-d")
+            prog.wait_at(25, 1, "BUSY")
+            prog.wait_at(25, 1, "▒▒▒▒")
+            self.phone_book_says("")
+            prog.send("M-d")
+            prog.wait_at(25, 1, "NO ANSWER")
+            prog.wait_at(25, 1, "▒▒▒▒")
+
+            self.phone_book_says(self.phone_book)
+            prog.send("M-d")
+            prog.wait_at(25, 1, "ON-LINE")
+            self.remote.expect("call 1 connected")
+            prog.wait_for("Welcome to the Wrenfold demo system.")
+            prog.wait_for("Choice:")
+            prog.send("M-l")
+            prog.wait_at(25, 55, " LOG ON  ")
+            prog.send("E")
+            prog.wait_for("Echo on.")
+            prog.send("-l", "hello there")
+            prog.wait_for("hello there")
+            prog.send("F1")
+            prog.wait_for("macro text")
+            prog.send("C-x")
+            prog.send("M-c")
+            prog.send("L")
+            prog.wait_for("end of the long text")
+            self.assertNotIn("hello there", prog.screen())
+            prog.send("M-r")
+            prog.wait_at(25, 67, "SNAPSHOT")
+            self.assertIn("hello there", prog.screen())
+            prog.send("Escape")
+            prog.wait_for("end of the long text")
+
+            prog.send("G")
+            self.remote.expect("call 1 ended")
+            prog.wait_at(25, 1, "OFF-LINE")
+            prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+            with open(os.path.join(self.demo, "FW.LOG"), "rb") as f:
+                log = f.read()
+            self.assertIn(b"LOG OPENED: ", log)
+            self.assertIn(b"hello there", log)
+            self.assertIn(b"macro text", log)
+            self.assertIn(b"LOG CLOSED: ", log)
+
+            prog.send("M-x")
+            prog.wait_at(15, 12, "Brightwater BBS")
+            prog.send("M-x")
+            self.assertEqual(prog.exit_status(timeout=10), 0)
+        finally:
+            prog.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)
