@@ -1,14 +1,22 @@
 // wren_remote: the demo's remote system, a small bulletin board on the loopback network for
 // the built-in modem to call. Prints the port it listens on, then a line per call.
 //
-//   wren_remote [--port N] [--raw] [--file PATH]
+//   wren_remote [--port N] [--raw] [--file PATH] [--files DIR]
+//
+// With --files, callers can download the files of DIR and upload into it with ZMODEM, YMODEM
+// batch and 1K XMODEM (lrzsz runs on the call). A DIR that does not exist is made, with a
+// welcome text in it to download.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+
 #include "remote/remote_system.h"
+#include "remote/remote_transfers.h"
 
 namespace {
 
@@ -19,7 +27,7 @@ void stopRunning(int) {
 }
 
 int usage() {
-  std::fputs("usage: wren_remote [--port N] [--raw] [--file PATH]\n", stderr);
+  std::fputs("usage: wren_remote [--port N] [--raw] [--file PATH] [--files DIR]\n", stderr);
   return 2;
 }
 
@@ -27,6 +35,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   wren::RemoteOptions options;
+  std::string files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -38,6 +47,8 @@ int main(int argc, char** argv) {
       options.telnet = false;
     } else if (arg == "--file" && i + 1 < argc) {
       options.sendFile = argv[++i];
+    } else if (arg == "--files" && i + 1 < argc) {
+      files = argv[++i];
     } else {
       return usage();
     }
@@ -48,6 +59,14 @@ int main(int argc, char** argv) {
       std::printf("%s\n", line.c_str());
       std::fflush(stdout);
     };
+    if (!files.empty()) {
+      if (!std::filesystem::exists(files)) {
+        std::filesystem::create_directories(files);
+        std::ofstream(std::filesystem::path(files) / "WELCOME.TXT", std::ios::binary)
+            << wren::longRemoteText();
+      }
+      wren::addTransferCommands(system, files);
+    }
     running = &system;
     std::signal(SIGTERM, stopRunning);
     std::signal(SIGINT, stopRunning);

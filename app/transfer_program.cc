@@ -2,6 +2,8 @@
 // its input and output on the line the terminal lends (named by WRENFOLD_LINE) and its
 // progress on the user's screen.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,6 +55,53 @@ int fail(const std::string& text) {
   return 2;
 }
 
+// Writes all of it to a descriptor that may take it in pieces; false when it takes no more.
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Moves bytes between lrzsz's socket and the line until lrzsz closes its side, which it does
+// by ending; all it wrote reaches the line.
+void relay(int program, int line, pid_t child) {
+  char buffer[65536];
+  bool lineOpen = true;
+  for (;;) {
+    pollfd fds[2] = {{program, POLLIN, 0}, {line, static_cast<short>(lineOpen ? POLLIN : 0), 0}};
+    if (::poll(fds, 2, 1000) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const ssize_t n = ::read(program, buffer, sizeof buffer);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
+      if (n > 0 && !writeAll(line, buffer, static_cast<std::size_t>(n))) lineOpen = false;
+    }
+    if (lineOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const ssize_t n = ::read(line, buffer, sizeof buffer);
+      // The line hung up (the call dropped): lrzsz hears nothing more and gives up.
+      if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) {
+        lineOpen = false;
+        ::shutdown(program, SHUT_WR);
+      } else if (n > 0 && !writeAll(program, buffer, static_cast<std::size_t>(n))) {
+        lineOpen = false;
+      }
+    }
+    // A program that ended while something of its own still holds the socket open.
+    siginfo_t info{};
+    if (fds[0].revents == 0 &&
+        ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == child)
+      return;
+  }
+}
+
 std::string describe(const std::string& program, int status) {
   if (WIFSIGNALED(status))
     return program + " was stopped by signal " + std::to_string(WTERMSIG(status));
@@ -76,23 +125,35 @@ int main(int argc, char** argv) {
   for (const std::string& word : plan.lrzsz) lrzsz.push_back(const_cast<char*>(word.c_str()));
   lrzsz.push_back(nullptr);
 
+  // lrzsz talks over a socket pair that this program relays to the line. On a terminal device
+  // lrzsz would empty the device's queues when it ends, and with them its own last bytes (the
+  // end of the protocol) and whatever the remote sent after; on a socket that does nothing.
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+    return fail(std::string("cannot start lrzsz: ") + std::strerror(errno));
+
   // As system() does: the user's Ctrl-C is for lrzsz, which cancels the transfer with the
   // remote side; this program stays to say what became of it.
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGQUIT, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   const pid_t child = ::fork();
   if (child < 0) return fail(std::string("cannot start lrzsz: ") + std::strerror(errno));
   if (child == 0) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGQUIT, SIG_DFL);
-    ::dup2(fd, STDIN_FILENO);
-    ::dup2(fd, STDOUT_FILENO);
+    std::signal(SIGPIPE, SIG_DFL);
+    ::dup2(pair[1], STDIN_FILENO);
+    ::dup2(pair[1], STDOUT_FILENO);
     ::execvp(lrzsz[0], lrzsz.data());
     const int saved = errno;
     tell("cannot run " + plan.lrzsz[0] + (saved == ENOENT ? ": lrzsz is not installed" : "") +
          " (" + std::strerror(saved) + ")");
     ::_exit(127);
   }
+  ::close(pair[1]);
+  relay(pair[0], fd, child);
+  ::close(pair[0]);
   ::close(fd);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {

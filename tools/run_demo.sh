@@ -6,7 +6,9 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 demo=${2:-demo}
 log=$(mktemp)
-"$build/wren_remote" >"$log" &
+# The system's file section, for the terminal's transfers: downloads come from it and uploads
+# land in it.
+"$build/wren_remote" --files "$(realpath -m "$demo")/BBSFILES" >"$log" &
 remote=$!
 trap 'kill "$remote" 2>/dev/null || true; wait "$remote" 2>/dev/null || true; rm -f "$log"' EXIT
 port=""

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -19,6 +22,10 @@ namespace {
 constexpr char ctrlX = 24;
 // A file is read into the queue a piece at a time, so a large one never sits in memory whole.
 constexpr std::size_t refillBelow = 64 * 1024;
+// A program's output is read while less than this waits for the caller, so a fast sender
+// is held back by the call rather than by memory.
+constexpr std::size_t programBacklog = 256 * 1024;
+constexpr auto quietAfterProgram = std::chrono::milliseconds(1000);
 
 const char* const sampleFile =
     "WRENFOLD DEMO SYSTEM - FILE SECTION\r\n"
@@ -55,7 +62,125 @@ RemoteSession::RemoteSession(RemoteSystem& system, int fd, int number)
   showMenu();
 }
 
-RemoteSession::~RemoteSession() { ::close(fd_); }
+// The call goes first, then a program still running on it, which has nobody left to talk to.
+RemoteSession::~RemoteSession() {
+  ::close(fd_);
+  if (programFd_ >= 0) ::close(programFd_);
+  if (programPid_ > 0) {
+    ::kill(programPid_, SIGKILL);
+    ::waitpid(programPid_, nullptr, 0);
+  }
+}
+
+bool RemoteSession::runProgram(const std::vector<std::string>& argv, const std::string& directory) {
+  int pair[2];
+  if (argv.empty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(pair[0]);
+    ::close(pair[1]);
+    return false;
+  }
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::dup2(pair[1], STDIN_FILENO);
+    ::dup2(pair[1], STDOUT_FILENO);
+    // Progress reports belong to a terminal, and this system has none.
+    ::dup2(quiet, STDERR_FILENO);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(pair[1]);
+  ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+  programFd_ = pair[0];
+  programPid_ = pid;
+  return true;
+}
+
+// A byte at a time, so that what a command starts (a line asked for, a transfer program) gets
+// the rest of what the caller typed ahead.
+void RemoteSession::takeTyped(std::string_view typed) {
+  while (!typed.empty()) {
+    if (programFd_ >= 0) {
+      toProgram_.append(typed);
+      flushToProgram();
+      return;
+    }
+    if (onInput)
+      onInput(*this, std::string(1, typed.front()));
+    else
+      system_.menuKey(*this, typed.front());
+    typed.remove_prefix(1);
+  }
+}
+
+short RemoteSession::programEvents() const {
+  short events = 0;
+  if (outbox_.size() - sent_ < programBacklog) events |= POLLIN;
+  if (!toProgram_.empty()) events |= POLLOUT;
+  return events;
+}
+
+void RemoteSession::flushToProgram() {
+  while (!toProgram_.empty()) {
+    const ssize_t n = ::send(programFd_, toProgram_.data(), toProgram_.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      toProgram_.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // A program that stopped reading hears nothing more; its end is seen on the read side.
+    if (n < 0 && errno != EAGAIN) toProgram_.clear();
+    return;
+  }
+}
+
+void RemoteSession::serviceProgram(short revents) {
+  if (programFd_ < 0) return;
+  if (revents & POLLOUT) flushToProgram();
+  if (!(revents & (POLLIN | POLLHUP | POLLERR))) return;
+  char buffer[65536];
+  const ssize_t n = ::recv(programFd_, buffer, sizeof buffer, 0);
+  if (n > 0) {
+    send(std::string(buffer, static_cast<std::size_t>(n)));
+    return;
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  endProgram();
+}
+
+void RemoteSession::endProgram() {
+  ::close(programFd_);
+  programFd_ = -1;
+  toProgram_.clear();
+  int status = 0;
+  ::waitpid(programPid_, &status, 0);
+  programPid_ = -1;
+  afterProgram_ = WIFEXITED(status) && WEXITSTATUS(status) == 0
+                      ? "\r\n--- transfer complete ---\r\n"
+                      : "\r\n--- transfer failed ---\r\n";
+  // The caller's transfer program is still finishing, and lrzsz empties its input when it
+  // ends: what came meanwhile would be lost, so the system holds its tongue a moment.
+  resumeAt_ = std::chrono::steady_clock::now() + quietAfterProgram;
+}
+
+void RemoteSession::resumeIfDue() {
+  if (afterProgram_.empty() || std::chrono::steady_clock::now() < resumeAt_) return;
+  send(afterProgram_);
+  afterProgram_.clear();
+  showMenu();
+}
+
+int RemoteSession::msUntilResume() const {
+  if (afterProgram_.empty()) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      resumeAt_ - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) + 1 : 0;
+}
 
 void RemoteSession::send(const std::string& data) {
   if (telnet_)
@@ -111,11 +236,7 @@ bool RemoteSession::service(short revents) {
       } else {
         typed.assign(buffer, static_cast<std::size_t>(n));
       }
-      if (onInput) {
-        onInput(*this, typed);
-      } else {
-        for (char c : typed) system_.menuKey(*this, c);
-      }
+      takeTyped(typed);
     }
   }
   refill();
@@ -237,11 +358,24 @@ void RemoteSystem::run() {
   for (;;) {
     std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     for (const auto& s : sessions_) fds.push_back({s->fd(), s->events(), 0});
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    // The programs sessions run come after the sessions, in the sessions' order.
+    for (const auto& s : sessions_)
+      if (s->programRunning()) fds.push_back({s->programFd_, s->programEvents(), 0});
+    int timeoutMs = -1;
+    for (const auto& s : sessions_) {
+      const int ms = s->msUntilResume();
+      if (ms >= 0 && (timeoutMs < 0 || ms < timeoutMs)) timeoutMs = ms;
+    }
+    if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[1].revents) return;
+    std::size_t program = 2 + sessions_.size();
+    for (const auto& s : sessions_)
+      if (s->programRunning() && s->programFd_ == fds[program].fd)
+        s->serviceProgram(fds[program++].revents);
+    for (const auto& s : sessions_) s->resumeIfDue();
     // Sessions first, by their place in fds; new callers join after.
     for (std::size_t i = sessions_.size(); i-- > 0;) {
       if (!sessions_[i]->service(fds[i + 2].revents)) {

@@ -4,10 +4,14 @@
 // callers are served at once from one poll() loop.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/telnet.h"
@@ -37,6 +41,11 @@ class RemoteSession {
   bool sendFile(const std::string& path);
   // Ends the call once everything queued has gone.
   void hangUp() { hangingUp_ = true; }
+  // Runs a program in `directory` with its input and output on the call (a transfer program
+  // such as lrzsz's sz), telnet escaping done around it; the menu comes back when it ends.
+  // False when it cannot be started.
+  bool runProgram(const std::vector<std::string>& argv, const std::string& directory);
+  bool programRunning() const { return programFd_ >= 0; }
   // While set, typed bytes go here instead of to the menu; cleared, the menu takes them again.
   std::function<void(RemoteSession&, const std::string&)> onInput;
   int number() const { return number_; }
@@ -48,6 +57,15 @@ class RemoteSession {
   bool service(short revents);
   short events() const;
   void refill();
+  void takeTyped(std::string_view typed);
+  // The program's side: what to wait for, and moving bytes when it is ready.
+  short programEvents() const;
+  void serviceProgram(short revents);
+  void flushToProgram();
+  void endProgram();
+  // After a program, the system's next words wait a moment; these send them when it is time.
+  void resumeIfDue();
+  int msUntilResume() const;
 
   RemoteSystem& system_;
   int fd_;
@@ -58,6 +76,11 @@ class RemoteSession {
   std::size_t sent_ = 0;
   std::ifstream file_;
   bool hangingUp_ = false;
+  int programFd_ = -1;
+  pid_t programPid_ = -1;
+  std::string toProgram_;
+  std::string afterProgram_;
+  std::chrono::steady_clock::time_point resumeAt_;
 };
 
 // One entry of the menu: a key (letter case does not matter), the line shown for it, and what

@@ -1,0 +1,19 @@
+// File transfers on the remote system: lrzsz run on the call for each protocol, both ways,
+// with the files the system offers and receives kept in one directory.
+#pragma once
+
+#include <string>
+
+#include "remote/remote_system.h"
+
+namespace wren {
+
+// Adds the download and upload commands of ZMODEM, YMODEM batch and 1K XMODEM. Only plain
+// names of that directory are ever offered or written: a caller cannot reach other files.
+void addTransferCommands(RemoteSystem& system, const std::string& directory);
+
+// Whether a caller's file name is a plain name in the directory: not empty, no "/", not
+// starting with "." (so neither "." nor ".." nor a hidden file), printable bytes only.
+bool plainRemoteName(const std::string& name);
+
+}  // namespace wren

@@ -1,0 +1,95 @@
+"""A ZMODEM download in wrenfd82's terminal, run for real in tmux: the built-in modem calls the
+demo's remote system, which sends a file with lrzsz; PgDn and the ZMODEM row receive it."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+
+ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
+WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
+
+# Tone dialling, so the terminal waits a second rather than twelve after dialling.
+SETTINGS = b'"1","T","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n' + b'"",' * 5 + b'""\r\n'
+
+
+def every_byte(size):
+    return bytes(((i * 7 + i // 256) & 0xFF) for i in range(size))
+
+
+@unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE and shutil.which("sz"),
+                     "tmux, lrzsz or the binaries are missing")
+class ZmodemDownload(unittest.TestCase):
+    def setUp(self):
+        self.saved = {name: os.environ.pop(name, None)
+                      for name in ("WRENFOLD_COM1", "WRENFOLD_PHONEBOOK")}
+        self.base = tempfile.TemporaryDirectory()
+        self.files = os.path.join(self.base.name, "BBSFILES")
+        os.mkdir(self.files)
+        self.data = every_byte(256 * 1024)
+        with open(os.path.join(self.files, "DATA.BIN"), "wb") as f:
+            f.write(self.data)
+        self.remote = subprocess.Popen([REMOTE, "--files", self.files], stdout=subprocess.PIPE,
+                                       text=True)
+        port = int(self.remote.stdout.readline().rsplit(":", 1)[1])
+        self.demo = os.path.join(self.base.name, "demo")
+        subprocess.run([MAKE_DEMO, self.demo, str(port)], check=True)
+        with open(os.path.join(self.demo, "WREN.PRM"), "wb") as f:
+            f.write(SETTINGS)
+
+    def tearDown(self):
+        self.remote.terminate()
+        self.remote.wait(timeout=5)
+        self.remote.stdout.close()
+        self.base.cleanup()
+        for name, value in self.saved.items():
+            if value is not None:
+                os.environ[name] = value
+
+    def test_pgdn_zmodem_receives_the_file_from_the_demo_system(self):
+        prog = TmuxProgram(WRENFD82, self.demo)
+        try:
+            prog.wait_for("CARDS:  12")
+            prog.send("Down")
+            prog.wait_at(15, 12, "Brightwater BBS")
+            prog.send("C-a")
+            prog.wait_at(25, 35, "< Farwire >")
+            prog.send("M-d")
+            prog.wait_at(25, 1, "ON-LINE", timeout=20)
+            prog.send("Enter")
+            prog.wait_for("Z  ZMODEM download")
+            prog.send("z")
+            prog.wait_for("File name:")
+            prog.send("-l", "DATA.BIN")
+            prog.send("Enter")
+            prog.wait_for("Start your ZMODEM download now.")
+
+            # The card's protocol letter is Z: the menu opens on ZMODEM, and a receive asks no
+            # file name, since ZMODEM carries it.
+            prog.send("NPage")
+            prog.wait_at(2, 19, "FILENAME.EXT:")
+            prog.wait_at(11, 34, " ZMODEM ")
+            prog.send("Enter")
+
+            # The board speaks again once the transfer is over, on the terminal's own screen.
+            prog.wait_for("--- transfer complete ---", timeout=30)
+            prog.wait_at(25, 35, "< Farwire >")
+            received = os.path.join(self.demo, "DATA.BIN")
+            with open(received, "rb") as f:
+                self.assertEqual(f.read(), self.data)
+
+            prog.send("M-x")
+            prog.wait_for("CARDS:  12")
+            prog.send("M-x")
+            self.assertEqual(prog.exit_status(timeout=10), 0)
+        finally:
+            prog.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)

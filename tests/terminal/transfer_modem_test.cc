@@ -1,0 +1,184 @@
+// Transfers through the built-in modem to the remote system, which runs lrzsz on its side of
+// the call: the line lent to the transfer programs carries every byte value both ways,
+// through the telnet escaping of the modem and of the remote.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/line_lending.h"
+#include "remote/remote_system.h"
+#include "remote/remote_transfers.h"
+#include "support/modem_call.h"
+#include "terminal/transfer_programs.h"
+
+namespace wren {
+namespace {
+
+std::string everyByte(std::size_t size) {
+  std::string data(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 256) & 0xff);
+  return data;
+}
+
+std::string fileBytes(const std::filesystem::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The remote system with its file section, serving on a thread of its own.
+struct BoardWithFiles {
+  explicit BoardWithFiles(const std::string& files) : system({0, true, ""}) {
+    addTransferCommands(system, files);
+    thread = std::thread([this] { system.run(); });
+  }
+  ~BoardWithFiles() {
+    system.stop();
+    thread.join();
+  }
+  RemoteSystem system;
+  std::thread thread;
+};
+
+// A call to the board through the built-in modem, with a directory for each side's files.
+struct BoardCall {
+  BoardCall() {
+    std::filesystem::create_directory("board");
+    std::filesystem::create_directory("local");
+  }
+
+  void dial() {
+    call.command("ATDT127.0.0.1:" + std::to_string(board->system.port()) + "\r", "CONNECT 2400\r\n");
+    call.receiveUntil("Choice: ");
+  }
+
+  // Types at the board and waits for its answer; what came after it stays in the port, for
+  // the transfer program.
+  void ask(const std::string& typed, const std::string& answer) {
+    call.port.write(typed);
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::size_t at;
+    while ((at = got.find(answer)) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      call.port.waitLine(0.05);
+      got += call.port.readWaiting();
+    }
+    ASSERT_NE(at, std::string::npos) << got;
+    call.port.unread(got.substr(at + answer.size()));
+  }
+
+  // Runs a command line as the transfer menu builds it, in "local", with the line lent.
+  int transfer(const std::string& commandLine) {
+    LentLine lent(call.port);
+    const std::string path = std::string(std::getenv("PATH")) + ":" + transferProgramDirectory();
+    const std::string local = call.dir.path() + "/local";
+    const std::string line = lent.name();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(local.c_str()) != 0) ::_exit(126);
+      ::setenv(lentLineVariable, line.c_str(), 1);
+      ::setenv("PATH", path.c_str(), 1);
+      const int none = ::open("/dev/null", O_RDONLY);
+      ::dup2(none, STDIN_FILENO);
+      const std::string shell = "exec timeout 60 " + commandLine + " 2>progress.log";
+      ::execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return lent.relayUntilExit(child);
+  }
+
+  test::ModemCall call;
+  std::unique_ptr<BoardWithFiles> board =
+      std::make_unique<BoardWithFiles>(call.dir.path() + "/board");
+};
+
+struct Transfer {
+  const char* name;
+  const char* choice;    // the board's menu key, and the file name where it asks for one
+  const char* local;     // the command line the transfer menu builds
+  bool download;
+  std::size_t size;
+};
+
+// ZMODEM and YMODEM batch stream or nearly so, and move a megabyte quickly. 1K XMODEM waits for
+// an answer to every block, and lrzsz on a pseudo-terminal takes milliseconds for each, so it
+// moves 256 KB: still every byte value a thousand times over.
+const Transfer transfers[] = {
+    {"ZMODEM download", "ZDATA.BIN\r", "DSZ port 1 speed 2400 handshake on rz ", true, 1 << 20},
+    {"ZMODEM upload", "U", "DSZ port 1 speed 2400 handshake on sz DATA.BIN", false, 1 << 20},
+    {"YMODEM batch download", "YDATA.BIN\r", "DSZ port 1 speed 2400 handshake on rb ", true,
+     1 << 20},
+    {"YMODEM batch upload", "B", "DSZ port 1 speed 2400 handshake on sb -k DATA.BIN", false,
+     1 << 20},
+    {"1K XMODEM download", "XDATA.BIN\r", "QMXFER -L COM1 -B 2400 -P Y -R -F DATA.BIN", true,
+     256 << 10},
+    {"1K XMODEM upload", "RDATA.BIN\r", "QMXFER -L COM1 -B 2400 -P Y -S -F DATA.BIN", false,
+     256 << 10},
+};
+
+class ModemTransfer : public testing::TestWithParam<Transfer> {};
+
+TEST_P(ModemTransfer, CarriesEveryByteValueThroughTheBuiltInModem) {
+  const Transfer& t = GetParam();
+  BoardCall c;
+  const std::string data = everyByte(t.size);
+  std::ofstream(std::string(t.download ? "board" : "local") + "/DATA.BIN", std::ios::binary)
+      << data;
+  c.dial();
+  c.ask(t.choice, "now.\r\n");
+  const int status = c.transfer(t.local);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << status << "\n" << fileBytes("local/progress.log");
+  const std::string got = fileBytes(std::string(t.download ? "local" : "board") + "/DATA.BIN");
+  EXPECT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+  // The board's words after the transfer reach the terminal, not the ended program. (Whether
+  // the board's lrzsz was content too depends on its time-outs on a busy machine; the file is
+  // whole either way.)
+  const std::string after = c.call.receiveUntil("Choice: ", 30);
+  EXPECT_NE(after.find("--- transfer "), std::string::npos) << testing::PrintToString(after);
+  EXPECT_NE(after.find("Choice: "), std::string::npos);
+  EXPECT_TRUE(c.call.port.carrier());
+}
+
+std::string transferName(const testing::TestParamInfo<Transfer>& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProtocol, ModemTransfer, testing::ValuesIn(transfers), transferName);
+
+TEST(ModemTransferFaults, TheRemoteHangingUpMidTransferEndsTheProgramAndTheCall) {
+  BoardCall c;
+  std::ofstream("board/DATA.BIN", std::ios::binary) << everyByte(8 << 20);
+  c.dial();
+  c.ask("ZDATA.BIN\r", "now.\r\n");
+  // The board goes away a moment into the transfer, and its calls with it.
+  std::thread drop([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    c.board.reset();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const int status = c.transfer("DSZ port 1 speed 2400 handshake on rz ");
+  drop.join();
+  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_FALSE(c.call.port.carrier());
+}
+
+}  // namespace
+}  // namespace wren
