@@ -71,21 +71,6 @@ class ListedKeys : public KeySource {
   std::deque<Key> keys_;
 };
 
-// A socket listening on 127.0.0.1 at a free port, which is put into `port`.
-inline int listenOnLoopback(int& port) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(listener, 4) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-    throw std::runtime_error("cannot listen on the loopback network");
-  port = ntohs(a.sin_port);
-  return listener;
-}
-
 // Opens a card file for a program as the main screen leaves it: counted, card 1 current.
 inline void openCardFile(Program& program, const std::string& name) {
   program.cardFileName = name;
