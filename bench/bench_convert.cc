@@ -67,16 +67,20 @@ struct RenderingDisplay : wren::Display {
   void bell() override {}
 };
 
-void BM_PlainCopy(benchmark::State& state) {
+// The source copied with plain system calls. Made durable, as the converter writes its card
+// file, the copy is written beside its place, flushed to the disk, renamed into place, and
+// the directory flushed.
+void plainCopy(benchmark::State& state, bool durable) {
   Fixture& f = fixture();
   const std::string copy = f.dir + "/COPY.DAT";
+  const std::string written = durable ? copy + ".NEW" : copy;
   std::string buffer(static_cast<std::size_t>(f.bytes), '\0');
   for (auto _ : state) {
     state.PauseTiming();
     ::unlink(copy.c_str());
     state.ResumeTiming();
     const int in = ::open(f.source.c_str(), O_RDONLY);
-    const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     std::size_t got = 0;
     for (ssize_t n; got < buffer.size() && (n = ::read(in, &buffer[got], buffer.size() - got)) > 0;)
       got += static_cast<std::size_t>(n);
@@ -85,45 +89,22 @@ void BM_PlainCopy(benchmark::State& state) {
       if (n <= 0) break;
       put += static_cast<std::size_t>(n);
     }
+    if (durable) ::fsync(out);
     ::close(in);
     ::close(out);
+    if (durable) {
+      ::rename(written.c_str(), copy.c_str());
+      const int dir = ::open(f.dir.c_str(), O_RDONLY | O_DIRECTORY);
+      ::fsync(dir);
+      ::close(dir);
+    }
     if (got != buffer.size()) state.SkipWithError("short read");
   }
   state.SetBytesProcessed(state.iterations() * f.bytes);
 }
 
-// The same copy made durable, as the converter writes its card file: the new file flushed to
-// the disk, renamed into place, the directory flushed.
-void BM_PlainDurableCopy(benchmark::State& state) {
-  Fixture& f = fixture();
-  const std::string copy = f.dir + "/COPY.DAT";
-  const std::string beside = copy + ".NEW";
-  std::string buffer(static_cast<std::size_t>(f.bytes), '\0');
-  for (auto _ : state) {
-    state.PauseTiming();
-    ::unlink(copy.c_str());
-    state.ResumeTiming();
-    const int in = ::open(f.source.c_str(), O_RDONLY);
-    const int out = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    std::size_t got = 0;
-    for (ssize_t n; got < buffer.size() && (n = ::read(in, &buffer[got], buffer.size() - got)) > 0;)
-      got += static_cast<std::size_t>(n);
-    for (std::size_t put = 0; put < got;) {
-      const ssize_t n = ::write(out, buffer.data() + put, got - put);
-      if (n <= 0) break;
-      put += static_cast<std::size_t>(n);
-    }
-    ::fsync(out);
-    ::close(in);
-    ::close(out);
-    ::rename(beside.c_str(), copy.c_str());
-    const int dir = ::open(f.dir.c_str(), O_RDONLY | O_DIRECTORY);
-    ::fsync(dir);
-    ::close(dir);
-    if (got != buffer.size()) state.SkipWithError("short read");
-  }
-  state.SetBytesProcessed(state.iterations() * f.bytes);
-}
+void BM_PlainCopy(benchmark::State& state) { plainCopy(state, false); }
+void BM_PlainDurableCopy(benchmark::State& state) { plainCopy(state, true); }
 
 void BM_ConvertCardFile(benchmark::State& state) {
   Fixture& f = fixture();

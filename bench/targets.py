@@ -33,7 +33,7 @@ TARGETS = [
 # standing for the host terminal, against a cat of the same bytes into the same kind of pty.
 TARGETS += [
     ("Terminal: 10 MB received to the host terminal", "bench_terminal",
-     ["BM_ReceivedTextToTheHostTerminal"], ["BM_PlainCatIntoAPty"], 1.0),
+     ["BM_ReceivedTextToTheHostTerminal/real_time"], ["BM_PlainCatIntoAPty/real_time"], 1.0),
 ]
 
 # The utilities: the area-code lookup on a 10,000-line table against a plain read of the

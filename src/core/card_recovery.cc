@@ -1,24 +1,11 @@
 #include "core/card_recovery.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "screen/primitives.h"
 
 namespace wren {
-
-namespace {
-
-bool missing(const std::string& name) {
-  struct stat st;
-  return ::lstat(resolveName(name).c_str(), &st) != 0 && errno == ENOENT;
-}
-
-}  // namespace
 
 std::string siblingName(const std::string& cardFileName, const std::string& extension) {
   // A full stop in a directory part is not the card file's.
@@ -28,7 +15,7 @@ std::string siblingName(const std::string& cardFileName, const std::string& exte
 }
 
 std::string recoverCardFile(const std::string& cardFileName) {
-  if (cardFileName.empty() || !missing(cardFileName)) return {};
+  if (cardFileName.empty() || nameTaken(cardFileName)) return {};
   // The backup is the whole file from before the deletion. A temporary file is taken only
   // when it holds whole records: a torn one may end part-way through the cards.
   const std::string backup = siblingName(cardFileName, ".BAK");

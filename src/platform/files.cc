@@ -40,6 +40,11 @@ bool fileExists(const std::string& name) {
   return ::stat(resolveName(name).c_str(), &st) == 0;
 }
 
+bool nameTaken(const std::string& name) {
+  struct stat st;
+  return ::lstat(resolveName(name).c_str(), &st) == 0;
+}
+
 bool isRegularFile(const std::string& name) {
   struct stat st;
   return ::lstat(resolveName(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -16,6 +16,8 @@ namespace wren {
 std::string resolveName(const std::string& name);
 
 bool fileExists(const std::string& name);
+// Whether anything has the name at all, a link that leads nowhere included.
+bool nameTaken(const std::string& name);
 // Whether the name is a regular file itself (a symbolic link, a directory or a device is not).
 bool isRegularFile(const std::string& name);
 std::int64_t fileLength(const std::string& name);

@@ -24,6 +24,8 @@ CARDS = 30000
 RUNS = 36
 SETTINGS = (b'"1","P","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n' + b'"",' * 5
             + b'""\r\n')
+# Files beside the card file that neither a sort nor a deletion may touch.
+BYSTANDERS = {"WREN.PRM": SETTINGS, "OTHER.WFL": b"o" * 2 * RECORD, "letter.txt": b"not ours"}
 
 
 def card(i):
@@ -112,11 +114,12 @@ class KilledMidChange(unittest.TestCase):
             for run in range(RUNS):
                 deleting = run % 2 == 1
                 target = rng.randrange(1, 40)  # the card worked on, a few steps from the first
-                delay = rng.uniform(0.0, 0.04)
+                delay = rng.uniform(0.0, 0.06)
                 workdir = os.path.join(base, "run%02d" % run)
                 os.mkdir(workdir)
-                with open(os.path.join(workdir, "WREN.PRM"), "wb") as f:
-                    f.write(SETTINGS)
+                for name, content in BYSTANDERS.items():
+                    with open(os.path.join(workdir, name), "wb") as f:
+                        f.write(content)
                 with open(os.path.join(workdir, "WREN.WFL"), "wb") as f:
                     f.write(original)
                 prog = Program(workdir)
@@ -140,6 +143,9 @@ class KilledMidChange(unittest.TestCase):
                     run, "deleting" if deleting else "modifying", target, delay)
                 data = as_next_start_finds(workdir)
                 self.check(records, data, target - 1, deleting, where)
+                for name, content in BYSTANDERS.items():
+                    with open(os.path.join(workdir, name), "rb") as f:
+                        self.assertEqual(f.read(), content, where + ": " + name + " touched")
                 outcomes["unchanged" if data == original else "changed"] += 1
                 shutil.rmtree(workdir)
         finally:

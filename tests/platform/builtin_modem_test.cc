@@ -251,15 +251,19 @@ TEST(BuiltInModem, AFloodArrivesWholeInOrderAndTheBufferStaysBounded) {
   call.writePhoneBook("1 127.0.0.1:" + std::to_string(server.port()) + " raw\n");
   call.command("ATDT1\r", connect2400);
   std::size_t received = 0, largest = 0, wrong = 0;
+  auto check = [&](const std::string& got) {
+    for (std::size_t i = 0; i < got.size(); ++i) wrong += got[i] != byteAt(received + i);
+    received += got.size();
+  };
+  // What came in the same read as CONNECT.
+  check(call.quiet(0));
   const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
   while (received < total && SteadyClock::now() < deadline) {
     // Busy drawing: the line waits meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     call.port.waitLine(0.05);
     largest = std::max<std::size_t>(largest, static_cast<std::size_t>(call.port.bytesWaiting()));
-    const std::string got = call.port.readWaiting();
-    for (std::size_t i = 0; i < got.size(); ++i) wrong += got[i] != byteAt(received + i);
-    received += got.size();
+    check(call.port.readWaiting());
   }
   EXPECT_EQ(received, total);
   EXPECT_EQ(wrong, 0u);
