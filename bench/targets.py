@@ -84,6 +84,19 @@ REPORTED += [
 ]
 
 
+# File transfers: a 10 MB ZMODEM download as the terminal makes it (the built-in modem calling
+# the remote system on the loopback network, lrzsz at both ends, the line lent to DSZ through a
+# pseudo-terminal), against lrzsz's sz and rz straight over a socket pair. The CPU of all taken
+# part, per transfer, is reported beside.
+TARGETS += [
+    ("ZMODEM download of 10 MB through the built-in modem", "bench_transfer",
+     ["BM_ZmodemThroughTheModem/manual_time"], ["BM_PlainLrzszSocketPair/manual_time"], 1.5),
+]
+COUNTERS += [
+    ("ZMODEM 10 MB: CPU ms, through the modem and over a socket pair", "bench_transfer",
+     "cpu_ms", ["BM_ZmodemThroughTheModem/manual_time", "BM_PlainLrzszSocketPair/manual_time"]),
+]
+
 def medians(program, repetitions):
     out = subprocess.run(
         [program, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -25,8 +26,13 @@ namespace {
 constexpr std::size_t relayBlock = 64 * 1024;
 // Without a descriptor that tells of the child's end, the relay looks for it this often.
 constexpr int portLookMs = 5;
-// The longest the relay sleeps without looking at the port and the child.
-constexpr int longestSleepMs = 1000;
+// How soon bytes the child's side did not take are offered again.
+constexpr int backlogLookMs = 1;
+// The longest the relay sleeps without looking at the port and the child. Not every change on
+// the built-in modem's side comes with a descriptor to wake on, and a transfer program waits
+// for every answer, so a long sleep would stall it; a look every few milliseconds while a
+// transfer runs costs next to nothing.
+constexpr int longestSleepMs = 10;
 // Bytes written to one side of a pseudo-terminal reach the other a moment later; after the
 // child ends, the relay waits this long for the last of them.
 constexpr int settleMs = 20;
@@ -174,6 +180,9 @@ int LentLine::relayUntilExit(pid_t child) {
                              ? port_.watch(fds)
                              : std::numeric_limits<double>::infinity();
       int timeoutMs = exitFd >= 0 ? longestSleepMs : portLookMs;
+      // A pseudo-terminal tells late, if at all, that its reader made room, so bytes that wait
+      // for the child are offered again soon.
+      if (!toChild.empty()) timeoutMs = std::min(timeoutMs, backlogLookMs);
       if (due < timeoutMs / 1000.0) timeoutMs = static_cast<int>(std::ceil(due * 1000));
       if (::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutMs) < 0 && errno != EINTR)
         throwErrno("wait for", name_);
