@@ -133,7 +133,7 @@ void giveNameBack(Program& program, const CardRecord& marked, const CardRecord& 
 // file at all, the card file itself included.
 void removeNoteFile(const CardRecord& card) {
   const std::string noteFile = trimRight(card.get(CardField::noteFile));
-  if (!isNoteFileName(noteFile) || !isPlainName(noteFile) || !isRegularFile(noteFile)) return;
+  if (!isNoteFile(noteFile)) return;
   try {
     removeFileIfExists(noteFile);
   } catch (const PlatformError&) {

@@ -29,6 +29,8 @@ bool isNoteFileName(std::string_view name) {
   return true;
 }
 
+bool isNoteFile(const std::string& name) { return isNoteFileName(name) && isRegularFile(name); }
+
 std::string noteFileName(int secondsOfDay, int day) {
   char text[32];
   std::snprintf(text, sizeof text, "%02d-%02d-%02d.%d", secondsOfDay / 3600 % 24,

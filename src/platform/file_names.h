@@ -15,6 +15,11 @@ bool isPlainName(std::string_view name);
 // '-', a full stop, then one to three digits. Only such names are read or removed as notes.
 bool isNoteFileName(std::string_view name);
 
+// Whether the name is a note file that may be read or removed: of the note-file form and a
+// regular file of this directory (not a link, a directory or a device that happens to carry
+// such a name).
+bool isNoteFile(const std::string& name);
+
 // The note file name for a time of day (seconds since midnight) and a day of the year (1 to
 // 366): "14-05-33.41" for 14:05:33 on 10 February.
 std::string noteFileName(int secondsOfDay, int dayOfYear);

@@ -54,7 +54,7 @@ void deleteNoteFile(Program& program) {
   const std::string name = cardNoteFile(program);
   if (name.find('.') == std::string::npos) return;
   // A card from another directory may name any file; only a note of ours is removed.
-  if (isNoteFileName(name)) removeFileIfExists(name);
+  if (isNoteFile(name)) removeFileIfExists(name);
   program.card.set(CardField::noteFile, "");
   writeCurrentCard(program);
 }

@@ -1,6 +1,8 @@
 #include "utilities/notepad.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -151,6 +153,20 @@ TEST(Notepad, NamesOfOtherFilesAreNeverOpenedOrRemoved) {
     EXPECT_TRUE(fileExists("WREN.WFL")) << name;
     EXPECT_EQ(readWholeFile("notes.txt"), "keep me") << name;
   }
+}
+
+// A name of the note-file form that is a link is not a note of ours to remove: Delete Note
+// leaves the link and what it points at.
+TEST(Notepad, ALinkWithANoteFileNameIsNeverRemoved) {
+  Notepad s({withNote("Able", "09-00-00.5"), test::card("Baker")});
+  writeWholeFile("target.txt", "keep me");
+  ASSERT_EQ(::symlink("target.txt", "09-00-00.5"), 0);
+  s.script.key(keys::ctrl('n')).key(keys::ctrl('d')).idle(0.1);
+  s.run();
+  struct stat st {};
+  EXPECT_EQ(::lstat("09-00-00.5", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(readWholeFile("target.txt"), "keep me");
 }
 
 TEST(Notepad, OddNoteFilesOpenWithoutHarmAndAreNotWrittenUnlessSaved) {
