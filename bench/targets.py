@@ -33,7 +33,7 @@ TARGETS = [
 # standing for the host terminal, against a cat of the same bytes into the same kind of pty.
 TARGETS += [
     ("Terminal: 10 MB received to the host terminal", "bench_terminal",
-     ["BM_ReceivedTextToTheHostTerminal/real_time"], ["BM_PlainCatIntoAPty/real_time"], 1.0),
+     ["BM_ReceivedTextToTheHostTerminal"], ["BM_PlainCatIntoAPty"], 1.0),
 ]
 
 # The utilities: the area-code lookup on a 10,000-line table against a plain read of the
@@ -103,7 +103,8 @@ def medians(program, repetitions):
          "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"],
         check=True, capture_output=True, text=True).stdout
     seconds = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-    return {b["run_name"]: b["real_time"] * seconds[b.get("time_unit", "ns")]
+    # A case timed on the wall clock (UseRealTime) reports its name with "/real_time".
+    return {b["run_name"].removesuffix("/real_time"): b["real_time"] * seconds[b.get("time_unit", "ns")]
             for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"}
 
 

@@ -1,6 +1,8 @@
 #include "platform/line_scroll.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace wren {
@@ -13,6 +15,28 @@ const Cell* rowOf(const Page& page, int row) {
 
 bool sameRow(const Page& a, int rowA, const Page& b, int rowB) {
   return std::memcmp(rowOf(a, rowA), rowOf(b, rowB), sizeof(Cell) * screenCols) == 0;
+}
+
+// A digest of each row, so that the search below, which sets every row against every other
+// row at every distance, compares two numbers where it would compare two rows; rows whose
+// digests agree are still compared in full.
+using RowDigests = std::array<std::uint64_t, screenRows + 1>;
+
+RowDigests digestRows(const Page& page) {
+  static_assert(sizeof(Cell) * screenCols % sizeof(std::uint64_t) == 0);
+  RowDigests digests{};
+  for (int r = 1; r <= screenRows; ++r) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(rowOf(page, r));
+    std::uint64_t h = 0;
+    for (std::size_t i = 0; i < sizeof(Cell) * screenCols; i += sizeof h) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    digests[static_cast<std::size_t>(r)] = h;
+  }
+  return digests;
 }
 
 void appendNumber(std::string& out, int n) {
@@ -30,14 +54,35 @@ LineScroll findLineScroll(const Page& shown, const Page& page) {
   int bestSaved = 1;  // a scroll costs about as much as one short row
   if (differing <= bestSaved) return best;
 
+  const RowDigests pageRows = digestRows(page);
+  const RowDigests shownRows = digestRows(shown);
+  const auto same = [&](int r, int from) {
+    return pageRows[static_cast<std::size_t>(r)] == shownRows[static_cast<std::size_t>(from)] &&
+           sameRow(page, r, shown, from);
+  };
+
+  // Only a distance at which some changed row is found again can save anything; the others
+  // are passed over without a look at their runs.
+  std::uint32_t fromBelow = 0, fromAbove = 0;
+  for (int r = 1; r <= screenRows; ++r) {
+    if (!differs[r]) continue;
+    for (int from = 1; from <= screenRows; ++from) {
+      if (pageRows[static_cast<std::size_t>(r)] != shownRows[static_cast<std::size_t>(from)])
+        continue;
+      if (from > r) fromBelow |= 1u << (from - r);
+      if (from < r) fromAbove |= 1u << (r - from);
+    }
+  }
+  static_assert(screenRows < 32);
+
   for (int k = 1; k < screenRows; ++k) {
     for (int direction : {1, -1}) {
+      if (!((direction > 0 ? fromBelow : fromAbove) & (1u << k))) continue;
       // Runs of rows whose new content the terminal shows k rows below (or above) them.
       int runStart = 0, saved = 0;
       for (int r = 1; r <= screenRows + 1; ++r) {
         const int from = r + direction * k;
-        const bool match = r <= screenRows && from >= 1 && from <= screenRows &&
-                           sameRow(page, r, shown, from);
+        const bool match = r <= screenRows && from >= 1 && from <= screenRows && same(r, from);
         if (match) {
           if (runStart == 0) runStart = r, saved = 0;
           saved += differs[r];

@@ -1,6 +1,8 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstddef>
 #include <cstring>
 
@@ -78,6 +80,29 @@ std::string renderNotice(TerminalModel& shown, const RenderOptions& options) {
   return out;
 }
 
+// The first column from `col` on where the two pages differ in `row`, or one past the last.
+// Four cells are compared a step: a row that changed often changed in a few places only.
+int nextDifference(const Page& a, const Page& b, int row, int col) {
+  static_assert(sizeof(Cell) == 2);
+  const auto* x = reinterpret_cast<const unsigned char*>(&a[indexOf(row, 1)]);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b[indexOf(row, 1)]);
+  auto c = static_cast<std::size_t>(col - 1);
+  for (; c + 4 <= screenCols; c += 4) {
+    std::uint64_t u, v;
+    std::memcpy(&u, x + 2 * c, sizeof u);
+    std::memcpy(&v, y + 2 * c, sizeof v);
+    if (u != v) {
+      // The first byte in memory is the lowest one on a little-endian machine.
+      const int bit = std::endian::native == std::endian::little ? __builtin_ctzll(u ^ v)
+                                                                  : __builtin_clzll(u ^ v);
+      return static_cast<int>(c) + bit / 16 + 1;
+    }
+  }
+  for (; c < screenCols; ++c)
+    if (a[indexOf(row, 1) + c] != b[indexOf(row, 1) + c]) break;
+  return static_cast<int>(c) + 1;
+}
+
 // Draws the cells of `page` that differ from what the terminal shows, left to right and top
 // to bottom, tracking the terminal's cursor and rendition.
 class FrameWriter {
@@ -86,6 +111,8 @@ class FrameWriter {
       : shown_(shown), options_(options), out_(out) {}
 
   void drawChanges(const Page& page, bool everything) {
+    // Most frames only move the cursor.
+    if (!everything && std::memcmp(shown_.cells.data(), page.data(), sizeof page) == 0) return;
     bool redraw[screenRows + 1] = {};
     if (!everything) scrollRows(page, redraw);
     for (int row = 1; row <= screenRows; ++row) {
@@ -94,8 +121,11 @@ class FrameWriter {
                                    sizeof(Cell) * screenCols) == 0)
         continue;
       for (int col = 1; col <= screenCols; ++col) {
+        if (!wholeRow) {
+          col = nextDifference(shown_.cells, page, row, col);
+          if (col > screenCols) break;
+        }
         const std::size_t i = indexOf(row, col);
-        if (!wholeRow && shown_.cells[i] == page[i]) continue;
         moveTo(row, col);
         put(page[i], col);
         shown_.cells[i] = page[i];

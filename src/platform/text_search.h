@@ -9,4 +9,8 @@ namespace wren {
 // nullptr where there is none; an empty key is found at begin.
 const char* findText(const char* begin, const char* end, std::string_view key);
 
+// The same with the text read in upper case (ASCII letters only, as upperAsciiByte reads
+// them), for a key already in upper case: the text itself is not copied.
+const char* findTextInUpperCase(const char* begin, const char* end, std::string_view upper);
+
 }  // namespace wren

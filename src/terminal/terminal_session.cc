@@ -281,15 +281,14 @@ Mode carrierLost(Terminal& t) {
 }
 
 // A line that never pauses would keep the screen from being shown and the keys from being
-// read, since received text comes first; a few times a second both get a look that does not
-// wait.
+// read, since received text comes first; every so many chunks, or a few times a second, both
+// get a look that does not wait.
 bool keyAmidText(Terminal& t) {
   Host& host = t.host;
   const double now = host.clock.timeOfDay();
-  if (t.lastLook < 0 || (now >= t.lastLook && now - t.lastLook < 0.04)) {
-    if (t.lastLook < 0) t.lastLook = now;
-    return false;
-  }
+  if (t.chunksInARow++ == 0) t.lastLook = now;
+  const bool due = t.chunksInARow % 32 == 0 || now < t.lastLook || now - t.lastLook >= 0.04;
+  if (!due) return false;
   t.lastLook = now;
   host.flush();
   if (!host.keyboard.keyWaiting() && host.keySource)
@@ -304,7 +303,7 @@ Mode onLine(Terminal& t) {
       receiveChunk(t);
       continue;
     }
-    t.lastLook = -1;
+    t.chunksInARow = 0;
     const Key key = waitForKeyOrLine(t.host);
     if (key.isNone()) continue;
     if (const KeyCommand* command = find(onLineKeys, key)) {

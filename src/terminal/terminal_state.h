@@ -24,9 +24,10 @@ struct Terminal {
   FileHandle log;
 
   std::array<std::string, 12> macros;
-  // While text keeps arriving without a pause: when the screen was last shown and the keys
-  // looked at; below 0 when the line was quiet at the last pass.
-  double lastLook = -1;
+  // While text keeps arriving without a pause: the chunks handled in a row, and when the
+  // screen was last shown and the keys looked at.
+  int chunksInARow = 0;
+  double lastLook = 0;
   CellImage helpBox;
   CellImage macrosBox;
   // The highlighted row of the transfer menu (4 to 11), first from the protocol letter, then

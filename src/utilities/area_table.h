@@ -50,10 +50,8 @@ class AreaTable {
   int indexed() const { return static_cast<int>(entries_.size()); }
   // Indexes lines until `entry` entries exist (all of them for -1); whether it does.
   bool indexUpTo(int entry);
-  const std::string& upperText();
 
   std::string text_;
-  std::string upper_;
   std::vector<Entry> entries_;
   std::size_t scanned_ = 0;  // where the next line to index starts
 };

@@ -27,11 +27,14 @@ std::string withoutTrailingBlanks(std::string s) {
 std::string singleSpaced(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
+  // Word by word: the whole note goes through here on every character typed into it.
+  for (std::size_t i = text.find_first_not_of(' '); i != std::string::npos;
+       i = text.find_first_not_of(' ', i)) {
+    const std::size_t end = std::min(text.find(' ', i), text.size());
+    if (!out.empty()) out += ' ';
+    out.append(text, i, end - i);
+    i = end;
   }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
@@ -171,20 +174,26 @@ void typeOver(NoteEdit& e, char c) {
 
 TakenLine takeLine(const std::string& text, int width) {
   const auto w = static_cast<std::size_t>(width);
-  std::string t = text;
-  t.append(w, ' ');
-  TakenLine out;
+  // The text reads as if blanks followed it without end; they are not copied in.
+  const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : ' '; };
+  std::size_t lineEnd = w;
   std::size_t restFrom = w;
-  out.line = t.substr(0, w);
   for (std::size_t i = w; i >= 1; --i) {
-    if (t[i] == ' ') {
-      out.line = t.substr(0, i);
+    if (at(i) == ' ') {
+      lineEnd = i;
       restFrom = i + 1;
       break;
     }
   }
+  TakenLine out;
+  out.line.reserve(w);
+  out.line.assign(text, 0, std::min(lineEnd, text.size()));
   out.line.resize(w, ' ');
-  out.rest = withoutTrailingBlanks(t.substr(restFrom));
+  if (restFrom < text.size()) {
+    const std::size_t last = text.find_last_not_of(' ');
+    if (last != std::string::npos && last >= restFrom)
+      out.rest.assign(text, restFrom, last + 1 - restFrom);
+  }
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <atomic>
 #include <random>
 #include <vector>
 
@@ -258,6 +259,30 @@ TEST(TerminalOnLine, AFloodOfEveryByteValueLeavesTheStatusLineWholeAndTheKeyboar
   for (int c = 8; c <= 34; ++c) EXPECT_EQ(s.attr(25, c), attributeOf(9, 4));
   const Cursor& cursor = s.host.video.cursor();
   EXPECT_LE(cursor.row, 24);
+}
+
+TEST(TerminalOnLine, KeysAreReadWhileTextArrivesWithoutAPause) {
+  // Far more than the terminal shows in the time the test takes; the built-in modem's line
+  // always has some of it waiting.
+  constexpr std::size_t flood = 400u << 20;
+  std::atomic<bool> sentAll{false};
+  test::LoopbackServer remote([&](test::Connection& c) {
+    const std::string block(64 * 1024, 'w');
+    // While the call is up and the program reads slower than this sends, the sending waits;
+    // it only runs through when the program has taken it all, or has hung up.
+    for (std::size_t sent = 0; sent < flood; sent += block.size()) c.send(block);
+    sentAll = true;
+  });
+  CallSession s;
+  test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
+  test::ScopedEnv book("WRENFOLD_PHONEBOOK", nullptr);
+  writeWholeFile("WRENDIAL.TXT", "5551234 127.0.0.1:" + std::to_string(remote.port()) + " raw\n");
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  EXPECT_FALSE(sentAll) << "Alt-X was read only after the text stopped";
+  EXPECT_TRUE(s.frames.saw(1, 1, "wwww")) << "the screen was shown meanwhile";
+  s.host.serial.close();
 }
 
 TEST(TerminalOnLine, ACarrierLostUnderTheHelpBoxEndsTheCallAtTheNextPass) {
