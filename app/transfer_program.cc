@@ -117,9 +117,11 @@ int main(int argc, char** argv) {
   if (!plan.notice.empty()) tell(plan.notice);
 
   const char* line = std::getenv(wren::lentLineVariable);
-  if (!line || !*line) return fail("no line to transfer on: run it from the terminal during a call");
+  if (!line || !*line)
+    return fail("no line to transfer on: run it from the terminal during a call");
   const int fd = ::open(line, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(std::string("cannot open the line ") + line + ": " + std::strerror(errno));
+  if (fd < 0)
+    return fail(std::string("cannot open the line ") + line + ": " + std::strerror(errno));
 
   std::vector<char*> lrzsz;
   for (const std::string& word : plan.lrzsz) lrzsz.push_back(const_cast<char*>(word.c_str()));

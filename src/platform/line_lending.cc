@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <limits>
-#include <vector>
 #include <chrono>
-#include <optional>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "platform/error.h"
 

@@ -17,7 +17,8 @@ bool plainWordByte(char c) {
 // speed, and the blank only separates words on the command line.
 void requireSpeed(const std::string& speed) {
   const bool digitsOrBlanks =
-      std::all_of(speed.begin(), speed.end(), [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
+      std::all_of(speed.begin(), speed.end(),
+                  [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
   const bool someDigit = std::any_of(speed.begin(), speed.end(), [](char c) { return c != ' '; });
   if (!digitsOrBlanks || !someDigit)
     throw PlatformError(err::badFileName, "line speed \"" + speed + "\" is not a number");

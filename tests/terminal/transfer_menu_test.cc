@@ -174,7 +174,8 @@ TEST(TransferMenu, BuildsTheCommandLineOfEachRowAndDirection) {
       {5, D::receive, "1", "2400", "F", "it's $HOME",
        "QMXFER -L COM1 -B 2400 -P Y -R -F 'it'\\''s $HOME'"},
       {8, D::send, "1", "2400", "F", "`id`", "DSZ handshake on sb '`id`'"},
-      {10, D::send, "1", "2400", "F", "MY FILE", "DSZ port 1 speed 2400 handshake on sb -k 'MY FILE'"},
+      {10, D::send, "1", "2400", "F", "MY FILE",
+       "DSZ port 1 speed 2400 handshake on sb -k 'MY FILE'"},
       // The port setting goes into the line the same way.
       {11, D::receive, "1 &", "2400", "F", std::nullopt,
        "DSZ port '1 &' speed 2400 handshake on rz "},

@@ -1,41 +1,23 @@
 // Transfers through the built-in modem to the remote system, which runs lrzsz on its side of
 // the call: the line lent to the transfer programs carries every byte value both ways,
 // through the telnet escaping of the modem and of the remote.
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "platform/line_lending.h"
 #include "remote/remote_system.h"
 #include "remote/remote_transfers.h"
 #include "support/modem_call.h"
-#include "terminal/transfer_programs.h"
+#include "support/transfer_run.h"
 
 namespace wren {
 namespace {
-
-std::string everyByte(std::size_t size) {
-  std::string data(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 256) & 0xff);
-  return data;
-}
-
-std::string fileBytes(const std::filesystem::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The remote system with its file section, serving on a thread of its own.
 struct BoardWithFiles {
@@ -59,7 +41,8 @@ struct BoardCall {
   }
 
   void dial() {
-    call.command("ATDT127.0.0.1:" + std::to_string(board->system.port()) + "\r", "CONNECT 2400\r\n");
+    call.command("ATDT127.0.0.1:" + std::to_string(board->system.port()) + "\r",
+                 "CONNECT 2400\r\n");
     call.receiveUntil("Choice: ");
   }
 
@@ -82,21 +65,7 @@ struct BoardCall {
   // Runs a command line as the transfer menu builds it, in "local", with the line lent.
   int transfer(const std::string& commandLine) {
     LentLine lent(call.port);
-    const std::string path = std::string(std::getenv("PATH")) + ":" + transferProgramDirectory();
-    const std::string local = call.dir.path() + "/local";
-    const std::string line = lent.name();
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(local.c_str()) != 0) ::_exit(126);
-      ::setenv(lentLineVariable, line.c_str(), 1);
-      ::setenv("PATH", path.c_str(), 1);
-      const int none = ::open("/dev/null", O_RDONLY);
-      ::dup2(none, STDIN_FILENO);
-      const std::string shell = "exec timeout 60 " + commandLine + " 2>progress.log";
-      ::execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    return lent.relayUntilExit(child);
+    return test::runTransferProgram(commandLine, call.dir.path() + "/local", lent);
   }
 
   test::ModemCall call;
@@ -133,15 +102,15 @@ class ModemTransfer : public testing::TestWithParam<Transfer> {};
 TEST_P(ModemTransfer, CarriesEveryByteValueThroughTheBuiltInModem) {
   const Transfer& t = GetParam();
   BoardCall c;
-  const std::string data = everyByte(t.size);
-  std::ofstream(std::string(t.download ? "board" : "local") + "/DATA.BIN", std::ios::binary)
-      << data;
+  const std::string data = test::everyByte(t.size);
+  test::writeBytes(std::string(t.download ? "board" : "local") + "/DATA.BIN", data);
   c.dial();
   c.ask(t.choice, "now.\r\n");
   const int status = c.transfer(t.local);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << status << "\n" << fileBytes("local/progress.log");
-  const std::string got = fileBytes(std::string(t.download ? "local" : "board") + "/DATA.BIN");
+      << status << "\n" << test::fileBytes("local/progress.log");
+  const std::string got =
+      test::fileBytes(std::string(t.download ? "local" : "board") + "/DATA.BIN");
   EXPECT_EQ(got.size(), data.size());
   EXPECT_TRUE(got == data);
   // The board's words after the transfer reach the terminal, not the ended program. (Whether
@@ -153,18 +122,12 @@ TEST_P(ModemTransfer, CarriesEveryByteValueThroughTheBuiltInModem) {
   EXPECT_TRUE(c.call.port.carrier());
 }
 
-std::string transferName(const testing::TestParamInfo<Transfer>& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c; ++c)
-    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryProtocol, ModemTransfer, testing::ValuesIn(transfers), transferName);
+INSTANTIATE_TEST_SUITE_P(EveryProtocol, ModemTransfer, testing::ValuesIn(transfers),
+                         test::caseName<testing::TestParamInfo<Transfer>>);
 
 TEST(ModemTransferFaults, TheRemoteHangingUpMidTransferEndsTheProgramAndTheCall) {
   BoardCall c;
-  std::ofstream("board/DATA.BIN", std::ios::binary) << everyByte(8 << 20);
+  test::writeBytes("board/DATA.BIN", test::everyByte(8 << 20));
   c.dial();
   c.ask("ZDATA.BIN\r", "now.\r\n");
   // The board goes away a moment into the transfer, and its calls with it.

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "platform/serial.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
+#include "support/transfer_run.h"
 
 namespace wren {
 namespace {
@@ -90,39 +90,6 @@ TEST(TransferPlan, RefusesWhatItCannotCarryOut) {
   EXPECT_NE(planTransfer("TCQB", {}).refusal.find("no free implementation"), std::string::npos);
 }
 
-// Every byte value, many times over, in an order that shows a byte lost or moved.
-std::string everyByte(std::size_t size) {
-  std::string data(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 256) & 0xff);
-  return data;
-}
-
-std::string fileBytes(const std::filesystem::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::filesystem::path& name, const std::string& data) {
-  std::ofstream(name, std::ios::binary) << data;
-}
-
-pid_t spawn(const std::vector<std::string>& words, const std::string& directory,
-            const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-    const int none = ::open("/dev/null", O_RDWR);
-    ::dup2(none, STDIN_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
 // A remote system on a serial line: socat gives it a pty, whose other side is COM1, and runs
 // the remote's lrzsz command on it in a directory of its own.
 struct SerialRemote : test::TempDir {
@@ -139,7 +106,7 @@ struct SerialRemote : test::TempDir {
 
   void dial(const std::string& remoteCommand) {
     const std::string line = path() + "/line";
-    socat_ = spawn({"socat", "PTY,link=" + line + ",rawer",
+    socat_ = test::spawn({"socat", "PTY,link=" + line + ",rawer",
                     "SYSTEM:exec " + remoteCommand + " 2>/dev/null"},
                    path() + "/remote");
     for (int i = 0; i < 2000 && !std::filesystem::exists(line); ++i)
@@ -151,11 +118,7 @@ struct SerialRemote : test::TempDir {
   // Runs a transfer program's command line in "local" with the line lent; its wait status.
   int transfer(const std::string& commandLine) {
     LentLine lent(port);
-    const std::string path = std::string(std::getenv("PATH")) + ":" + transferProgramDirectory();
-    const pid_t child =
-        spawn({"/bin/sh", "-c", "exec timeout 60 " + commandLine + " 2>progress.log"},
-              this->path() + "/local", {{lentLineVariable, lent.name()}, {"PATH", path}});
-    return lent.relayUntilExit(child);
+    return test::runTransferProgram(commandLine, path() + "/local", lent);
   }
 
   SerialPort port;
@@ -200,25 +163,20 @@ class SerialTransfer : public testing::TestWithParam<Transfer> {};
 TEST_P(SerialTransfer, CarriesTheFileOverASerialLineByteForByte) {
   const Transfer& t = GetParam();
   SerialRemote remote;
-  const std::string data = everyByte(t.size);
-  writeBytes((t.download ? "remote/" : "local/") + std::string("DATA.BIN"), data);
+  const std::string data = test::everyByte(t.size);
+  test::writeBytes((t.download ? "remote/" : "local/") + std::string("DATA.BIN"), data);
   remote.dial(t.remote);
   const int status = remote.transfer(t.local);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << status << "\n" << fileBytes("local/progress.log");
-  const std::string got = fileBytes((t.download ? "local/" : "remote/") + std::string("DATA.BIN"));
+      << status << "\n" << test::fileBytes("local/progress.log");
+  const std::string got =
+      test::fileBytes((t.download ? "local/" : "remote/") + std::string("DATA.BIN"));
   EXPECT_EQ(got.size(), data.size());
   EXPECT_TRUE(got == data);
 }
 
-std::string transferName(const testing::TestParamInfo<Transfer>& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c; ++c)
-    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryProtocol, SerialTransfer, testing::ValuesIn(transfers), transferName);
+INSTANTIATE_TEST_SUITE_P(EveryProtocol, SerialTransfer, testing::ValuesIn(transfers),
+                         test::caseName<testing::TestParamInfo<Transfer>>);
 
 TEST(TransferPrograms, SayWhyNothingWasTransferred) {
   const std::pair<const char*, const char*> cases[] = {
@@ -231,8 +189,8 @@ TEST(TransferPrograms, SayWhyNothingWasTransferred) {
     remote.dial("sleep 30");
     const int status = remote.transfer(line);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << line;
-    EXPECT_NE(fileBytes("local/progress.log").find(said), std::string::npos)
-        << line << "\n" << fileBytes("local/progress.log");
+    EXPECT_NE(test::fileBytes("local/progress.log").find(said), std::string::npos)
+        << line << "\n" << test::fileBytes("local/progress.log");
   }
 }
 
@@ -245,9 +203,10 @@ TEST(TransferPrograms, WithoutLrzszTheyNameWhatIsMissing) {
   test::ScopedEnv path("PATH", (remote.path() + "/bin").c_str());
   const int status = remote.transfer("DSZ port 1 speed 2400 handshake on rz ");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-  EXPECT_NE(fileBytes("local/progress.log").find("DSZ: cannot run rz: lrzsz is not installed"),
-            std::string::npos)
-      << fileBytes("local/progress.log");
+  EXPECT_NE(
+      test::fileBytes("local/progress.log").find("DSZ: cannot run rz: lrzsz is not installed"),
+      std::string::npos)
+      << test::fileBytes("local/progress.log");
 }
 
 }  // namespace
