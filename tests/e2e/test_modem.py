@@ -95,7 +95,7 @@ class BuiltInModem(unittest.TestCase):
                 time.sleep(0.1)
             self.assertNotIn("PICK UP PHONE", prog.screen())
             prog.send("M-x")
-            self.assertEqual(prog.exit_status(timeout=10), 0)
+            self.assertEqual(prog.exit_status(), 0)
         finally:
             prog.close()
 
@@ -132,7 +132,7 @@ class BuiltInModem(unittest.TestCase):
             prog.send("Escape")
             prog.wait_for("CARDS:  12")
             prog.send("M-x")
-            self.assertEqual(prog.exit_status(timeout=10), 0)
+            self.assertEqual(prog.exit_status(), 0)
         finally:
             prog.close()
 
@@ -144,7 +144,7 @@ class BuiltInModem(unittest.TestCase):
             prog.send("Enter")
             prog.wait_for("CARDS:  12")
             prog.send("M-x")
-            self.assertEqual(prog.exit_status(timeout=10), 0)
+            self.assertEqual(prog.exit_status(), 0)
         finally:
             prog.close()
 
