@@ -49,7 +49,7 @@ class BuiltInModem(DemoWithRemote):
                 time.sleep(0.1)
             self.assertNotIn("PICK UP PHONE", prog.screen())
             prog.send("M-x")
-            self.assertEqual(prog.exit_status(timeout=10), 0)
+            self.assertEqual(prog.exit_status(), 0)
         finally:
             prog.close()
 
@@ -79,7 +79,7 @@ class BuiltInModem(DemoWithRemote):
             prog.send("Escape")
             prog.wait_for("CARDS:  12")
             prog.send("M-x")
-            self.assertEqual(prog.exit_status(timeout=10), 0)
+            self.assertEqual(prog.exit_status(), 0)
         finally:
             prog.close()
 
@@ -91,7 +91,7 @@ class BuiltInModem(DemoWithRemote):
             prog.send("Enter")
             prog.wait_for("CARDS:  12")
             prog.send("M-x")
-            self.assertEqual(prog.exit_status(timeout=10), 0)
+            self.assertEqual(prog.exit_status(), 0)
         finally:
             prog.close()
 

@@ -66,7 +66,7 @@ class ZmodemDownload(DemoWithRemote):
             prog.send("M-x")
             prog.wait_for("CARDS:  12")
             prog.send("M-x")
-            self.assertEqual(prog.exit_status(timeout=10), 0)
+            self.assertEqual(prog.exit_status(), 0)
         finally:
             prog.close()
 
