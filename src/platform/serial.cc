@@ -416,6 +416,11 @@ bool SerialPort::service() {
 }
 
 double SerialPort::watch(std::vector<pollfd>& fds) {
+  // Bytes or a carrier change the port took in outside service() (carrier() and write() move
+  // the modem's data too) are already off the descriptors, so nothing would wake for them.
+  if (open_ && (buffer().size() > seenWaiting_ ||
+                (line_ == Line::builtInModem && modem_.carrier() != seenCarrier_)))
+    return 0;
   if (line_ == Line::builtInModem) {
     const double t = now();
     return std::max(0.0, modem_.watch(fds, t) - t);
