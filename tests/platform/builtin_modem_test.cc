@@ -302,9 +302,10 @@ TEST(BuiltInModem, AWaitWakesForWhatAWriteOrALookAtCarrierTookIn) {
   // The modem answers a command within the write itself, and a look at carrier reads the
   // socket: in both cases nothing is left on a descriptor, so only watch() can send a waiter
   // back for what now waits in the port.
+  // The remote speaks only when asked, so that nothing it says comes in with CONNECT.
   test::LoopbackServer server([](test::Connection& c) {
-    c.send("hello");
-    c.waitForHangUp(30);
+    if (c.read(1) == "?") c.send("hello");
+    c.waitForHangUp();
   });
   ModemCall call;
   std::vector<pollfd> fds;
@@ -316,7 +317,9 @@ TEST(BuiltInModem, AWaitWakesForWhatAWriteOrALookAtCarrierTookIn) {
   EXPECT_GT(call.port.watch(fds), 1.0);
   EXPECT_EQ(call.port.readWaiting(), ok);
 
-  call.command("ATDT127.0.0.1:" + std::to_string(server.port()) + "\r", connect2400);
+  EXPECT_EQ(call.command("ATDT127.0.0.1:" + std::to_string(server.port()) + "\r", connect2400),
+            connect2400);
+  call.port.write("?");
   const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
   double due = 1;
   while (SteadyClock::now() < deadline) {
