@@ -72,9 +72,10 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 void relay(int program, int line, pid_t child) {
   char buffer[65536];
   bool lineOpen = true;
+  bool ended = false;
   for (;;) {
     pollfd fds[2] = {{program, POLLIN, 0}, {line, static_cast<short>(lineOpen ? POLLIN : 0), 0}};
-    if (::poll(fds, 2, 1000) < 0) {
+    if (::poll(fds, 2, ended ? 0 : 1000) < 0) {
       if (errno == EINTR) continue;
       return;
     }
@@ -93,12 +94,14 @@ void relay(int program, int line, pid_t child) {
         lineOpen = false;
       }
     }
-    // A program that ended while something of its own still holds the socket open.
+    // A program that ended while something of its own still holds the socket open. It may
+    // have written its last bytes (the end of the protocol, which the remote waits for) after
+    // this poll looked, so the socket is looked at once more and emptied before giving up on it.
+    if (fds[0].revents != 0) continue;
+    if (ended) return;
     siginfo_t info{};
-    if (fds[0].revents == 0 &&
-        ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == child)
-      return;
+    ended = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child;
   }
 }
 

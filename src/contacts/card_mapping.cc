@@ -24,9 +24,10 @@ void put(CardRecord& card, CardField field, std::string_view text, MappingCounts
   std::memset(card.data() + l.offset + n, ' ', width - n);
 }
 
-// Several lines of an address become one, the lines joined by commas.
-std::string oneLine(std::string_view text) {
-  if (text.find('\n') == std::string_view::npos) return std::string(text);
+// Several lines of an address become one, the lines joined by commas; a text of one line is
+// taken where it lies.
+std::string_view oneLine(std::string_view text, std::string& room) {
+  if (text.find('\n') == std::string_view::npos) return text;
   std::string out;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -40,7 +41,18 @@ std::string oneLine(std::string_view text) {
     }
     start = end + 1;
   }
-  return out;
+  room = std::move(out);
+  return room;
+}
+
+std::string_view trimmedView(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+bool printableAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) - 0x20u < 0x5Fu; });
 }
 
 std::string joined(const std::string& a, const std::string& b) {
@@ -93,24 +105,30 @@ std::vector<std::string> noteRows(std::string_view noteText) {
 MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& counts) {
   MappedCard out;
   CardRecord& card = out.card;
-  const auto text = [&](std::string_view utf8) {
+  // The field's text in the code page, without trailing blanks. Most fields are printable
+  // ASCII, the same in both sets, and are taken where they lie; the others are converted
+  // into room, which must outlive the text returned.
+  const auto text = [&](std::string_view utf8, std::string& room) -> std::string_view {
+    if (printableAscii(utf8)) return trimmedView(utf8);
     int changed = 0;
-    std::string s = trimmed(writer.convert(utf8, changed));
+    room = writer.convert(utf8, changed);
     counts.transliterated += changed;
-    return s;
+    return trimmedView(room);
   };
+  std::string room;
   const auto& exact = contact.exact;
 
-  std::string name;
+  std::string joinedName;
+  std::string_view name;
   if (exact[0])
     name = *exact[0];
   else if (!contact.formattedName.empty())
     name = contact.formattedName;
   else if (!contact.givenName.empty() || !contact.familyName.empty())
-    name = joined(contact.givenName, contact.familyName);
+    name = joinedName = joined(contact.givenName, contact.familyName);
   else
     name = contact.organization;
-  put(card, CardField::name, text(name), counts);
+  put(card, CardField::name, text(name, room), counts);
 
   static const Address noAddress;
   const Address* const chosen = chosenAddress(contact.addresses);
@@ -119,9 +137,10 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
                                       &address.zip};
   const CardField addressFields[] = {CardField::address, CardField::city, CardField::state,
                                      CardField::zip};
+  std::string lineRoom;
   for (int i = 0; i < 4; ++i) {
     const std::string& part = exact[1 + i] ? *exact[1 + i] : *parts[i];
-    put(card, addressFields[i], text(oneLine(part)), counts);
+    put(card, addressFields[i], text(oneLine(part, lineRoom), room), counts);
   }
 
   // The first two numbers by rank, in the order the source gives them within a rank.
@@ -142,27 +161,39 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
   };
   const std::string_view phone1 = phone(exact[5]);
   const std::string_view phone2 = phone(exact[6]);
-  put(card, CardField::phone1, text(phone1), counts);
-  put(card, CardField::phone2, text(phone2), counts);
+  put(card, CardField::phone1, text(phone1, room), counts);
+  put(card, CardField::phone2, text(phone2, room), counts);
 
   const std::string& note = exact[7] ? *exact[7] : contact.note;
+  // The note's lines, each converted; a note of one line, the common case, is its own flat
+  // form, and its list of lines is made only for a note file.
   std::vector<std::string> lines;
-  std::string flat;
-  for (std::size_t start = 0; start < note.size();) {
-    std::size_t end = note.find('\n', start);
-    if (end == std::string::npos) end = note.size();
-    lines.push_back(text(std::string_view(note).substr(start, end - start)));
-    flat += (lines.size() > 1 ? " " : "") + lines.back();
-    start = end + 1;
+  std::string flatRoom;
+  std::string_view flat;
+  const bool severalLines = note.find('\n') != std::string::npos;
+  if (!severalLines) {
+    if (!note.empty()) flat = text(note, flatRoom);
+  } else {
+    for (std::size_t start = 0; start < note.size();) {
+      std::size_t end = note.find('\n', start);
+      if (end == std::string::npos) end = note.size();
+      lines.emplace_back(text(std::string_view(note).substr(start, end - start), room));
+      flatRoom += (lines.size() > 1 ? " " : "") + lines.back();
+      start = end + 1;
+    }
+    flat = trimmedView(flatRoom);
   }
-  flat = trimmed(std::move(flat));
+  const auto noteFileText = [&] {
+    if (!severalLines) lines.emplace_back(flat);
+    return noteLayout(lines, counts);
+  };
   if (contact.noteLine) {
-    put(card, CardField::note, text(*contact.noteLine), counts);
+    put(card, CardField::note, text(*contact.noteLine, room), counts);
     if (!flat.empty() && trimRight(note) != trimRight(*contact.noteLine))
-      out.noteText = noteLayout(lines, counts);
+      out.noteText = noteFileText();
   } else {
     card.set(CardField::note, flat);
-    if (flat.size() > noteLineWidth) out.noteText = noteLayout(lines, counts);
+    if (flat.size() > noteLineWidth) out.noteText = noteFileText();
   }
   return out;
 }

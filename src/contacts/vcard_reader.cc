@@ -70,10 +70,24 @@ void noteTypes(Property& p, const Param& param) {
 bool parseProperty(std::string_view line, Property& p) {
   p.params.clear();
   p.types = 0;
-  std::size_t colon = line.find(':');
+  // One pass finds the first colon, the first semicolon before it and whether a quote
+  // comes first: most lines are short, and a call to search for each costs more than the
+  // bytes.
+  std::size_t colon = std::string_view::npos;
+  std::size_t semi = std::string_view::npos;
+  bool quote = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ':') {
+      colon = i;
+      break;
+    }
+    if (c == ';' && semi == std::string_view::npos) semi = i;
+    if (c == '"') quote = true;
+  }
   if (colon == std::string_view::npos) return false;
   // Quotes before the first colon may hide it inside a parameter value.
-  if (line.substr(0, colon).find('"') != std::string_view::npos) {
+  if (quote) {
     colon = std::string_view::npos;
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -85,13 +99,18 @@ bool parseProperty(std::string_view line, Property& p) {
       }
     }
     if (colon == std::string_view::npos) return false;
+    semi = line.substr(0, colon).find(';');
   }
   std::string_view head = line.substr(0, colon);
   p.value = line.substr(colon + 1);
-  const std::size_t semi = head.find(';');
   std::string_view name = head.substr(0, semi);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  const std::size_t dot = name.find('.');
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (name[i] == '.') {
+      dot = i;
+      break;
+    }
   p.group = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
   p.name = dot == std::string_view::npos ? name : name.substr(dot + 1);
   if (p.name.empty()) return false;
@@ -191,8 +210,6 @@ Components components(std::string_view v) {
   return parts;
 }
 
-std::string part(const Components& parts, std::size_t i) { return unescaped(parts[i]); }
-
 // What a card's lines say besides its contact: the groups of its numbers and addresses,
 // for the labels the groups give them.
 // The properties the reader acts on.
@@ -205,8 +222,10 @@ Known knownName(std::string_view name) {
       {"TEL", Known::tel},     {"ADR", Known::adr},   {"NOTE", Known::note},
       {noteLineProperty, Known::noteLine},            {"X-ABLABEL", Known::label},
   };
+  // Every line is looked up: the first letter rules out all names but one or two.
+  const char first = lowerAsciiByte(name.empty() ? '\0' : name[0]);
   for (const auto& [text, known] : names)
-    if (same(name, text)) return known;
+    if (lowerAsciiByte(text[0]) == first && same(name, text)) return known;
   return Known::other;
 }
 
@@ -370,14 +389,18 @@ bool VCardReader::next(Contact& contact) {
     }
     const std::string_view charset = p.params.empty() ? std::string_view() : p.param("CHARSET");
     std::string_view text = raw;
-    const bool ascii = std::all_of(raw.begin(), raw.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii = true, carriageReturn = false;
+    for (const char c : raw) {
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+      carriageReturn = carriageReturn || c == '\r';
+    }
     if (!charset.empty() || (!ascii && !isValidUtf8(raw))) {
       const bool clean = charset.empty() ? asUtf8(raw, text_) : charsetToUtf8(raw, charset, text_);
       if (!clean) report_.add(logicalLine_);
       text = text_;
+      carriageReturn = text.find('\r') != std::string_view::npos;
     }
-    if (text.find('\r') != std::string_view::npos) {
+    if (carriageReturn) {
       text_ = withLineBreaks(std::string(text));
       text = text_;
     }
@@ -388,12 +411,12 @@ bool VCardReader::next(Contact& contact) {
     } else if (known == Known::n) {
       if (!pending.haveStructuredName) {
         const auto parts = components(text);
-        contact.familyName = part(parts, 0);
-        contact.givenName = part(parts, 1);
+        unescapeInto(contact.familyName, parts[0]);
+        unescapeInto(contact.givenName, parts[1]);
       }
       pending.haveStructuredName = true;
     } else if (known == Known::org) {
-      if (!pending.haveOrganization) contact.organization = part(components(text), 0);
+      if (!pending.haveOrganization) unescapeInto(contact.organization, components(text)[0]);
       pending.haveOrganization = true;
     } else if (known == Known::tel) {
       if (contact.phones.size() >= mostPhones) continue;
@@ -408,13 +431,15 @@ bool VCardReader::next(Contact& contact) {
       if (contact.addresses.size() >= mostAddresses) continue;
       const auto parts = components(text);
       Address& a = contact.addresses.emplace_back();
-      a.street = part(parts, 2);
-      const std::string extended = part(parts, 1);
-      if (a.street.empty()) a.street = part(parts, 0);
-      if (!extended.empty()) a.street = a.street.empty() ? extended : a.street + ", " + extended;
-      a.city = part(parts, 3);
-      a.state = part(parts, 4);
-      a.zip = part(parts, 5);
+      unescapeInto(a.street, parts[2]);
+      if (a.street.empty()) unescapeInto(a.street, parts[0]);
+      if (!parts[1].empty()) {
+        const std::string extended = unescaped(parts[1]);
+        if (!extended.empty()) a.street = a.street.empty() ? extended : a.street + ", " + extended;
+      }
+      unescapeInto(a.city, parts[3]);
+      unescapeInto(a.state, parts[4]);
+      unescapeInto(a.zip, parts[5]);
       a.home = (p.types & typeHome) != 0;
       if (!p.group.empty())
         pending.addressGroups.emplace_back(contact.addresses.size() - 1, std::string(p.group));

@@ -407,7 +407,7 @@ bool SerialPort::service() {
   else if (open_)
     takeArrived();
   const std::size_t waiting = buffer().size();
-  const bool carrierNow = open_ && (line_ == Line::builtInModem ? modem_.carrier() : !hungUp_);
+  const bool carrierNow = serviceCarrier();
   const bool news = waiting > seenWaiting_ || carrierNow != seenCarrier_;
   seenWaiting_ = waiting;
   seenCarrier_ = carrierNow;
@@ -415,16 +415,21 @@ bool SerialPort::service() {
   return news;
 }
 
+bool SerialPort::serviceCarrier() const {
+  return open_ && (line_ == Line::builtInModem ? modem_.carrier() : !hungUp_);
+}
+
 double SerialPort::watch(std::vector<pollfd>& fds) {
-  // Bytes or a carrier change the port took in outside service() (carrier() and write() move
-  // the modem's data too) are already off the descriptors, so nothing would wake for them.
-  if (open_ && (buffer().size() > seenWaiting_ ||
-                (line_ == Line::builtInModem && modem_.carrier() != seenCarrier_)))
-    return 0;
+  // A write, or a look at carrier, lets the modem take in bytes and change state outside
+  // service(): what that brought has no descriptor left to wake on, so the waiter is sent
+  // to service() at once rather than sleeping on a socket that has already been emptied.
+  const bool unseen = buffer().size() > seenWaiting_ || serviceCarrier() != seenCarrier_;
   if (line_ == Line::builtInModem) {
     const double t = now();
-    return std::max(0.0, modem_.watch(fds, t) - t);
+    const double due = std::max(0.0, modem_.watch(fds, t) - t);
+    return unseen ? 0.0 : due;
   }
+  if (unseen) return 0.0;
   if (open_ && fd_ >= 0 && !hungUp_ && pending_.size() < BuiltInModem::receiveLimit)
     fds.push_back(pollfd{fd_, POLLIN, 0});
   return std::numeric_limits<double>::infinity();

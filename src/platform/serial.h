@@ -132,6 +132,8 @@ class SerialPort : public WakeSource {
   void closeDevice();
   void writeModem(const std::string& bytes);
   std::string& buffer() { return line_ == Line::builtInModem ? modem_.received() : pending_; }
+  // The carrier as service() reports it.
+  bool serviceCarrier() const;
 
   Line line_ = Line::none;
   bool open_ = false;

@@ -105,7 +105,18 @@ std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& uppe
       hit = static_cast<std::size_t>(found - data);
       hitKnown = true;
     }
-    if (hit + upper.size() > e.end) continue;
+    if (hit + upper.size() > e.end) {
+      // No entry that ends before the occurrence does can hold it, nor any other occurrence
+      // (those from their 26th character on are shorter than the text): on to the first
+      // entry that ends after it, indexed as far as that.
+      const std::size_t past = hit + upper.size();
+      while (entries_.back().end < past && indexUpTo(indexed() + 1)) {
+      }
+      const auto next = std::partition_point(entries_.begin() + j, entries_.end(),
+                                             [past](const Entry& x) { return x.end < past; });
+      j = static_cast<int>(next - entries_.begin());  // the entry before it, counted from 1
+      continue;
+    }
     const char* first = findTextInUpperCase(data + e.start, data + e.end, upper);
     out.push_back({j, static_cast<std::size_t>(first - (data + e.start)) + 1});
   }

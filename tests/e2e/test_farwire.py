@@ -149,7 +149,7 @@ class Farwire(unittest.TestCase):
                 prog.send("M-x")
                 prog.wait_at(15, 12, "Brightwater BBS")
                 prog.send("M-x")
-                self.assertEqual(prog.exit_status(timeout=10), 0)
+                self.assertEqual(prog.exit_status(), 0)
             finally:
                 prog.close()
                 if not modem.stop:

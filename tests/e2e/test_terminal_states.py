@@ -76,7 +76,7 @@ class TerminalStates(unittest.TestCase):
 
     def quit(self):
         self.prog.send("M-x")
-        self.assertEqual(self.prog.exit_status(timeout=10), 0)
+        self.assertEqual(self.prog.exit_status(), 0)
 
     def test_keys_while_too_small_reach_nothing(self):
         self.tmux("resize-window", "-t", self.prog.name, "-x", "80", "-y", "24")

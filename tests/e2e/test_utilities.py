@@ -47,7 +47,7 @@ class Utilities(unittest.TestCase):
 
     def quit(self):
         self.prog.send("M-x")
-        self.assertEqual(self.prog.exit_status(timeout=10), 0)
+        self.assertEqual(self.prog.exit_status(), 0)
 
     def test_calendar_opens_steps_and_puts_the_screen_back(self):
         prog = self.start()
@@ -89,8 +89,8 @@ class Utilities(unittest.TestCase):
         self.assertIn(notes[0], self.rows()[13])
         prog.send("C-d")
         prog.wait_for("CARDS:  12")
-        time.sleep(0.3)
-        self.assertFalse(os.path.exists(os.path.join(self.demo, notes[0])))
+        note = os.path.join(self.demo, notes[0])
+        prog.wait_until(lambda: not os.path.exists(note), f"{notes[0]} was not deleted")
         self.quit()
 
     def test_area_codes_state_and_city_search(self):
@@ -156,8 +156,11 @@ class Utilities(unittest.TestCase):
         prog.send("C-s")
         prog.send("Escape")
         prog.wait_for("CARDS:  12")
-        time.sleep(0.3)
-        self.assertEqual(len([n for n in os.listdir(self.demo) if NOTE_NAME.match(n)]), 1)
+
+        def notes():
+            return [n for n in os.listdir(self.demo) if NOTE_NAME.match(n)]
+        prog.wait_until(notes, "no note was saved in the demo directory")
+        self.assertEqual(len(notes()), 1)
         self.quit()
         self.assertFalse(os.path.exists(os.path.join(self.demo, "WRENFILE")))
 
@@ -189,7 +192,9 @@ class Utilities(unittest.TestCase):
         prog.wait_at(9, 32, "New list")
         prog.send("1")
         prog.wait_for("CARDS:  12")
-        self.assertTrue(os.path.exists(os.path.join(self.demo, "FRIENDS.WFL")))
+        # The main screen shows beside the menu while the command still runs.
+        made = os.path.join(self.demo, "FRIENDS.WFL")
+        prog.wait_until(lambda: os.path.exists(made), "the command made no FRIENDS.WFL")
         prog.send("M-s")
         prog.wait_for("FRIENDS")
         prog.send("Escape")

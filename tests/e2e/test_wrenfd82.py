@@ -73,7 +73,7 @@ class DemoDirectory(unittest.TestCase):
                 prog.send("Down", "Down")
                 prog.wait_at(15, 12, "Dumont, Renée")  # a code page 437 byte in the card file
                 prog.send("M-x")
-                self.assertEqual(prog.exit_status(timeout=10), 0)
+                self.assertEqual(prog.exit_status(), 0)
                 self.assertFalse(os.path.exists(os.path.join(demo, "WRENFILE")))
             finally:
                 prog.close()
@@ -101,7 +101,7 @@ class FirstCard(unittest.TestCase):
                 prog.send("Escape")
                 prog.wait_for("CARDS:  1")
                 prog.send("M-x")
-                self.assertEqual(prog.exit_status(timeout=10), 0)
+                self.assertEqual(prog.exit_status(), 0)
                 with open(os.path.join(cwd, "WREN.WFL"), "rb") as f:
                     data = f.read()
                 self.assertEqual(len(data), 208)

@@ -35,7 +35,7 @@ class TmuxProgram:
     def send(self, *keys):
         self._tmux("send-keys", "-t", self.name, *keys)
 
-    def wait_for(self, text, timeout=10):
+    def wait_for(self, text, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if text in self.screen():
@@ -43,7 +43,7 @@ class TmuxProgram:
             time.sleep(0.1)
         raise AssertionError(f"{text!r} did not appear; screen was:\n{self.screen()}")
 
-    def wait_at(self, row, col, text, timeout=10):
+    def wait_at(self, row, col, text, timeout=30):
         """Waits until `text` stands at 1-based (row, col) of the screen."""
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -53,7 +53,7 @@ class TmuxProgram:
             time.sleep(0.1)
         raise AssertionError(f"{text!r} not at {row},{col}; screen was:\n{self.screen()}")
 
-    def exit_status(self, timeout=15):
+    def exit_status(self, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if os.path.exists(self.status_file):
@@ -63,6 +63,15 @@ class TmuxProgram:
                     return int(content)
             time.sleep(0.1)
         return None
+
+    def wait_until(self, condition, what, timeout=30):
+        """Waits until condition() holds: for what the program does to files, which a screen
+        that looks done does not promise on a busy machine."""
+        deadline = time.time() + timeout
+        while not condition():
+            if time.time() >= deadline:
+                raise AssertionError(f"{what}; screen was:\n{self.screen()}")
+            time.sleep(0.1)
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/files.h"
@@ -129,10 +130,13 @@ TEST(BuiltInModem, CallsThatDoNotConnect) {
 TEST(BuiltInModem, ResultComesApartFromTheEchoAndAByteAbortsTheCall) {
   test::LoopbackServer server([](test::Connection& c) { c.waitForHangUp(); });
   ModemCall call;
-  call.command("ATE1S13=2\r");
+  // A dial delay far longer than the test takes, however slowly a busy machine runs it: the
+  // byte below ends the call long before.
+  call.command("ATE1S13=30\r");
   const std::string dial = "ATDT127.0.0.1:" + std::to_string(server.port()) + "\r";
   call.port.write(dial);
   // The connection is made at once, but only the echo is there to read.
+  EXPECT_TRUE(server.waitAccepted());
   EXPECT_EQ(call.quiet(0.5), dial);
   EXPECT_EQ(server.accepted(), 1);
   EXPECT_FALSE(call.port.carrier());
@@ -292,6 +296,37 @@ TEST(BuiltInModem, TheHostsWaitWakesForTheLineAndSleepsOnAQuietOne) {
   // A pause takes in what comes meanwhile.
   host.pause(0.05);
   EXPECT_EQ(host.serial.bytesWaiting(), 0);
+}
+
+TEST(BuiltInModem, AWaitWakesForWhatAWriteOrALookAtCarrierTookIn) {
+  // The modem answers a command within the write itself, and a look at carrier reads the
+  // socket: in both cases nothing is left on a descriptor, so only watch() can send a waiter
+  // back for what now waits in the port.
+  test::LoopbackServer server([](test::Connection& c) {
+    c.send("hello");
+    c.waitForHangUp(30);
+  });
+  ModemCall call;
+  std::vector<pollfd> fds;
+  call.port.write("AT\r");
+  EXPECT_EQ(call.port.watch(fds), 0.0);
+  EXPECT_TRUE(call.port.serviceWake());
+  // Once seen, the quiet line is slept on again.
+  fds.clear();
+  EXPECT_GT(call.port.watch(fds), 1.0);
+  EXPECT_EQ(call.port.readWaiting(), ok);
+
+  call.command("ATDT127.0.0.1:" + std::to_string(server.port()) + "\r", connect2400);
+  const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
+  double due = 1;
+  while (SteadyClock::now() < deadline) {
+    ASSERT_TRUE(call.port.carrier());
+    fds.clear();
+    if ((due = call.port.watch(fds)) == 0) break;
+    ::poll(fds.data(), fds.size(), 1);
+  }
+  EXPECT_EQ(due, 0.0);
+  EXPECT_EQ(call.receiveUntil("hello"), "hello");
 }
 
 TEST(BuiltInModem, ASimulatedClockTimesTheCall) {

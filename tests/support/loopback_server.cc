@@ -118,13 +118,25 @@ void LoopbackServer::serve() {
   }
 }
 
-bool LoopbackServer::waitFinished(int count, double timeoutSeconds) const {
+namespace {
+
+bool waitCount(const std::atomic<int>& counter, int count, double timeoutSeconds) {
   const auto deadline = after(timeoutSeconds);
-  while (finished_ < count) {
+  while (counter < count) {
     if (SteadyClock::now() >= deadline) return false;
     ::poll(nullptr, 0, 10);
   }
   return true;
+}
+
+}  // namespace
+
+bool LoopbackServer::waitAccepted(int count, double timeoutSeconds) const {
+  return waitCount(accepted_, count, timeoutSeconds);
+}
+
+bool LoopbackServer::waitFinished(int count, double timeoutSeconds) const {
+  return waitCount(finished_, count, timeoutSeconds);
 }
 
 int LoopbackServer::closedPort() {

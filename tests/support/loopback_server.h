@@ -14,12 +14,12 @@ class Connection {
  public:
   explicit Connection(int fd) : fd_(fd) {}
   // Waits up to `timeoutSeconds` until `count` bytes came (fewer at the time-out or a close).
-  std::string read(std::size_t count, double timeoutSeconds = 5);
+  std::string read(std::size_t count, double timeoutSeconds = 30);
   // Reads until the bytes end with `marker`; what came, also without it at the time-out.
-  std::string readUntil(const std::string& marker, double timeoutSeconds = 5);
+  std::string readUntil(const std::string& marker, double timeoutSeconds = 30);
   void send(const std::string& bytes);
   // Waits until the caller hangs up; false at the time-out. Bytes still coming are dropped.
-  bool waitForHangUp(double timeoutSeconds = 5);
+  bool waitForHangUp(double timeoutSeconds = 30);
   // Ends the call with a reset instead of an orderly close.
   void reset();
   int fd() const { return fd_; }
@@ -40,8 +40,11 @@ class LoopbackServer {
   // Calls taken so far, and calls whose script has finished.
   int accepted() const { return accepted_; }
   int finished() const { return finished_; }
-  // Waits until `count` scripts have finished; false at the time-out.
-  bool waitFinished(int count = 1, double timeoutSeconds = 10) const;
+  // Waits until `count` calls were taken, or `count` scripts have finished; false at the
+  // time-out. The time-outs are for a machine too busy to run the server's thread soon; a wait
+  // ends as soon as its condition holds.
+  bool waitAccepted(int count = 1, double timeoutSeconds = 30) const;
+  bool waitFinished(int count = 1, double timeoutSeconds = 30) const;
 
   // A port on 127.0.0.1 that nothing listens on: calling it is refused.
   static int closedPort();

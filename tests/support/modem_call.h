@@ -17,7 +17,7 @@ class ModemCall {
 
   // What the port received up to the end of `marker`, waiting in the kernel meanwhile; what
   // came after it is kept for the next look. Everything that came, at the time-out.
-  std::string receiveUntil(const std::string& marker, double timeoutSeconds = 5);
+  std::string receiveUntil(const std::string& marker, double timeoutSeconds = 30);
   // Writes a command line and reads up to its result.
   std::string command(const std::string& line, const std::string& until = "\r\nOK\r\n");
   // Lets the line be quiet for a while, taking what comes meanwhile.

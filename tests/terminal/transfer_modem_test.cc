@@ -51,7 +51,7 @@ struct BoardCall {
   void ask(const std::string& typed, const std::string& answer) {
     call.port.write(typed);
     std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::size_t at;
     while ((at = got.find(answer)) == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
