@@ -32,6 +32,17 @@ inline std::uint64_t equal(std::uint64_t word, char b) {
   return below(word ^ (ones * static_cast<unsigned char>(b)), 1);
 }
 
+// The place of the first byte of text from from that is one of a, b and c, or text's size.
+inline std::size_t firstOf(std::string_view text, std::size_t from, char a, char b, char c) {
+  for (; from + 8 <= text.size(); from += 8) {
+    const std::uint64_t word = wordAt(text.data() + from);
+    const std::uint64_t flags = equal(word, a) | equal(word, b) | equal(word, c);
+    if (flags != 0) return from + static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+  }
+  while (from < text.size() && text[from] != a && text[from] != b && text[from] != c) ++from;
+  return from;
+}
+
 // The first CR or LF from from, or end.
 inline const char* lineEnd(const char* from, const char* end) {
   for (; end - from >= 8; from += 8) {

@@ -77,16 +77,19 @@ bool parseProperty(std::string_view line, Property& p) {
   std::size_t colon = std::string_view::npos;
   std::size_t semi = std::string_view::npos;
   bool quote = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == ':') {
+  for (std::size_t i = bytes::firstOf(line, 0, ':', ';', '"'); i < line.size();
+       i = bytes::firstOf(line, i + 1, ':', ';', '"')) {
+    if (line[i] == ':') {
       colon = i;
       break;
     }
-    if (c == ';' && semi == std::string_view::npos) semi = i;
-    if (c == '"') quote = true;
+    if (line[i] == '"') {
+      quote = true;
+      break;
+    }
+    if (semi == std::string_view::npos) semi = i;
   }
-  if (colon == std::string_view::npos) return false;
+  if (colon == std::string_view::npos && !quote) return false;
   // Quotes before the first colon may hide it inside a parameter value.
   if (quote) {
     colon = std::string_view::npos;
@@ -118,11 +121,14 @@ bool parseProperty(std::string_view line, Property& p) {
   if (semi == std::string_view::npos) return true;
   std::string_view rest = head.substr(semi + 1);
   while (!rest.empty()) {
-    std::size_t end = 0;
-    bool inQuotes = false;
-    for (; end < rest.size(); ++end) {
-      if (rest[end] == '"') inQuotes = !inQuotes;
-      else if (rest[end] == ';' && !inQuotes) break;
+    std::size_t end = bytes::firstOf(rest, 0, ';', '"', ';');
+    // A quoted value may hold semicolons of its own.
+    if (end < rest.size() && rest[end] == '"') {
+      bool inQuotes = false;
+      for (; end < rest.size(); ++end) {
+        if (rest[end] == '"') inQuotes = !inQuotes;
+        else if (rest[end] == ';' && !inQuotes) break;
+      }
     }
     const std::string_view item = rest.substr(0, end);
     const std::size_t eq = item.find('=');
