@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "contacts/byte_scan.h"
 #include "platform/ascii.h"
 
 namespace wren::contacts {
@@ -48,11 +49,6 @@ std::string_view oneLine(std::string_view text, std::string& room) {
 std::string_view trimmedView(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
-}
-
-bool printableAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return static_cast<unsigned char>(c) - 0x20u < 0x5Fu; });
 }
 
 std::string joined(const std::string& a, const std::string& b) {
@@ -109,7 +105,7 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
   // ASCII, the same in both sets, and are taken where they lie; the others are converted
   // into room, which must outlive the text returned.
   const auto text = [&](std::string_view utf8, std::string& room) -> std::string_view {
-    if (printableAscii(utf8)) return trimmedView(utf8);
+    if (bytes::printableAscii(utf8)) return trimmedView(utf8);
     int changed = 0;
     room = writer.convert(utf8, changed);
     counts.transliterated += changed;
@@ -192,7 +188,11 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
     if (!flat.empty() && trimRight(note) != trimRight(*contact.noteLine))
       out.noteText = noteFileText();
   } else {
-    card.set(CardField::note, flat);
+    // Cut to the note line without counting: the whole note is kept in its file.
+    const CardFieldLayout l = layoutOf(CardField::note);
+    const std::size_t n = std::min(flat.size(), static_cast<std::size_t>(l.width));
+    std::memcpy(card.data() + l.offset, flat.data(), n);
+    std::memset(card.data() + l.offset + n, ' ', static_cast<std::size_t>(l.width) - n);
     if (flat.size() > noteLineWidth) out.noteText = noteFileText();
   }
   return out;

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "contacts/byte_scan.h"
 #include "contacts/text_encoding.h"
 #include "platform/ascii.h"
 
@@ -76,16 +77,19 @@ bool parseProperty(std::string_view line, Property& p) {
   std::size_t colon = std::string_view::npos;
   std::size_t semi = std::string_view::npos;
   bool quote = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == ':') {
+  for (std::size_t i = bytes::firstOf(line, 0, ':', ';', '"'); i < line.size();
+       i = bytes::firstOf(line, i + 1, ':', ';', '"')) {
+    if (line[i] == ':') {
       colon = i;
       break;
     }
-    if (c == ';' && semi == std::string_view::npos) semi = i;
-    if (c == '"') quote = true;
+    if (line[i] == '"') {
+      quote = true;
+      break;
+    }
+    if (semi == std::string_view::npos) semi = i;
   }
-  if (colon == std::string_view::npos) return false;
+  if (colon == std::string_view::npos && !quote) return false;
   // Quotes before the first colon may hide it inside a parameter value.
   if (quote) {
     colon = std::string_view::npos;
@@ -117,11 +121,14 @@ bool parseProperty(std::string_view line, Property& p) {
   if (semi == std::string_view::npos) return true;
   std::string_view rest = head.substr(semi + 1);
   while (!rest.empty()) {
-    std::size_t end = 0;
-    bool inQuotes = false;
-    for (; end < rest.size(); ++end) {
-      if (rest[end] == '"') inQuotes = !inQuotes;
-      else if (rest[end] == ';' && !inQuotes) break;
+    std::size_t end = bytes::firstOf(rest, 0, ';', '"', ';');
+    // A quoted value may hold semicolons of its own.
+    if (end < rest.size() && rest[end] == '"') {
+      bool inQuotes = false;
+      for (; end < rest.size(); ++end) {
+        if (rest[end] == '"') inQuotes = !inQuotes;
+        else if (rest[end] == ';' && !inQuotes) break;
+      }
     }
     const std::string_view item = rest.substr(0, end);
     const std::size_t eq = item.find('=');
@@ -216,17 +223,31 @@ Components components(std::string_view v) {
 enum class Known { other, begin, end, agent, fn, n, org, tel, adr, note, noteLine, label };
 
 Known knownName(std::string_view name) {
-  static constexpr std::pair<std::string_view, Known> names[] = {
-      {"BEGIN", Known::begin}, {"END", Known::end},   {"AGENT", Known::agent},
-      {"FN", Known::fn},       {"N", Known::n},       {"ORG", Known::org},
-      {"TEL", Known::tel},     {"ADR", Known::adr},   {"NOTE", Known::note},
-      {noteLineProperty, Known::noteLine},            {"X-ABLABEL", Known::label},
-  };
-  // Every line is looked up: the first letter rules out all names but one or two.
-  const char first = lowerAsciiByte(name.empty() ? '\0' : name[0]);
-  for (const auto& [text, known] : names)
-    if (lowerAsciiByte(text[0]) == first && same(name, text)) return known;
-  return Known::other;
+  // Every line is looked up: its length leaves one or a few names to compare.
+  switch (name.size()) {
+    case 1:
+      return same(name, "N") ? Known::n : Known::other;
+    case 2:
+      return same(name, "FN") ? Known::fn : Known::other;
+    case 3:
+      if (same(name, "TEL")) return Known::tel;
+      if (same(name, "ADR")) return Known::adr;
+      if (same(name, "END")) return Known::end;
+      if (same(name, "ORG")) return Known::org;
+      return Known::other;
+    case 4:
+      return same(name, "NOTE") ? Known::note : Known::other;
+    case 5:
+      if (same(name, "BEGIN")) return Known::begin;
+      if (same(name, "AGENT")) return Known::agent;
+      return Known::other;
+    case 9:
+      return same(name, "X-ABLABEL") ? Known::label : Known::other;
+    case noteLineProperty.size():
+      return same(name, noteLineProperty) ? Known::noteLine : Known::other;
+    default:
+      return Known::other;
+  }
 }
 
 // How a TEL's types rank it: fax only when it is not a voice number as well.
@@ -277,33 +298,40 @@ bool VCardReader::nextLogical() {
   if (!started_) {
     started_ = true;
     if (source_.next(line)) {
-      ahead_.assign(line);
+      ahead_ = line;
       aheadLine_ = source_.lineNumber();
       aheadCut_ = source_.lineCut();
       haveAhead_ = true;
     }
   }
   if (!haveAhead_) return false;
-  logical_.swap(ahead_);
+  // The line read ahead stays valid through one more read: a line that nothing continues,
+  // most of them, is taken where it lies, and only a folded one is put together.
+  const std::string_view first = ahead_;
+  bool joined = false;
   logicalLine_ = aheadLine_;
   logicalCut_ = aheadCut_;
   haveAhead_ = false;
   // Quoted-printable values of 2.1 go on after a "=" at the line's end, without the leading
   // blank of folding.
-  const auto printable = [this] {
-    const std::size_t colon = logical_.find(':');
-    return colon != std::string::npos &&
-           contains(std::string_view(logical_).substr(0, colon), "QUOTED-PRINTABLE");
+  const auto printable = [](std::string_view text) {
+    const std::size_t colon = text.find(':');
+    return colon != std::string_view::npos && contains(text.substr(0, colon), "QUOTED-PRINTABLE");
   };
   while (source_.next(line)) {
+    const std::string_view sofar = joined ? std::string_view(logical_) : first;
     const bool folded = !line.empty() && (line[0] == ' ' || line[0] == '\t');
-    const bool softBreak = !logical_.empty() && logical_.back() == '=' && printable();
+    const bool softBreak = !sofar.empty() && sofar.back() == '=' && printable(sofar);
     if (!folded && !softBreak) {
-      ahead_.assign(line);
+      ahead_ = line;
       aheadLine_ = source_.lineNumber();
       aheadCut_ = source_.lineCut();
       haveAhead_ = true;
       break;
+    }
+    if (!joined) {
+      logical_.assign(first);
+      joined = true;
     }
     if (softBreak) logical_.pop_back();
     if (folded && !softBreak) line.remove_prefix(1);
@@ -314,6 +342,7 @@ bool VCardReader::nextLogical() {
     logical_.append(line);
     logicalCut_ = logicalCut_ || source_.lineCut();
   }
+  logicalView_ = joined ? std::string_view(logical_) : first;
   return true;
 }
 
@@ -332,7 +361,7 @@ bool VCardReader::next(Contact& contact) {
       contact.line = resumeLine_;
       continue;
     }
-    const std::string_view line = logical_;
+    const std::string_view line = logicalView_;
     if (line.empty() || ((line[0] == ' ' || line[0] == '\t') &&
                          line.find_first_not_of(" \t") == std::string_view::npos))
       continue;
@@ -389,11 +418,9 @@ bool VCardReader::next(Contact& contact) {
     }
     const std::string_view charset = p.params.empty() ? std::string_view() : p.param("CHARSET");
     std::string_view text = raw;
-    bool ascii = true, carriageReturn = false;
-    for (const char c : raw) {
-      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-      carriageReturn = carriageReturn || c == '\r';
-    }
+    const bytes::AsciiScan scan = bytes::scanAscii(raw);
+    const bool ascii = scan.ascii;
+    bool carriageReturn = scan.carriageReturn;
     if (!charset.empty() || (!ascii && !isValidUtf8(raw))) {
       const bool clean = charset.empty() ? asUtf8(raw, text_) : charsetToUtf8(raw, charset, text_);
       if (!clean) report_.add(logicalLine_);
