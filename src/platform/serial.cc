@@ -424,15 +424,14 @@ double SerialPort::watch(std::vector<pollfd>& fds) {
   // service(): what that brought has no descriptor left to wake on, so the waiter is sent
   // to service() at once rather than sleeping on a socket that has already been emptied.
   const bool unseen = buffer().size() > seenWaiting_ || serviceCarrier() != seenCarrier_;
+  double due = std::numeric_limits<double>::infinity();
   if (line_ == Line::builtInModem) {
     const double t = now();
-    const double due = std::max(0.0, modem_.watch(fds, t) - t);
-    return unseen ? 0.0 : due;
-  }
-  if (unseen) return 0.0;
-  if (open_ && fd_ >= 0 && !hungUp_ && pending_.size() < BuiltInModem::receiveLimit)
+    due = std::max(0.0, modem_.watch(fds, t) - t);
+  } else if (open_ && fd_ >= 0 && !hungUp_ && pending_.size() < BuiltInModem::receiveLimit) {
     fds.push_back(pollfd{fd_, POLLIN, 0});
-  return std::numeric_limits<double>::infinity();
+  }
+  return unseen ? 0.0 : due;
 }
 
 bool SerialPort::takeNews() {
