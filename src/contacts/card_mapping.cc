@@ -14,15 +14,13 @@ constexpr std::size_t noteLineWidth = 40;
 
 std::string trimmed(std::string s) { return trimRight(std::move(s)); }
 
-// The card field takes the text, filled up with blanks; a text longer than the field is
-// counted as cut.
+// The field of a blank card takes the text, the blanks after it left as they are; a text
+// longer than the field is counted as cut.
 void put(CardRecord& card, CardField field, std::string_view text, MappingCounts& counts) {
   const CardFieldLayout l = layoutOf(field);
   const auto width = static_cast<std::size_t>(l.width);
   if (text.size() > width) ++counts.fieldsCut;
-  const std::size_t n = std::min(text.size(), width);
-  std::memcpy(card.data() + l.offset, text.data(), n);
-  std::memset(card.data() + l.offset + n, ' ', width - n);
+  std::memcpy(card.data() + l.offset, text.data(), std::min(text.size(), width));
 }
 
 // Several lines of an address become one, the lines joined by commas; a text of one line is
@@ -99,6 +97,7 @@ std::vector<std::string> noteRows(std::string_view noteText) {
 }
 
 MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& counts) {
+  // The card starts blank, and each field is put once.
   MappedCard out;
   CardRecord& card = out.card;
   // The field's text in the code page, without trailing blanks. Most fields are printable
@@ -190,9 +189,8 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
   } else {
     // Cut to the note line without counting: the whole note is kept in its file.
     const CardFieldLayout l = layoutOf(CardField::note);
-    const std::size_t n = std::min(flat.size(), static_cast<std::size_t>(l.width));
-    std::memcpy(card.data() + l.offset, flat.data(), n);
-    std::memset(card.data() + l.offset + n, ' ', static_cast<std::size_t>(l.width) - n);
+    std::memcpy(card.data() + l.offset, flat.data(),
+                std::min(flat.size(), static_cast<std::size_t>(l.width)));
     if (flat.size() > noteLineWidth) out.noteText = noteFileText();
   }
   return out;

@@ -204,15 +204,18 @@ Components components(std::string_view v) {
   Components parts{};
   std::size_t n = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; i <= v.size() && n < mostComponents; ++i) {
+  for (std::size_t i = 0; n < mostComponents;) {
+    i = bytes::firstOf(v, i, ';', '\\', ';');
     if (i < v.size() && v[i] == '\\') {
-      ++i;
+      // An escaped byte is part of the component; a backslash that ends the value leaves
+      // its component out.
+      i += 2;
+      if (i > v.size()) break;
       continue;
     }
-    if (i == v.size() || v[i] == ';') {
-      parts[n++] = v.substr(start, std::min(i, v.size()) - start);
-      start = i + 1;
-    }
+    parts[n++] = v.substr(start, i - start);
+    if (i == v.size()) break;
+    start = ++i;
   }
   return parts;
 }
