@@ -39,15 +39,11 @@ bool innerBytesAgree(const char* place, std::string_view key) {
   }
 }
 
-template <bool anyCase>
-bool agreesAt(const char* place, std::string_view key) {
-  if constexpr (!anyCase) {
-    return std::memcmp(place, key.data(), key.size()) == 0;
-  } else {
-    for (std::size_t i = 0; i < key.size(); ++i)
-      if (upperAsciiByte(place[i]) != key[i]) return false;
-    return true;
-  }
+// Whether the key, in upper case, stands at `place` read in upper case.
+bool agreesInUpperCaseAt(const char* place, std::string_view upper) {
+  for (std::size_t i = 0; i < upper.size(); ++i)
+    if (upperAsciiByte(place[i]) != upper[i]) return false;
+  return true;
 }
 
 #ifdef WREN_VECTOR_SEARCH
@@ -143,7 +139,7 @@ const char* findTextInUpperCase(const char* begin, const char* end, std::string_
   if (const char* hit = scanSse2<true>(begin, size, upper, at)) return hit;
 #endif
   for (; at + k <= size; ++at)
-    if (agreesAt<true>(begin + at, upper)) return begin + at;
+    if (agreesInUpperCaseAt(begin + at, upper)) return begin + at;
   return nullptr;
 }
 

@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t entryStride = 80;
 // City names stand from the 26th character of an entry on.
 constexpr std::size_t cityColumn = 25;
+// What a city search looks through before the index catches up with it.
+constexpr std::size_t searchWindow = 16384;
 
 // The CR and LF bytes among the 64 from `from` (fewer at the end of the text), one bit each.
 // The index of a large table is made of nothing else, so lines are found a block at a time
@@ -109,21 +111,28 @@ bool AreaTable::indexUpTo(int entry) {
 
 std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& upper) {
   const char* data = text_.get();
-  const char* const all = data + size_;
   std::vector<CityMatch> out;
   // One forward search over the whole table, read in upper case where it lies: each entry
   // looks at the first occurrence at or after its 26th character, which only ever moves on
   // from one entry to the next.
   std::size_t hit = 0;
   bool hitKnown = false;
-  // The index grows only as far as the last match: a search that finds nothing more stops
-  // without a pass over the rest of the table.
+  // The index grows as far as the search has looked, a window at most past the last match.
   for (int j = 1; has(j); ++j) {
     const Entry& e = entries_[static_cast<std::size_t>(j - 1)];
     const std::size_t from = e.start + cityColumn;
     if (from >= e.end) continue;
     if (!hitKnown || hit < from) {
-      const char* found = findTextInUpperCase(data + from, all, upper);
+      // A window at a time, the index taking up each window's lines while its bytes are still
+      // at hand, rather than in a second pass over the table once the search has found.
+      const char* found = nullptr;
+      for (std::size_t at = from; at < size_ && !found; at += searchWindow) {
+        found = findTextInUpperCase(data + at, data + std::min(size_, at + searchWindow + upper.size()),
+                                    upper);
+        if (!found)
+          while (scanned_ < std::min(size_, at + searchWindow) && indexUpTo(indexed() + 1)) {
+          }
+      }
       if (!found) break;
       hit = static_cast<std::size_t>(found - data);
       hitKnown = true;
