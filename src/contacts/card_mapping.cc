@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "contacts/byte_scan.h"
 #include "platform/ascii.h"
 
 namespace wren::contacts {
@@ -13,20 +14,19 @@ constexpr std::size_t noteLineWidth = 40;
 
 std::string trimmed(std::string s) { return trimRight(std::move(s)); }
 
-// The card field takes the text, filled up with blanks; a text longer than the field is
-// counted as cut.
+// The field of a blank card takes the text, the blanks after it left as they are; a text
+// longer than the field is counted as cut.
 void put(CardRecord& card, CardField field, std::string_view text, MappingCounts& counts) {
   const CardFieldLayout l = layoutOf(field);
   const auto width = static_cast<std::size_t>(l.width);
   if (text.size() > width) ++counts.fieldsCut;
-  const std::size_t n = std::min(text.size(), width);
-  std::memcpy(card.data() + l.offset, text.data(), n);
-  std::memset(card.data() + l.offset + n, ' ', width - n);
+  std::memcpy(card.data() + l.offset, text.data(), std::min(text.size(), width));
 }
 
-// Several lines of an address become one, the lines joined by commas.
-std::string oneLine(std::string_view text) {
-  if (text.find('\n') == std::string_view::npos) return std::string(text);
+// Several lines of an address become one, the lines joined by commas; a text of one line is
+// taken where it lies.
+std::string_view oneLine(std::string_view text, std::string& room) {
+  if (text.find('\n') == std::string_view::npos) return text;
   std::string out;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -40,7 +40,13 @@ std::string oneLine(std::string_view text) {
     }
     start = end + 1;
   }
-  return out;
+  room = std::move(out);
+  return room;
+}
+
+std::string_view trimmedView(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
 }
 
 std::string joined(const std::string& a, const std::string& b) {
@@ -91,26 +97,33 @@ std::vector<std::string> noteRows(std::string_view noteText) {
 }
 
 MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& counts) {
+  // The card starts blank, and each field is put once.
   MappedCard out;
   CardRecord& card = out.card;
-  const auto text = [&](std::string_view utf8) {
+  // The field's text in the code page, without trailing blanks. Most fields are printable
+  // ASCII, the same in both sets, and are taken where they lie; the others are converted
+  // into room, which must outlive the text returned.
+  const auto text = [&](std::string_view utf8, std::string& room) -> std::string_view {
+    if (bytes::printableAscii(utf8)) return trimmedView(utf8);
     int changed = 0;
-    std::string s = trimmed(writer.convert(utf8, changed));
+    room = writer.convert(utf8, changed);
     counts.transliterated += changed;
-    return s;
+    return trimmedView(room);
   };
+  std::string room;
   const auto& exact = contact.exact;
 
-  std::string name;
+  std::string joinedName;
+  std::string_view name;
   if (exact[0])
     name = *exact[0];
   else if (!contact.formattedName.empty())
     name = contact.formattedName;
   else if (!contact.givenName.empty() || !contact.familyName.empty())
-    name = joined(contact.givenName, contact.familyName);
+    name = joinedName = joined(contact.givenName, contact.familyName);
   else
     name = contact.organization;
-  put(card, CardField::name, text(name), counts);
+  put(card, CardField::name, text(name, room), counts);
 
   static const Address noAddress;
   const Address* const chosen = chosenAddress(contact.addresses);
@@ -119,9 +132,10 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
                                       &address.zip};
   const CardField addressFields[] = {CardField::address, CardField::city, CardField::state,
                                      CardField::zip};
+  std::string lineRoom;
   for (int i = 0; i < 4; ++i) {
     const std::string& part = exact[1 + i] ? *exact[1 + i] : *parts[i];
-    put(card, addressFields[i], text(oneLine(part)), counts);
+    put(card, addressFields[i], text(oneLine(part, lineRoom), room), counts);
   }
 
   // The first two numbers by rank, in the order the source gives them within a rank.
@@ -142,27 +156,42 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
   };
   const std::string_view phone1 = phone(exact[5]);
   const std::string_view phone2 = phone(exact[6]);
-  put(card, CardField::phone1, text(phone1), counts);
-  put(card, CardField::phone2, text(phone2), counts);
+  put(card, CardField::phone1, text(phone1, room), counts);
+  put(card, CardField::phone2, text(phone2, room), counts);
 
   const std::string& note = exact[7] ? *exact[7] : contact.note;
+  // The note's lines, each converted; a note of one line, the common case, is its own flat
+  // form, and its list of lines is made only for a note file.
   std::vector<std::string> lines;
-  std::string flat;
-  for (std::size_t start = 0; start < note.size();) {
-    std::size_t end = note.find('\n', start);
-    if (end == std::string::npos) end = note.size();
-    lines.push_back(text(std::string_view(note).substr(start, end - start)));
-    flat += (lines.size() > 1 ? " " : "") + lines.back();
-    start = end + 1;
-  }
-  flat = trimmed(std::move(flat));
-  if (contact.noteLine) {
-    put(card, CardField::note, text(*contact.noteLine), counts);
-    if (!flat.empty() && trimRight(note) != trimRight(*contact.noteLine))
-      out.noteText = noteLayout(lines, counts);
+  std::string flatRoom;
+  std::string_view flat;
+  const bool severalLines = note.find('\n') != std::string::npos;
+  if (!severalLines) {
+    if (!note.empty()) flat = text(note, flatRoom);
   } else {
-    card.set(CardField::note, flat);
-    if (flat.size() > noteLineWidth) out.noteText = noteLayout(lines, counts);
+    for (std::size_t start = 0; start < note.size();) {
+      std::size_t end = note.find('\n', start);
+      if (end == std::string::npos) end = note.size();
+      lines.emplace_back(text(std::string_view(note).substr(start, end - start), room));
+      flatRoom += (lines.size() > 1 ? " " : "") + lines.back();
+      start = end + 1;
+    }
+    flat = trimmedView(flatRoom);
+  }
+  const auto noteFileText = [&] {
+    if (!severalLines) lines.emplace_back(flat);
+    return noteLayout(lines, counts);
+  };
+  if (contact.noteLine) {
+    put(card, CardField::note, text(*contact.noteLine, room), counts);
+    if (!flat.empty() && trimRight(note) != trimRight(*contact.noteLine))
+      out.noteText = noteFileText();
+  } else {
+    // Cut to the note line without counting: the whole note is kept in its file.
+    const CardFieldLayout l = layoutOf(CardField::note);
+    std::memcpy(card.data() + l.offset, flat.data(),
+                std::min(flat.size(), static_cast<std::size_t>(l.width)));
+    if (flat.size() > noteLineWidth) out.noteText = noteFileText();
   }
   return out;
 }

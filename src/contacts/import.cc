@@ -15,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/file_names.h"
 #include "platform/files.h"
+#include "platform/large_block.h"
 
 namespace wren::contacts {
 
@@ -26,7 +27,7 @@ constexpr std::size_t phoneOffset = 120, phoneWidth = 18;
 constexpr long progressEvery = 1000;
 
 // The records of the card file being built, back to back.
-using Records = std::vector<char>;
+using Records = std::vector<char, LargeBlockAllocator<char>>;
 
 // The cards by their duplicate key, their name without regard to letter case and their
 // first number: an open-addressed table of card numbers into the records, which needs no

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "contacts/byte_scan.h"
 #include "platform/files.h"
 
 namespace wren::contacts {
@@ -18,7 +19,8 @@ constexpr std::size_t stretch = 256 * 1024;
 SourceText::SourceText(Fill fill, std::size_t longestLine)
     : fill_(std::move(fill)),
       longestLine_(longestLine),
-      buffer_(std::make_unique_for_overwrite<char[]>(stretch)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(stretch)),
+      previous_(std::make_unique_for_overwrite<char[]>(stretch)) {}
 
 SourceText SourceText::fromFile(const std::string& path, std::size_t longestLine) {
   auto file = std::make_shared<FileHandle>();
@@ -47,6 +49,12 @@ SourceText SourceText::fromText(std::string_view text, std::size_t longestLine) 
 
 bool SourceText::refill() {
   if (ended_) return false;
+  // The line last returned may lie in this stretch: the next fills the other. Within one
+  // call, the stretch being read is passed over whole and can be filled again.
+  if (!swapped_) {
+    buffer_.swap(previous_);
+    swapped_ = true;
+  }
   size_ = fill_(buffer_.get(), stretch);
   at_ = 0;
   if (size_ == 0) ended_ = true;
@@ -54,7 +62,10 @@ bool SourceText::refill() {
 }
 
 bool SourceText::next(std::string_view& line) {
-  line_.clear();
+  current_ = 1 - current_;
+  std::string& assembled = lines_[current_];
+  assembled.clear();
+  swapped_ = false;
   cut_ = false;
   bool any = false;
   for (;;) {
@@ -74,34 +85,36 @@ bool SourceText::next(std::string_view& line) {
     any = true;
     const char* const from = buffer_.get() + at_;
     const char* const end = buffer_.get() + size_;
-    // A line ends at the first LF or CR; both searches run as vector code.
-    const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
-    const char* const cr = static_cast<const char*>(
-        std::memchr(from, '\r', static_cast<std::size_t>((lf != nullptr ? lf : end) - from)));
-    const char* const stop = cr != nullptr ? cr : lf != nullptr ? lf : end;
+    // A line ends at the first LF or CR.
+    const char* const stop = bytes::lineEnd(from, end);
     const std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - from),
-                                                   longestLine_ - std::min(longestLine_, line_.size()));
+                                                   longestLine_ - std::min(longestLine_, assembled.size()));
     if (keep < static_cast<std::size_t>(stop - from)) cut_ = true;
     // A line lying whole in the buffer is handed out from there, without a copy.
-    if (stop != end && line_.empty() && !cut_) {
+    if (stop != end && assembled.empty() && !cut_) {
       at_ = static_cast<std::size_t>(stop - buffer_.get()) + 1;
       afterCarriageReturn_ = *stop == '\r';
+      // The LF of a CR LF in the buffer is passed over now rather than on the next call.
+      if (afterCarriageReturn_ && at_ < size_ && buffer_[at_] == '\n') {
+        ++at_;
+        afterCarriageReturn_ = false;
+      }
       line = std::string_view(from, keep);
       ++lineNumber_;
       return true;
     }
-    line_.append(from, keep);
+    assembled.append(from, keep);
     at_ = static_cast<std::size_t>(stop - buffer_.get());
     if (stop != end) {
       afterCarriageReturn_ = *stop == '\r';
       ++at_;
-      line = line_;
+      line = assembled;
       ++lineNumber_;
       return true;
     }
   }
   if (!any) return false;
-  line = line_;
+  line = assembled;
   ++lineNumber_;
   return true;
 }

@@ -27,7 +27,8 @@ class SourceText {
   static SourceText fromText(std::string_view text,
                              std::size_t longestLine = defaultLongestLine);
 
-  // The next line without its line end, valid until the next call; false at the end.
+  // The next line without its line end; false at the end. The line stays valid through
+  // the call after, so that a reader looking one line ahead need not copy each line.
   bool next(std::string_view& line);
   // The number of the line last returned, from 1.
   int lineNumber() const { return lineNumber_; }
@@ -42,13 +43,21 @@ class SourceText {
   Fill fill_;
   std::size_t longestLine_;
   std::unique_ptr<char[]> buffer_;
+  // The stretch before, where the line last returned may lie.
+  std::unique_ptr<char[]> previous_;
+  // Whether this call has moved to the other stretch already.
+  bool swapped_ = false;
   std::size_t size_ = 0;
   std::size_t at_ = 0;
   bool ended_ = false;
   bool started_ = false;
   // A CR ended the last line: a LF right after it belongs to the same line end.
   bool afterCarriageReturn_ = false;
-  std::string line_;
+  // A line put together across stretches, or cut, in one of two strings taken in turn: the
+  // line of the call before must stay valid through this one. (Swapping them would move a
+  // short line's bytes, which lie inside the string.)
+  std::string lines_[2];
+  int current_ = 0;
   int lineNumber_ = 0;
   bool cut_ = false;
 };

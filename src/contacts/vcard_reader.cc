@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "contacts/byte_scan.h"
 #include "contacts/text_encoding.h"
 #include "platform/ascii.h"
 
@@ -70,10 +71,27 @@ void noteTypes(Property& p, const Param& param) {
 bool parseProperty(std::string_view line, Property& p) {
   p.params.clear();
   p.types = 0;
-  std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return false;
+  // One pass finds the first colon, the first semicolon before it and whether a quote
+  // comes first: most lines are short, and a call to search for each costs more than the
+  // bytes.
+  std::size_t colon = std::string_view::npos;
+  std::size_t semi = std::string_view::npos;
+  bool quote = false;
+  for (std::size_t i = bytes::firstOf(line, 0, ':', ';', '"'); i < line.size();
+       i = bytes::firstOf(line, i + 1, ':', ';', '"')) {
+    if (line[i] == ':') {
+      colon = i;
+      break;
+    }
+    if (line[i] == '"') {
+      quote = true;
+      break;
+    }
+    if (semi == std::string_view::npos) semi = i;
+  }
+  if (colon == std::string_view::npos && !quote) return false;
   // Quotes before the first colon may hide it inside a parameter value.
-  if (line.substr(0, colon).find('"') != std::string_view::npos) {
+  if (quote) {
     colon = std::string_view::npos;
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -85,24 +103,32 @@ bool parseProperty(std::string_view line, Property& p) {
       }
     }
     if (colon == std::string_view::npos) return false;
+    semi = line.substr(0, colon).find(';');
   }
   std::string_view head = line.substr(0, colon);
   p.value = line.substr(colon + 1);
-  const std::size_t semi = head.find(';');
   std::string_view name = head.substr(0, semi);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  const std::size_t dot = name.find('.');
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (name[i] == '.') {
+      dot = i;
+      break;
+    }
   p.group = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
   p.name = dot == std::string_view::npos ? name : name.substr(dot + 1);
   if (p.name.empty()) return false;
   if (semi == std::string_view::npos) return true;
   std::string_view rest = head.substr(semi + 1);
   while (!rest.empty()) {
-    std::size_t end = 0;
-    bool inQuotes = false;
-    for (; end < rest.size(); ++end) {
-      if (rest[end] == '"') inQuotes = !inQuotes;
-      else if (rest[end] == ';' && !inQuotes) break;
+    std::size_t end = bytes::firstOf(rest, 0, ';', '"', ';');
+    // A quoted value may hold semicolons of its own.
+    if (end < rest.size() && rest[end] == '"') {
+      bool inQuotes = false;
+      for (; end < rest.size(); ++end) {
+        if (rest[end] == '"') inQuotes = !inQuotes;
+        else if (rest[end] == ';' && !inQuotes) break;
+      }
     }
     const std::string_view item = rest.substr(0, end);
     const std::size_t eq = item.find('=');
@@ -178,20 +204,21 @@ Components components(std::string_view v) {
   Components parts{};
   std::size_t n = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; i <= v.size() && n < mostComponents; ++i) {
+  for (std::size_t i = 0; n < mostComponents;) {
+    i = bytes::firstOf(v, i, ';', '\\', ';');
     if (i < v.size() && v[i] == '\\') {
-      ++i;
+      // An escaped byte is part of the component; a backslash that ends the value leaves
+      // its component out.
+      i += 2;
+      if (i > v.size()) break;
       continue;
     }
-    if (i == v.size() || v[i] == ';') {
-      parts[n++] = v.substr(start, std::min(i, v.size()) - start);
-      start = i + 1;
-    }
+    parts[n++] = v.substr(start, i - start);
+    if (i == v.size()) break;
+    start = ++i;
   }
   return parts;
 }
-
-std::string part(const Components& parts, std::size_t i) { return unescaped(parts[i]); }
 
 // What a card's lines say besides its contact: the groups of its numbers and addresses,
 // for the labels the groups give them.
@@ -199,15 +226,31 @@ std::string part(const Components& parts, std::size_t i) { return unescaped(part
 enum class Known { other, begin, end, agent, fn, n, org, tel, adr, note, noteLine, label };
 
 Known knownName(std::string_view name) {
-  static constexpr std::pair<std::string_view, Known> names[] = {
-      {"BEGIN", Known::begin}, {"END", Known::end},   {"AGENT", Known::agent},
-      {"FN", Known::fn},       {"N", Known::n},       {"ORG", Known::org},
-      {"TEL", Known::tel},     {"ADR", Known::adr},   {"NOTE", Known::note},
-      {noteLineProperty, Known::noteLine},            {"X-ABLABEL", Known::label},
-  };
-  for (const auto& [text, known] : names)
-    if (same(name, text)) return known;
-  return Known::other;
+  // Every line is looked up: its length leaves one or a few names to compare.
+  switch (name.size()) {
+    case 1:
+      return same(name, "N") ? Known::n : Known::other;
+    case 2:
+      return same(name, "FN") ? Known::fn : Known::other;
+    case 3:
+      if (same(name, "TEL")) return Known::tel;
+      if (same(name, "ADR")) return Known::adr;
+      if (same(name, "END")) return Known::end;
+      if (same(name, "ORG")) return Known::org;
+      return Known::other;
+    case 4:
+      return same(name, "NOTE") ? Known::note : Known::other;
+    case 5:
+      if (same(name, "BEGIN")) return Known::begin;
+      if (same(name, "AGENT")) return Known::agent;
+      return Known::other;
+    case 9:
+      return same(name, "X-ABLABEL") ? Known::label : Known::other;
+    case noteLineProperty.size():
+      return same(name, noteLineProperty) ? Known::noteLine : Known::other;
+    default:
+      return Known::other;
+  }
 }
 
 // How a TEL's types rank it: fax only when it is not a voice number as well.
@@ -258,33 +301,40 @@ bool VCardReader::nextLogical() {
   if (!started_) {
     started_ = true;
     if (source_.next(line)) {
-      ahead_.assign(line);
+      ahead_ = line;
       aheadLine_ = source_.lineNumber();
       aheadCut_ = source_.lineCut();
       haveAhead_ = true;
     }
   }
   if (!haveAhead_) return false;
-  logical_.swap(ahead_);
+  // The line read ahead stays valid through one more read: a line that nothing continues,
+  // most of them, is taken where it lies, and only a folded one is put together.
+  const std::string_view first = ahead_;
+  bool joined = false;
   logicalLine_ = aheadLine_;
   logicalCut_ = aheadCut_;
   haveAhead_ = false;
   // Quoted-printable values of 2.1 go on after a "=" at the line's end, without the leading
   // blank of folding.
-  const auto printable = [this] {
-    const std::size_t colon = logical_.find(':');
-    return colon != std::string::npos &&
-           contains(std::string_view(logical_).substr(0, colon), "QUOTED-PRINTABLE");
+  const auto printable = [](std::string_view text) {
+    const std::size_t colon = text.find(':');
+    return colon != std::string_view::npos && contains(text.substr(0, colon), "QUOTED-PRINTABLE");
   };
   while (source_.next(line)) {
+    const std::string_view sofar = joined ? std::string_view(logical_) : first;
     const bool folded = !line.empty() && (line[0] == ' ' || line[0] == '\t');
-    const bool softBreak = !logical_.empty() && logical_.back() == '=' && printable();
+    const bool softBreak = !sofar.empty() && sofar.back() == '=' && printable(sofar);
     if (!folded && !softBreak) {
-      ahead_.assign(line);
+      ahead_ = line;
       aheadLine_ = source_.lineNumber();
       aheadCut_ = source_.lineCut();
       haveAhead_ = true;
       break;
+    }
+    if (!joined) {
+      logical_.assign(first);
+      joined = true;
     }
     if (softBreak) logical_.pop_back();
     if (folded && !softBreak) line.remove_prefix(1);
@@ -295,6 +345,7 @@ bool VCardReader::nextLogical() {
     logical_.append(line);
     logicalCut_ = logicalCut_ || source_.lineCut();
   }
+  logicalView_ = joined ? std::string_view(logical_) : first;
   return true;
 }
 
@@ -313,7 +364,7 @@ bool VCardReader::next(Contact& contact) {
       contact.line = resumeLine_;
       continue;
     }
-    const std::string_view line = logical_;
+    const std::string_view line = logicalView_;
     if (line.empty() || ((line[0] == ' ' || line[0] == '\t') &&
                          line.find_first_not_of(" \t") == std::string_view::npos))
       continue;
@@ -370,14 +421,16 @@ bool VCardReader::next(Contact& contact) {
     }
     const std::string_view charset = p.params.empty() ? std::string_view() : p.param("CHARSET");
     std::string_view text = raw;
-    const bool ascii = std::all_of(raw.begin(), raw.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bytes::AsciiScan scan = bytes::scanAscii(raw);
+    const bool ascii = scan.ascii;
+    bool carriageReturn = scan.carriageReturn;
     if (!charset.empty() || (!ascii && !isValidUtf8(raw))) {
       const bool clean = charset.empty() ? asUtf8(raw, text_) : charsetToUtf8(raw, charset, text_);
       if (!clean) report_.add(logicalLine_);
       text = text_;
+      carriageReturn = text.find('\r') != std::string_view::npos;
     }
-    if (text.find('\r') != std::string_view::npos) {
+    if (carriageReturn) {
       text_ = withLineBreaks(std::string(text));
       text = text_;
     }
@@ -388,12 +441,12 @@ bool VCardReader::next(Contact& contact) {
     } else if (known == Known::n) {
       if (!pending.haveStructuredName) {
         const auto parts = components(text);
-        contact.familyName = part(parts, 0);
-        contact.givenName = part(parts, 1);
+        unescapeInto(contact.familyName, parts[0]);
+        unescapeInto(contact.givenName, parts[1]);
       }
       pending.haveStructuredName = true;
     } else if (known == Known::org) {
-      if (!pending.haveOrganization) contact.organization = part(components(text), 0);
+      if (!pending.haveOrganization) unescapeInto(contact.organization, components(text)[0]);
       pending.haveOrganization = true;
     } else if (known == Known::tel) {
       if (contact.phones.size() >= mostPhones) continue;
@@ -408,13 +461,15 @@ bool VCardReader::next(Contact& contact) {
       if (contact.addresses.size() >= mostAddresses) continue;
       const auto parts = components(text);
       Address& a = contact.addresses.emplace_back();
-      a.street = part(parts, 2);
-      const std::string extended = part(parts, 1);
-      if (a.street.empty()) a.street = part(parts, 0);
-      if (!extended.empty()) a.street = a.street.empty() ? extended : a.street + ", " + extended;
-      a.city = part(parts, 3);
-      a.state = part(parts, 4);
-      a.zip = part(parts, 5);
+      unescapeInto(a.street, parts[2]);
+      if (a.street.empty()) unescapeInto(a.street, parts[0]);
+      if (!parts[1].empty()) {
+        const std::string extended = unescaped(parts[1]);
+        if (!extended.empty()) a.street = a.street.empty() ? extended : a.street + ", " + extended;
+      }
+      unescapeInto(a.city, parts[3]);
+      unescapeInto(a.state, parts[4]);
+      unescapeInto(a.zip, parts[5]);
       a.home = (p.types & typeHome) != 0;
       if (!p.group.empty())
         pending.addressGroups.emplace_back(contact.addresses.size() - 1, std::string(p.group));

@@ -60,11 +60,14 @@ class VCardReader {
 
   SourceText& source_;
   LineReport& report_;
+  // The line as the source gives it, or put together in logical_ when it was folded.
+  std::string_view logicalView_;
   std::string logical_;
   int logicalLine_ = 0;
   bool logicalCut_ = false;
-  // The physical line read ahead to see whether the next one continues it.
-  std::string ahead_;
+  // The physical line read ahead to see whether the next one continues it, where the source
+  // holds it.
+  std::string_view ahead_;
   int aheadLine_ = 0;
   bool aheadCut_ = false;
   bool haveAhead_ = false;

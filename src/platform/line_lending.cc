@@ -26,13 +26,13 @@ namespace {
 constexpr std::size_t relayBlock = 64 * 1024;
 // Without a descriptor that tells of the child's end, the relay looks for it this often.
 constexpr int portLookMs = 5;
-// How soon bytes the child's side did not take are offered again.
-constexpr int backlogLookMs = 1;
-// The longest the relay sleeps without looking at the port and the child. Not every change on
-// the built-in modem's side comes with a descriptor to wake on, and a transfer program waits
-// for every answer, so a long sleep would stall it; a look every few milliseconds while a
-// transfer runs costs next to nothing.
-constexpr int longestSleepMs = 10;
+// A pseudo-terminal says when its reader made room, but bytes that wait for the child are
+// offered again after this long all the same, so a wake-up that went astray costs little.
+constexpr int backlogLookMs = 20;
+// The longest the relay sleeps without looking at the port and the child. The port hands out
+// a descriptor or a due time for everything it waits on; what has neither is a device's modem
+// lines (the carrier), and a tenth of a second is soon enough for a lost call.
+constexpr int longestSleepMs = 100;
 // Bytes written to one side of a pseudo-terminal reach the other a moment later; after the
 // child ends, the relay waits this long for the last of them.
 constexpr int settleMs = 20;
@@ -55,19 +55,40 @@ int childExitDescriptor(pid_t child) {
 #endif
 }
 
-// Writes what the master side takes now; returns false when it takes nothing more.
-bool deliver(int master, std::string& bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(master, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.erase(0, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return false;
+// Bytes on their way to the child. The pseudo-terminal takes a few kilobytes per write out of
+// a backlog of up to a quarter megabyte, so what it took is skipped over, not moved up.
+class Backlog {
+ public:
+  std::size_t size() const { return bytes_.size() - from_; }
+  bool empty() const { return size() == 0; }
+  void append(const std::string& more) {
+    if (more.empty()) return;
+    bytes_.erase(0, from_);
+    from_ = 0;
+    bytes_ += more;
   }
-  return true;
-}
+  std::string rest() const { return bytes_.substr(from_); }
+  // Writes what the master side takes now.
+  void deliver(int master) {
+    while (!empty()) {
+      const ssize_t n = ::write(master, bytes_.data() + from_, size());
+      if (n > 0) {
+        from_ += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    if (empty()) {
+      bytes_.clear();
+      from_ = 0;
+    }
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t from_ = 0;
+};
 
 // Everything readable from fd now, appended.
 void readAvailable(int fd, std::string& out) {
@@ -167,7 +188,7 @@ int LentLine::relayUntilExit(pid_t child) {
   const bool hadCarrier = port_.carrier();
   bool reaped = false;
   std::optional<std::chrono::steady_clock::time_point> carrierLost;
-  std::string toChild;
+  Backlog toChild;
   char buffer[relayBlock];
   try {
     std::vector<pollfd> fds;
@@ -187,12 +208,17 @@ int LentLine::relayUntilExit(pid_t child) {
       if (::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutMs) < 0 && errno != EINTR)
         throwErrno("wait for", name_);
 
+      // The child's side takes a few kilobytes at a time: room it made is filled before
+      // anything else, so it never waits on the network side.
+      toChild.deliver(master_);
       if (fds[0].revents & POLLIN) {
         ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) port_.write(std::string(buffer, static_cast<std::size_t>(n)));
       }
-      if (toChild.size() < relayBlock) toChild += port_.readWaiting();
-      deliver(master_, toChild);
+      if (toChild.size() < relayBlock) {
+        toChild.append(port_.readWaiting());
+        toChild.deliver(master_);
+      }
 
       if (hadCarrier && !port_.carrier()) {
         if (!carrierLost) carrierLost = std::chrono::steady_clock::now();
@@ -201,7 +227,8 @@ int LentLine::relayUntilExit(pid_t child) {
           break;
         }
       }
-      if (childEnded(child, status_)) {
+      // With a descriptor for the child's end, it is asked only once that says so.
+      if ((exitFd < 0 || fds[1].revents) && childEnded(child, status_)) {
         reaped = true;
         break;
       }
@@ -224,7 +251,7 @@ int LentLine::relayUntilExit(pid_t child) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {slave_, POLLIN, 0}};
         if (::poll(fds, 2, settleMs) <= 0) break;
       }
-      unread += toChild;
+      unread += toChild.rest();
       if (!unread.empty()) port_.unread(unread);
     } catch (...) {
       failure_ = std::current_exception();

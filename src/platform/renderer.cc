@@ -80,6 +80,9 @@ std::string renderNotice(TerminalModel& shown, const RenderOptions& options) {
   return out;
 }
 
+// CSI C, the shortest forward move; CR and the absolute moves are longer.
+constexpr int shortestMoveAlongARow = 3;
+
 // The first column from `col` on where the two pages differ in `row`, or one past the last.
 // Four cells are compared a step: a row that changed often changed in a few places only.
 int nextDifference(const Page& a, const Page& b, int row, int col) {
@@ -148,10 +151,16 @@ class FrameWriter {
   // Goes to a cell, printing the unchanged cells on the way when that is shorter than a move.
   void moveTo(int row, int col) {
     if (shown_.cursorRow == row && shown_.cursorCol == col) return;
-    scratch_.clear();
-    appendCursorMove(scratch_, shown_.cursorRow, shown_.cursorCol, row, col);
-    if (shown_.cursorRow == row && shown_.cursorCol != 0 && shown_.cursorCol < col &&
-        reprintCost(row, shown_.cursorCol, col) <= static_cast<int>(scratch_.size())) {
+    const bool forwardOnRow = shown_.cursorRow == row && shown_.cursorCol != 0 && shown_.cursorCol < col;
+    const int reprint = forwardOnRow ? reprintCost(row, shown_.cursorCol, col) : 0;
+    // No move along a row is shorter than three bytes, so a short reprint needs no move
+    // worked out to compare it with: text with every other cell changed asks for that often.
+    if (!forwardOnRow || reprint > shortestMoveAlongARow) {
+      scratch_.clear();
+      appendCursorMove(scratch_, shown_.cursorRow, shown_.cursorCol, row, col);
+    }
+    if (forwardOnRow &&
+        (reprint <= shortestMoveAlongARow || reprint <= static_cast<int>(scratch_.size()))) {
       for (int c = shown_.cursorCol; c < col; ++c) put(shown_.cells[indexOf(row, c)], c);
       return;
     }

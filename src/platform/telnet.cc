@@ -1,8 +1,37 @@
 #include "platform/telnet.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace wren {
 
 namespace {
+
+// The offset of the first IAC in `s` from `from`, or of the first carriage return as well when
+// `returnsToo`; s.size() when there is none. A file transfer passes megabytes through here, so
+// the search looks at eight bytes at a time rather than one.
+std::size_t findSpecial(std::string_view s, std::size_t from, bool returnsToo) {
+  const char* const begin = s.data();
+  const char* p = begin + from;
+  const char* const end = begin + s.size();
+  if (!returnsToo) {
+    const void* hit = std::memchr(p, telnet::iac, static_cast<std::size_t>(end - p));
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - begin) : s.size();
+  }
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t iacs = ~word;
+    const std::uint64_t returns = word ^ (ones * '\r');
+    // A byte of zero in either marks a hit; the test may flag a byte after a real hit, never
+    // miss one, so a flagged word is looked at byte by byte.
+    if (((iacs - ones) & ~iacs & highs) | ((returns - ones) & ~returns & highs)) break;
+  }
+  for (; p < end; ++p)
+    if (static_cast<unsigned char>(*p) == telnet::iac || *p == '\r') break;
+  return static_cast<std::size_t>(p - begin);
+}
 
 // We send binary and without go-ahead; the remote may do both and echo for us.
 bool weWill(unsigned char option) {
@@ -63,9 +92,7 @@ void TelnetCodec::decode(std::string_view received, std::string& data, std::stri
     if (step_ == Step::data) {
       // Runs of plain data go over in one piece.
       std::size_t start = i;
-      while (i < received.size() && static_cast<unsigned char>(received[i]) != telnet::iac &&
-             (receivesBinary() || received[i] != '\r'))
-        ++i;
+      i = findSpecial(received, i, !receivesBinary());
       data.append(received.substr(start, i - start));
       if (i == received.size()) return;
     }
@@ -121,17 +148,11 @@ void TelnetCodec::decode(std::string_view received, std::string& data, std::stri
 void TelnetCodec::encode(std::string_view data, std::string& out) const {
   const bool binary = sendsBinary();
   std::size_t start = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    const auto c = static_cast<unsigned char>(data[i]);
-    if (c == telnet::iac) {
-      out.append(data.substr(start, i + 1 - start));
-      out += static_cast<char>(telnet::iac);
-      start = i + 1;
-    } else if (c == '\r' && !binary) {
-      out.append(data.substr(start, i + 1 - start));
-      out += '\0';
-      start = i + 1;
-    }
+  for (std::size_t i = findSpecial(data, 0, !binary); i < data.size();
+       i = findSpecial(data, start, !binary)) {
+    out.append(data.substr(start, i + 1 - start));
+    out += data[i] == '\r' ? '\0' : static_cast<char>(telnet::iac);
+    start = i + 1;
   }
   out.append(data.substr(start));
 }

@@ -190,14 +190,23 @@ void VideoMemory::scroll(int pageNumber, int top, int left, int bottom, int righ
     }
     return;
   }
+  // A window's stretch of each row is contiguous too; lists in windows scroll a line a key.
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  const auto stretch = [&](int r) { return &at(pageNumber, r, left); };
   if (lines > 0) {
-    for (int r = top; r <= bottom; ++r)
-      for (int c = left; c <= right; ++c)
-        at(pageNumber, r, c) = r + n <= bottom ? at(pageNumber, r + n, c) : blank;
+    for (int r = top; r <= bottom; ++r) {
+      if (r + n <= bottom)
+        std::copy_n(stretch(r + n), width, stretch(r));
+      else
+        std::fill_n(stretch(r), width, blank);
+    }
   } else {
-    for (int r = bottom; r >= top; --r)
-      for (int c = left; c <= right; ++c)
-        at(pageNumber, r, c) = r - n >= top ? at(pageNumber, r - n, c) : blank;
+    for (int r = bottom; r >= top; --r) {
+      if (r - n >= top)
+        std::copy_n(stretch(r - n), width, stretch(r));
+      else
+        std::fill_n(stretch(r), width, blank);
+    }
   }
 }
 

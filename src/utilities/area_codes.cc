@@ -137,7 +137,7 @@ void browseAreaCodes(Program& program) {
           " <\x18\x19> <PgUp> <PgDn> <Home> <End> <ESC>    City = <Alt-C>    State = <Alt-S> ",
           0, 3);
   host.flush();
-  AreaTable table(readWholeFile(areaTableName));
+  AreaTable table = AreaTable::fromFile(areaTableName);
   printAt(host, 16, 2, std::string(78, ' '), 11, 1);
   Browse b{program, table, 1, 0, {}};
   host.video.showCursor(false);

@@ -1,11 +1,14 @@
 #include "utilities/area_table.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdint>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "platform/files.h"
 #include "platform/text_search.h"
 
 namespace wren {
@@ -42,14 +45,34 @@ std::uint64_t lineEndBits(const char* data, std::size_t from, std::size_t n) {
 
 }  // namespace
 
-AreaTable::AreaTable(std::string text) : text_(std::move(text)) {
+AreaTable::AreaTable(std::string_view text)
+    : text_(new char[std::max<std::size_t>(text.size(), 1)]), size_(text.size()) {
+  std::copy(text.begin(), text.end(), text_.get());
+  startIndex();
+}
+
+AreaTable::AreaTable(std::unique_ptr<char[]> text, std::size_t size)
+    : text_(std::move(text)), size_(size) {
+  startIndex();
+}
+
+AreaTable AreaTable::fromFile(const std::string& name) {
+  FileHandle file;
+  file.open(name, O_RDONLY);
+  const auto length = static_cast<std::size_t>(file.length());
+  std::unique_ptr<char[]> text(new char[std::max<std::size_t>(length, 1)]);
+  const std::size_t size = file.readAt(0, text.get(), length);
+  return AreaTable(std::move(text), size);
+}
+
+void AreaTable::startIndex() {
   // About one entry for every line of a usual table; more only grows the list.
-  entries_.reserve(text_.size() / 40 + 1);
+  entries_.reserve(size_ / 40 + 1);
 }
 
 bool AreaTable::indexUpTo(int entry) {
-  const char* data = text_.data();
-  const std::size_t n = text_.size();
+  const char* data = text_.get();
+  const std::size_t n = size_;
   // Lines are indexed a batch at a time, so that walking the entries one by one costs no more
   // than indexing them all at once.
   const std::size_t target = entry < 0 ? SIZE_MAX : static_cast<std::size_t>(std::max(entry, indexed() + 256));
@@ -85,8 +108,8 @@ bool AreaTable::indexUpTo(int entry) {
 }
 
 std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& upper) {
-  const char* data = text_.data();
-  const char* const all = data + text_.size();
+  const char* data = text_.get();
+  const char* const all = data + size_;
   std::vector<CityMatch> out;
   // One forward search over the whole table, read in upper case where it lies: each entry
   // looks at the first occurrence at or after its 26th character, which only ever moves on
@@ -105,7 +128,18 @@ std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& uppe
       hit = static_cast<std::size_t>(found - data);
       hitKnown = true;
     }
-    if (hit + upper.size() > e.end) continue;
+    if (hit + upper.size() > e.end) {
+      // No entry that ends before the occurrence does can hold it, nor any other occurrence
+      // (those from their 26th character on are shorter than the text): on to the first
+      // entry that ends after it, indexed as far as that.
+      const std::size_t past = hit + upper.size();
+      while (entries_.back().end < past && indexUpTo(indexed() + 1)) {
+      }
+      const auto next = std::partition_point(entries_.begin() + j, entries_.end(),
+                                             [past](const Entry& x) { return x.end < past; });
+      j = static_cast<int>(next - entries_.begin());  // the entry before it, counted from 1
+      continue;
+    }
     const char* first = findTextInUpperCase(data + e.start, data + e.end, upper);
     out.push_back({j, static_cast<std::size_t>(first - (data + e.start)) + 1});
   }
@@ -113,7 +147,7 @@ std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& uppe
 }
 
 int AreaTable::firstState(const std::string& upper) {
-  const char* data = text_.data();
+  const char* data = text_.get();
   for (int j = 1; has(j); ++j) {
     const Entry& e = entries_[static_cast<std::size_t>(j - 1)];
     std::string_view state(data + e.start, std::min<std::size_t>(14, e.end - e.start));

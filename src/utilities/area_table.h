@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@ namespace wren {
 class AreaTable {
  public:
   // Lines end at CR LF, CR or LF; the last line needs no end. Any byte may occur.
-  explicit AreaTable(std::string text);
+  explicit AreaTable(std::string_view text);
+  // The table as the named file holds it now.
+  static AreaTable fromFile(const std::string& name);
 
   // Entries are numbered from 1. The index is built only as far as it is asked for, so the
   // first screen of a large table shows without a pass over all of it.
@@ -27,7 +30,7 @@ class AreaTable {
   // From the entry's first byte to the end of its line; the entry must exist (has()).
   std::string_view text(int entry) const {
     const Entry& e = entries_[static_cast<std::size_t>(entry - 1)];
-    return std::string_view(text_).substr(e.start, e.end - e.start);
+    return std::string_view(text_.get() + e.start, e.end - e.start);
   }
 
   // The entries whose text from its 26th character on holds `upper` (a text in upper case)
@@ -51,7 +54,13 @@ class AreaTable {
   // Indexes lines until `entry` entries exist (all of them for -1); whether it does.
   bool indexUpTo(int entry);
 
-  std::string text_;
+  // The bytes are read straight into a buffer of their own: a string would first fill as
+  // much again with zeros, for a table that is often read whole only to show one screen.
+  AreaTable(std::unique_ptr<char[]> text, std::size_t size);
+  void startIndex();
+
+  std::unique_ptr<char[]> text_;
+  std::size_t size_ = 0;
   std::vector<Entry> entries_;
   std::size_t scanned_ = 0;  // where the next line to index starts
 };

@@ -25,16 +25,16 @@ std::string withoutTrailingBlanks(std::string s) {
 
 // Leading and trailing blanks removed, every run of blanks made one.
 std::string singleSpaced(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  // Word by word: the whole note goes through here on every character typed into it.
-  for (std::size_t i = text.find_first_not_of(' '); i != std::string::npos;
-       i = text.find_first_not_of(' ', i)) {
-    const std::size_t end = std::min(text.find(' ', i), text.size());
-    if (!out.empty()) out += ' ';
-    out.append(text, i, end - i);
-    i = end;
+  // Written in place and cut to length once: the whole note goes through here on every
+  // character typed into it.
+  std::string out(text.size(), ' ');
+  std::size_t n = 0;
+  for (char c : text) {
+    if (c == ' ' && (n == 0 || out[n - 1] == ' ')) continue;
+    out[n++] = c;
   }
+  if (n > 0 && out[n - 1] == ' ') --n;
+  out.resize(n);
   return out;
 }
 

@@ -87,6 +87,11 @@ TEST(VCardReader, EachVersionWithItsAwkwardParts) {
       // Lines ended by LF alone, as many tools write them.
       {"4.0", version40,
        {"Ivan Petrov", "Tverskaya 7", "Moskva", "", "125009", "+7-495-222", "+7-916-333", ""}},
+      // Escaped separators belong to their component, an escaped backslash before a real
+      // separator too.
+      {"escapes in a structured value",
+       "BEGIN:VCARD\nFN:Anna\nADR:;;1 Mill Rd\\; Rear\\\\;Bath\\,Avon;;BA1\nEND:VCARD\n",
+       {"Anna", "1 Mill Rd; Rear\\", "Bath,Avon", "", "BA1", "", "", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,45 +1,28 @@
 """A Farwire call through the built-in modem to the demo's remote system on the loopback
 network, from the demo card and back to it."""
 import os
-import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
-import test_modem  # noqa: E402
+from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
 WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
 
-TONE_DIALLING = '"1","T","WREN.WFL","ATV1",""\r\n' + ",".join(['""'] * 6) + "\r\n" + \
-                ",".join(['""'] * 6) + "\r\n"
-
-
 @unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE,
                      "tmux or the binaries are missing")
-class FarwireCall(unittest.TestCase):
+class FarwireCall(DemoWithRemote):
+    MAKE_DEMO = MAKE_DEMO
+    REMOTE = REMOTE
+
     def setUp(self):
-        self.saved = os.environ.pop("WRENFOLD_COM1", None)
-        os.environ.pop("WRENFOLD_PHONEBOOK", None)
-        self.base = tempfile.TemporaryDirectory()
-        self.remote = test_modem.Remote()
-        self.demo = os.path.join(self.base.name, "demo")
-        subprocess.run([MAKE_DEMO, self.demo, str(self.remote.port)], check=True)
-        with open(os.path.join(self.demo, "WREN.PRM"), "w") as f:
-            f.write(TONE_DIALLING)
-        with open(os.path.join(self.demo, "MACRO.PRM"), "w") as f:
-            f.write('"macro text"\r\n' + '""\r\n' * 11)
+        super().setUp()
+        self.write_demo_file("WREN.PRM", TONE_DIALLING)
+        self.write_demo_file("MACRO.PRM", '"macro text"\r\n' + '""\r\n' * 11)
         with open(os.path.join(self.demo, "WRENDIAL.TXT")) as f:
             self.phone_book = f.read()
-
-    def tearDown(self):
-        self.remote.stop()
-        self.base.cleanup()
-        if self.saved is not None:
-            os.environ["WRENFOLD_COM1"] = self.saved
 
     def phone_book_says(self, entry):
         with open(os.path.join(self.demo, "WRENDIAL.TXT"), "w") as f:
@@ -48,11 +31,7 @@ class FarwireCall(unittest.TestCase):
     def test_dial_talk_log_snapshot_and_the_remote_hanging_up(self):
         prog = TmuxProgram(WRENFD82, self.demo)
         try:
-            prog.wait_for("CARDS:  12")
-            prog.send("Down")
-            prog.wait_at(15, 12, "Brightwater BBS")
-            prog.send("C-a")
-            prog.wait_at(25, 35, "< Farwire >")
+            open_terminal_on_demo_card(prog)
 
             # Nothing listens on port 1: the line is busy. A number not in the book rings on.
             self.phone_book_says("503-555-0190  127.0.0.1:1 raw\n")

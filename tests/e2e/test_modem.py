@@ -1,68 +1,22 @@
 """wrenfd82 with the built-in modem, calling the demo's remote system on the loopback network."""
 import os
-import queue
-import subprocess
 import sys
-import tempfile
-import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
 WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
 
 
-class Remote:
-    """wren_remote on a free loopback port; its lines (one per call's start and end) queued."""
-
-    def __init__(self):
-        self.proc = subprocess.Popen([REMOTE], stdout=subprocess.PIPE, text=True)
-        first = self.proc.stdout.readline()
-        self.port = int(first.rsplit(":", 1)[1])
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.strip())
-
-    def expect(self, line, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                got = self.lines.get(timeout=max(deadline - time.time(), 0.01))
-            except queue.Empty:
-                break
-            if got == line:
-                return
-        raise AssertionError(f"the remote system did not say {line!r}")
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=5)
-        self.proc.stdout.close()
-
-
 @unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE,
                      "tmux or the binaries are missing")
-class BuiltInModem(unittest.TestCase):
-    def setUp(self):
-        # Unset, COM1 is the built-in modem.
-        self.saved = os.environ.pop("WRENFOLD_COM1", None)
-        os.environ.pop("WRENFOLD_PHONEBOOK", None)
-        self.base = tempfile.TemporaryDirectory()
-        self.remote = Remote()
-        self.demo = os.path.join(self.base.name, "demo")
-        subprocess.run([MAKE_DEMO, self.demo, str(self.remote.port)], check=True)
-
-    def tearDown(self):
-        self.remote.stop()
-        self.base.cleanup()
-        if self.saved is not None:
-            os.environ["WRENFOLD_COM1"] = self.saved
+class BuiltInModem(DemoWithRemote):
+    MAKE_DEMO = MAKE_DEMO
+    REMOTE = REMOTE
 
     def test_start_up_without_a_notice_and_the_dialler_reaches_the_remote(self):
         with open(os.path.join(self.demo, "WRENDIAL.TXT")) as f:
@@ -100,17 +54,10 @@ class BuiltInModem(unittest.TestCase):
             prog.close()
 
     def test_the_terminal_calls_the_demo_system(self):
-        # Tone dialling, so the terminal waits a second rather than twelve after dialling.
-        with open(os.path.join(self.demo, "WREN.PRM"), "wb") as f:
-            f.write(b'"1","T","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n'
-                    + b'"",' * 5 + b'""\r\n')
+        self.write_demo_file("WREN.PRM", TONE_DIALLING)
         prog = TmuxProgram(WRENFD82, self.demo)
         try:
-            prog.wait_for("CARDS:  12")
-            prog.send("Down")
-            prog.wait_at(15, 12, "Brightwater BBS")
-            prog.send("C-a")
-            prog.wait_at(25, 35, "< Farwire >")
+            open_terminal_on_demo_card(prog)
             prog.send("M-d")
             self.remote.expect("call 1 connected")
             # The result comes five seconds after the dial, apart from the echo.

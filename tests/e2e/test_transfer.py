@@ -2,20 +2,15 @@
 demo's remote system, which sends a file with lrzsz; PgDn and the ZMODEM row receive it."""
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
 WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
-
-# Tone dialling, so the terminal waits a second rather than twelve after dialling.
-SETTINGS = b'"1","T","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n' + b'"",' * 5 + b'""\r\n'
 
 
 def every_byte(size):
@@ -24,41 +19,26 @@ def every_byte(size):
 
 @unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE and shutil.which("sz"),
                      "tmux, lrzsz or the binaries are missing")
-class ZmodemDownload(unittest.TestCase):
-    def setUp(self):
-        self.saved = {name: os.environ.pop(name, None)
-                      for name in ("WRENFOLD_COM1", "WRENFOLD_PHONEBOOK")}
-        self.base = tempfile.TemporaryDirectory()
+class ZmodemDownload(DemoWithRemote):
+    MAKE_DEMO = MAKE_DEMO
+    REMOTE = REMOTE
+
+    def remote_args(self):
         self.files = os.path.join(self.base.name, "BBSFILES")
         os.mkdir(self.files)
         self.data = every_byte(256 * 1024)
         with open(os.path.join(self.files, "DATA.BIN"), "wb") as f:
             f.write(self.data)
-        self.remote = subprocess.Popen([REMOTE, "--files", self.files], stdout=subprocess.PIPE,
-                                       text=True)
-        port = int(self.remote.stdout.readline().rsplit(":", 1)[1])
-        self.demo = os.path.join(self.base.name, "demo")
-        subprocess.run([MAKE_DEMO, self.demo, str(port)], check=True)
-        with open(os.path.join(self.demo, "WREN.PRM"), "wb") as f:
-            f.write(SETTINGS)
+        return ["--files", self.files]
 
-    def tearDown(self):
-        self.remote.terminate()
-        self.remote.wait(timeout=5)
-        self.remote.stdout.close()
-        self.base.cleanup()
-        for name, value in self.saved.items():
-            if value is not None:
-                os.environ[name] = value
+    def setUp(self):
+        super().setUp()
+        self.write_demo_file("WREN.PRM", TONE_DIALLING)
 
     def test_pgdn_zmodem_receives_the_file_from_the_demo_system(self):
         prog = TmuxProgram(WRENFD82, self.demo)
         try:
-            prog.wait_for("CARDS:  12")
-            prog.send("Down")
-            prog.wait_at(15, 12, "Brightwater BBS")
-            prog.send("C-a")
-            prog.wait_at(25, 35, "< Farwire >")
+            open_terminal_on_demo_card(prog)
             prog.send("M-d")
             prog.wait_at(25, 1, "ON-LINE", timeout=20)
             prog.send("Enter")

@@ -4,9 +4,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
@@ -44,6 +47,47 @@ TEST(AreaTable, EntriesOfEightyBytesAnyLineEndAndAnyByte) {
   AreaTable big(std::string(1 << 20, 'x'));
   EXPECT_EQ(big.size(), (1 << 20) / 80 + 1);
   EXPECT_EQ(big.text(big.size()).size(), static_cast<std::size_t>((1 << 20) % 80));
+}
+
+// Each entry looked at on its own: it matches when its text from the 26th character on holds
+// the search, read in upper case.
+std::vector<std::pair<int, std::size_t>> cityMatchesOneByOne(AreaTable& table,
+                                                             const std::string& upper) {
+  std::vector<std::pair<int, std::size_t>> out;
+  for (int j = 1; table.has(j); ++j) {
+    const std::string entry = upperAscii(std::string(table.text(j)));
+    if (entry.size() > 25 && entry.find(upper, 25) != std::string::npos)
+      out.push_back({j, entry.find(upper) + 1});
+  }
+  return out;
+}
+
+TEST(AreaTable, CitySearchAgreesWithLookingAtEveryEntryOnItsOwn) {
+  // Short and long lines, every kind of line end, and texts that also stand before the 26th
+  // character or run over the end of an entry, so that a search that moves on past entries
+  // or past one occurrence to the next is checked against one that never does.
+  std::mt19937 rng(26);
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string text;
+    const int lines = 1 + static_cast<int>(rng() % 12);
+    for (int line = 0; line < lines; ++line) {
+      const std::size_t length = rng() % 4 == 0 ? rng() % 200 : rng() % 40;
+      // Some lines can hold no match at all, some end in one.
+      const std::string letters = rng() % 2 ? "aAb " : "b ";
+      for (std::size_t i = 0; i < length; ++i) text += letters[rng() % letters.size()];
+      if (rng() % 3 == 0) text += "aab";
+      text += ends[rng() % 3];
+    }
+    for (const std::string upper : {"", "A", "AB", "BA", "A A", "AAB"}) {
+      AreaTable table(text);
+      std::vector<std::pair<int, std::size_t>> found;
+      for (const AreaTable::CityMatch& m : table.cityMatches(upper))
+        found.push_back({m.entry, m.position});
+      AreaTable again(text);
+      ASSERT_EQ(found, cityMatchesOneByOne(again, upper)) << "search " << upper;
+    }
+  }
 }
 
 // Line k of a table in the lookup's layout: the state in columns 1 to 14, the code in 15 to

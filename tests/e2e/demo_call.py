@@ -1,0 +1,83 @@
+"""What the end-to-end runs of calls share: the demo's remote system on a free loopback port,
+a demo directory whose phone book points at it, and the way to the terminal on its card."""
+import os
+import queue
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+# Tone dialling, so the terminal waits a second rather than twelve after dialling.
+TONE_DIALLING = (b'"1","T","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n'
+                 + b'"",' * 5 + b'""\r\n')
+
+
+class Remote:
+    """wren_remote on a free loopback port; its lines (one per call's start and end) queued."""
+
+    def __init__(self, program, *args):
+        self.proc = subprocess.Popen([program, *args], stdout=subprocess.PIPE, text=True)
+        first = self.proc.stdout.readline()
+        self.port = int(first.rsplit(":", 1)[1])
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.strip())
+
+    def expect(self, line, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                got = self.lines.get(timeout=max(deadline - time.time(), 0.01))
+            except queue.Empty:
+                break
+            if got == line:
+                return
+        raise AssertionError(f"the remote system did not say {line!r}")
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=5)
+        self.proc.stdout.close()
+
+
+class DemoWithRemote(unittest.TestCase):
+    """A fresh demo directory in a temporary one, its phone book calling a remote system of its
+    own, with COM1 the built-in modem (the variables that would say otherwise are put aside)."""
+
+    MAKE_DEMO = None
+    REMOTE = None
+
+    def remote_args(self):
+        return []
+
+    def setUp(self):
+        self.saved = {name: os.environ.pop(name, None)
+                      for name in ("WRENFOLD_COM1", "WRENFOLD_PHONEBOOK")}
+        self.base = tempfile.TemporaryDirectory()
+        self.remote = Remote(self.REMOTE, *self.remote_args())
+        self.demo = os.path.join(self.base.name, "demo")
+        subprocess.run([self.MAKE_DEMO, self.demo, str(self.remote.port)], check=True)
+
+    def tearDown(self):
+        self.remote.stop()
+        self.base.cleanup()
+        for name, value in self.saved.items():
+            if value is not None:
+                os.environ[name] = value
+
+    def write_demo_file(self, name, data):
+        with open(os.path.join(self.demo, name), "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+
+
+def open_terminal_on_demo_card(prog):
+    """From the demo's first screen to the terminal on the Brightwater BBS card."""
+    prog.wait_for("CARDS:  12")
+    prog.send("Down")
+    prog.wait_at(15, 12, "Brightwater BBS")
+    prog.send("C-a")
+    prog.wait_at(25, 35, "< Farwire >")
