@@ -74,8 +74,8 @@ class BuiltInModem(DemoWithRemote):
             prog.send("g")
             # The remote hangs up: carrier drops and the terminal goes off line.
             self.remote.expect("call 1 ended")
-            prog.wait_for("OFF-LINE", timeout=10)
-            prog.wait_at(25, 35, "< Farwire >", timeout=15)
+            prog.wait_for("OFF-LINE")
+            prog.wait_at(25, 35, "< Farwire >")
             prog.send("Escape")
             prog.wait_for("CARDS:  12")
             prog.send("M-x")

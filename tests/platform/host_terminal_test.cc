@@ -21,6 +21,7 @@
 
 #include "platform/serial.h"
 #include "platform/vt_screen.h"
+#include "support/deadline.h"
 #include "support/modem_peer.h"
 
 namespace wren {
@@ -56,6 +57,14 @@ struct Pty {
       if (n <= 0) break;
       out.append(buf, static_cast<std::size_t>(n));
     }
+    return out;
+  }
+  // What comes up to and with `text`, for output that a busy machine may be slow to produce.
+  std::string outputUntil(const std::string& text) {
+    std::string out;
+    const auto deadline = test::after(30);
+    while (out.find(text) == std::string::npos && test::SteadyClock::now() < deadline)
+      out += output();
     return out;
   }
   void type(const std::string& bytes) {
@@ -381,14 +390,12 @@ TEST(HostTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_TRUE(contains(stopped, "\x1b[?25h"));
 
   kill(child, SIGCONT);
-  std::string back;
-  for (int i = 0; i < 50 && !contains(back, "Card file"); ++i) back += pty.output();
+  const std::string back = pty.outputUntil("Card file");
   EXPECT_TRUE(contains(back, "\x1b[?1049h"));
   EXPECT_TRUE(contains(back, "\x1b[2J"));
   expectRaw(pty.now());
   pty.type("k");
-  std::string typed;
-  for (int i = 0; i < 50 && !contains(typed, "k"); ++i) typed += pty.output();
+  const std::string typed = pty.outputUntil("k");
   test::VtScreen vt(25, 80);
   vt.feed(back + typed);
   EXPECT_EQ(vt.rowText(1), "Card filek");
