@@ -112,7 +112,8 @@ def counters(program, name, cases):
     out = subprocess.run([program, "--benchmark_format=json",
                           "--benchmark_filter=^(" + "|".join(cases) + ")$"],
                          check=True, capture_output=True, text=True).stdout
-    return {b["run_name"]: b.get(name, 0.0) for b in json.loads(out)["benchmarks"]}
+    return {b["run_name"].removesuffix("/real_time"): b.get(name, 0.0)
+            for b in json.loads(out)["benchmarks"]}
 
 
 def main():
