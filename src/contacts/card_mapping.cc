@@ -20,7 +20,9 @@ void put(CardRecord& card, CardField field, std::string_view text, MappingCounts
   const CardFieldLayout l = layoutOf(field);
   const auto width = static_cast<std::size_t>(l.width);
   if (text.size() > width) ++counts.fieldsCut;
-  std::memcpy(card.data() + l.offset, text.data(), std::min(text.size(), width));
+  // An empty text may have no bytes behind it at all, which memcpy must not be given.
+  if (!text.empty())
+    std::memcpy(card.data() + l.offset, text.data(), std::min(text.size(), width));
 }
 
 // Several lines of an address become one, the lines joined by commas; a text of one line is
@@ -189,8 +191,9 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
   } else {
     // Cut to the note line without counting: the whole note is kept in its file.
     const CardFieldLayout l = layoutOf(CardField::note);
-    std::memcpy(card.data() + l.offset, flat.data(),
-                std::min(flat.size(), static_cast<std::size_t>(l.width)));
+    if (!flat.empty())
+      std::memcpy(card.data() + l.offset, flat.data(),
+                  std::min(flat.size(), static_cast<std::size_t>(l.width)));
     if (flat.size() > noteLineWidth) out.noteText = noteFileText();
   }
   return out;
