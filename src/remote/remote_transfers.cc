@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/file_names.h"
+
 namespace wren {
 
 namespace {
@@ -63,6 +65,14 @@ void start(RemoteSession& s, const Words& lrzsz, const std::string& directory,
   }
 }
 
+// The program with the file name after "--", so that no name is ever taken for an option.
+void startOnFile(RemoteSession& session, Words lrzsz, const std::string& name,
+                 const std::string& directory, const std::string& label) {
+  lrzsz.push_back("--");
+  lrzsz.push_back(name);
+  start(session, lrzsz, directory, label);
+}
+
 RemoteCommand download(char key, const std::string& protocol, Words lrzsz,
                        const std::string& directory) {
   return {key, protocol + " download", [=](RemoteSession& s) {
@@ -74,10 +84,7 @@ RemoteCommand download(char key, const std::string& protocol, Words lrzsz,
                         session.showMenu();
                         return;
                       }
-                      Words words = lrzsz;
-                      words.push_back("--");
-                      words.push_back(name);
-                      start(session, words, directory, protocol + " download");
+                      startOnFile(session, lrzsz, name, directory, protocol + " download");
                     });
           }};
 }
@@ -96,10 +103,7 @@ RemoteCommand upload(char key, const std::string& protocol, Words lrzsz,
                 session.showMenu();
                 return;
               }
-              Words words = lrzsz;
-              words.push_back("--");
-              words.push_back(name);
-              start(session, words, directory, protocol + " upload");
+              startOnFile(session, lrzsz, name, directory, protocol + " upload");
             });
           }};
 }
@@ -107,7 +111,8 @@ RemoteCommand upload(char key, const std::string& protocol, Words lrzsz,
 }  // namespace
 
 bool plainRemoteName(const std::string& name) {
-  if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos) return false;
+  // Hidden files are not served either.
+  if (!isPlainName(name) || name[0] == '.') return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
     return b >= 32 && b != 127;
