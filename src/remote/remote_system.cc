@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -348,6 +349,11 @@ void RemoteSystem::accept() {
   for (;;) {
     int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
+    // What a caller types and what a transfer program answers come in small pieces; held back
+    // for the caller's acknowledgement (which a receiver delays), each would wait tens of
+    // milliseconds.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     const int number = ++calls_;
     note("call " + std::to_string(number) + " connected");
     sessions_.push_back(std::make_unique<RemoteSession>(*this, fd, number));
