@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -68,16 +67,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// A descriptor that becomes readable when the child ends, or -1 where the kernel has none.
-int childExitDescriptor(pid_t child) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-#else
-  (void)child;
-  return -1;
-#endif
-}
-
 bool childHasEnded(pid_t child) {
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -92,7 +81,7 @@ void relay(int program, int line, pid_t child) {
   bool ended = false;
   // The child's end is waited on with the rest where the kernel allows; otherwise it is asked
   // after every wake-up.
-  const int exitFd = childExitDescriptor(child);
+  const int exitFd = wren::childExitDescriptor(child);
   for (;;) {
     pollfd fds[3] = {{program, POLLIN, 0},
                      {line, static_cast<short>(lineOpen ? POLLIN : 0), 0},

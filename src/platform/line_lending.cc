@@ -51,16 +51,6 @@ void closeIfOpen(int& fd) {
   fd = -1;
 }
 
-// A descriptor that becomes readable when the child ends, or -1 where the kernel has none.
-int childExitDescriptor(pid_t child) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-#else
-  (void)child;
-  return -1;
-#endif
-}
-
 // Bytes on their way to the child. The pseudo-terminal takes a few kilobytes per write out of
 // a backlog of up to a quarter megabyte, so what it took is skipped over, not moved up.
 class Backlog {
@@ -144,6 +134,15 @@ bool childEnded(pid_t child, int& status, int flags = WNOHANG) {
 bool waitEnd(pid_t child, int& status) { return childEnded(child, status, 0); }
 
 }  // namespace
+
+int childExitDescriptor(pid_t child) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+#else
+  (void)child;
+  return -1;
+#endif
+}
 
 LentLine::LentLine(SerialPort& port) : port_(port) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
