@@ -61,7 +61,7 @@ bool SourceText::refill() {
   return size_ > 0;
 }
 
-bool SourceText::next(std::string_view& line) {
+bool SourceText::nextAcross(std::string_view& line) {
   current_ = 1 - current_;
   std::string& assembled = lines_[current_];
   assembled.clear();

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "contacts/contact.h"
 #include "contacts/line_report.h"
@@ -28,22 +27,17 @@ enum VCardType : unsigned {
 };
 
 // A content line taken apart: [group.]name[;param...]:value, all pointing into the line.
-struct VCardParam {
-  std::string_view name;  // empty for a bare value of 2.1, such as HOME or QUOTED-PRINTABLE
-  std::string_view value;
-};
-
+// The parameters are looked at only for the properties the reader keeps.
 struct VCardProperty {
   std::string_view group;
   std::string_view name;
-  std::vector<VCardParam> params;
+  // What lies between the name and the value, without the first semicolon.
+  std::string_view params;
   std::string_view value;
   // The TYPE words (and bare words of 2.1) the reader knows, and the encoding, as bits of
-  // VCardType, found once as the line is taken apart.
+  // VCardType, and the first CHARSET, found once as the parameters are taken apart.
   unsigned types = 0;
-
-  // The value of the named parameter, empty when there is none.
-  std::string_view param(std::string_view wanted) const;
+  std::string_view charset;
 };
 
 class VCardReader {
