@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <array>
 #include <cstring>
 
 #include "contacts/card_file_reader.h"
@@ -39,9 +40,17 @@ class DuplicateKeys {
   explicit DuplicateKeys(const Records& records) : records_(records) { grow(1024); }
 
   // Adds card i unless a card with its key is there; false when one is.
-  bool insert(std::uint32_t card) {
+  bool insert(std::uint32_t card) { return insert(card, tagOf(card)); }
+
+  // The hash of a card's key as insert keeps it, and the slot it looks at first fetched
+  // ahead: the table is too large for the cache, and a run of cards whose slots are
+  // fetched together waits for memory once rather than once a card.
+  std::uint64_t tagOf(std::uint32_t card) const { return hash(card) & 0xFFFFFFFF; }
+  void fetch(std::uint64_t tag) const { __builtin_prefetch(&slots_[tag & (slots_.size() - 1)]); }
+
+  // As insert, with the card's tagOf, which its record must still give.
+  bool insert(std::uint32_t card, std::uint64_t tag) {
     if ((used_ + 1) * 2 > slots_.size()) grow(slots_.size() * 2);
-    const std::uint64_t tag = hash(card) & 0xFFFFFFFF;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
       const std::uint64_t slot = slots_[at];
@@ -166,6 +175,41 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
                    dayOfYear(today.year, today.month, today.day));
   Cp437Writer writer;
   MappingCounts counts;
+  // Cards laid out after the first count, not yet checked for duplicates, with the text of
+  // their note files.
+  constexpr std::size_t settleEvery = 32;
+  std::size_t unsettled = 0;
+  std::array<std::string, settleEvery> unsettledNotes;
+  // Each card laid out but not yet checked is taken, in order, unless it is a duplicate of
+  // one before it; those taken close up, and their notes are written.
+  const auto settle = [&] {
+    std::uint64_t tags[settleEvery];
+    for (std::size_t i = 0; i < unsettled; ++i) {
+      tags[i] = keys.tagOf(static_cast<std::uint32_t>(count + i));
+      keys.fetch(tags[i]);
+    }
+    const std::size_t first = count;
+    for (std::size_t i = 0; i < unsettled; ++i) {
+      char* const record = records.data() + count * recordBytes;
+      if (first + i != count)
+        std::memcpy(record, records.data() + (first + i) * recordBytes, recordBytes);
+      if (!keys.insert(static_cast<std::uint32_t>(count), tags[i])) {
+        ++summary.duplicates;
+        continue;
+      }
+      const std::string& noteText = unsettledNotes[i];
+      if (!noteText.empty()) {
+        const std::string name = notes.write(noteText);
+        if (name.empty()) ++counts.fieldsCut;
+        std::string field = fitToWidth(name, layoutOf(CardField::noteFile).width);
+        std::memcpy(record + layoutOf(CardField::noteFile).offset, field.data(), field.size());
+      }
+      ++count;
+      ++summary.added;
+    }
+    records.resize(count * recordBytes);
+    unsettled = 0;
+  };
   try {
     for (const std::string& path : request.sources) {
       SourceReport& report = summary.sources.emplace_back();
@@ -179,22 +223,12 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
           report.notUnderstood.add(contact.line);
           return;
         }
-        MappedCard mapped = cardOf(contact, writer, counts);
-        records.insert(records.end(), mapped.card.data(), mapped.card.data() + recordBytes);
-        if (!keys.insert(static_cast<std::uint32_t>(count))) {
-          records.resize(count * recordBytes);
-          ++summary.duplicates;
-          return;
-        }
-        if (!mapped.noteText.empty()) {
-          const std::string name = notes.write(mapped.noteText);
-          if (name.empty()) ++counts.fieldsCut;
-          std::string field = fitToWidth(name, layoutOf(CardField::noteFile).width);
-          std::memcpy(records.data() + count * recordBytes + layoutOf(CardField::noteFile).offset,
-                      field.data(), field.size());
-        }
-        ++count;
-        ++summary.added;
+        // Laid out where the card file's records are gathered, on a blank record, and
+        // checked for a duplicate with the next few.
+        records.insert(records.end(), recordBytes, ' ');
+        layOutCard(contact, records.data() + (count + unsettled) * recordBytes,
+                   unsettledNotes[unsettled], writer, counts);
+        if (++unsettled == settleEvery) settle();
       };
       Contact contact;
       if (format == Format::vcard) {
@@ -211,6 +245,7 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
         while (reader.next(contact)) take(contact);
       }
     }
+    settle();
     if (request.progress != nullptr && summary.read >= progressEvery)
       std::fprintf(request.progress, "\r%*s\r", 40, "");
 
@@ -228,7 +263,15 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       order = sorter.order();
     }
     FileReplacement out(request.target);
-    for (const std::uint32_t i : order) out.append(records.data() + i * recordBytes, recordBytes);
+    // The records, scattered in memory, are fetched a few ahead of their turn.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (k + ahead < order.size()) {
+        const char* const later = records.data() + order[k + ahead] * recordBytes;
+        for (std::size_t at = 0; at < recordBytes; at += 64) __builtin_prefetch(later + at);
+      }
+      out.append(records.data() + order[k] * recordBytes, recordBytes);
+    }
     try {
       out.commit();
     } catch (const PlatformError& e) {
