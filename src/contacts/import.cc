@@ -8,6 +8,7 @@
 #include "contacts/card_file_reader.h"
 #include "contacts/card_mapping.h"
 #include "contacts/note_files.h"
+#include "contacts/parts_reading.h"
 #include "contacts/to_cp437.h"
 #include "contacts/vcard_reader.h"
 #include "core/card_record.h"
@@ -210,6 +211,69 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
     records.resize(count * recordBytes);
     unsettled = 0;
   };
+  // A large vCard source is read in parts at once; the parts' cards are then taken in
+  // order, as the source's own would be. False, with nothing taken, when the source is read
+  // whole instead: it is small, cannot be cut, or its parts do not read as it does whole.
+  const auto takeInParts = [&](const std::string& path) {
+    const std::int64_t size = isRegularFile(path) ? fileLength(path) : 0;
+    const int threads = std::min(request.readingThreads > 0 ? request.readingThreads
+                                                            : usableProcessors(),
+                                 8);
+    const std::int64_t most = request.partBytes > 0 ? size / request.partBytes : 0;
+    const std::vector<std::int64_t> beginnings =
+        partBeginnings(path, size, static_cast<int>(std::min<std::int64_t>(threads, most)));
+    if (beginnings.empty()) return false;
+    std::vector<PartRead> parts(beginnings.size() + 1);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      parts[i].begin = i == 0 ? 0 : beginnings[i - 1];
+      parts[i].end = i < beginnings.size() ? beginnings[i] : size;
+    }
+    const long readBefore = summary.read;
+    readParts(path, parts, [&](long read) {
+      if ((readBefore + read) % progressEvery == 0) showProgress(request.progress, readBefore + read);
+    });
+    long reported = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (parts[i].failure) std::rethrow_exception(parts[i].failure);
+      if (i + 1 < parts.size() && !parts[i].endedBetweenCards) return false;
+      reported += parts[i].report.total;
+    }
+    // The lines kept for the summary stop at a number; short of it, the parts' lines are
+    // the source's, and past it only the whole source counts them as it does.
+    if (reported >= static_cast<long>(LineReport::kept)) return false;
+    LineReport& report = summary.sources.back().notUnderstood;
+    int linesBefore = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      PartRead& part = parts[i];
+      for (const int line : part.report.lines) report.add(linesBefore + line);
+      linesBefore += part.lines;
+      // The first part showed its progress as it went.
+      if (i > 0)
+        for (long r = (summary.read / progressEvery + 1) * progressEvery; r <= summary.read + part.read;
+             r += progressEvery)
+          showProgress(request.progress, r);
+      summary.read += part.read;
+      counts.fieldsCut += part.counts.fieldsCut;
+      counts.transliterated += part.counts.transliterated;
+      auto note = part.notes.begin();
+      const std::size_t cards = part.records.size() / recordBytes;
+      for (std::size_t card = 0; card < cards; ++card) {
+        const char* const record = part.records.data() + card * recordBytes;
+        records.insert(records.end(), record, record + recordBytes);
+        std::string& noteText = unsettledNotes[unsettled];
+        if (note != part.notes.end() && note->first == card)
+          noteText = std::move((note++)->second);
+        else
+          noteText.clear();
+        if (++unsettled == settleEvery) settle();
+      }
+      // Each part's room goes back once its cards are taken.
+      part.records = {};
+      part.notes = {};
+    }
+    return true;
+  };
+
   try {
     for (const std::string& path : request.sources) {
       SourceReport& report = summary.sources.emplace_back();
@@ -230,6 +294,7 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
                    unsettledNotes[unsettled], writer, counts);
         if (++unsettled == settleEvery) settle();
       };
+      if (format == Format::vcard && takeInParts(path)) continue;
       Contact contact;
       if (format == Format::vcard) {
         VCardReader reader(source, report.notUnderstood);

@@ -377,6 +377,9 @@ bool VCardReader::nextLogical() {
     logicalCut_ = logicalCut_ || source_.lineCut();
   }
   logicalView_ = joined ? std::string_view(logical_) : first;
+  if (!haveAhead_)
+    tailContinues_ =
+        !logicalView_.empty() && logicalView_.back() == '=' && printable(logicalView_);
   return true;
 }
 
@@ -515,8 +518,12 @@ bool VCardReader::next(Contact& contact) {
       pending.labels[std::string(p.group)] = unescaped(text, escapes);
     }
   }
-  if (!inCard) return false;
+  if (!inCard) {
+    ended_ = true;
+    return false;
+  }
   // The source ended inside a card: what it gave is taken, and the card reported.
+  endedInCard_ = true;
   report_.add(contact.line);
   finish(pending);
   return true;

@@ -47,6 +47,10 @@ class VCardReader {
   // The next contact; false at the end of the source. Lines that are not understood are
   // reported and passed over.
   bool next(Contact& contact);
+  // Whether the source came to its end between cards, with no line that a line after it
+  // would have continued: a source that went on from there would give the cards of what
+  // follows as that alone gives them.
+  bool endedBetweenCards() const { return ended_ && !endedInCard_ && !tailContinues_; }
 
  private:
   // One property line after unfolding; false at the end.
@@ -70,6 +74,9 @@ class VCardReader {
   VCardProperty property_;
   std::string bytes_;
   std::string text_;
+  bool ended_ = false;
+  bool endedInCard_ = false;
+  bool tailContinues_ = false;
   // A BEGIN found inside a card that never ended, to start the next call with.
   bool resumeBegin_ = false;
   int resumeLine_ = 0;
