@@ -181,19 +181,19 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
   constexpr std::size_t settleEvery = 32;
   std::size_t unsettled = 0;
   std::array<std::string, settleEvery> unsettledNotes;
-  // Each card laid out but not yet checked is taken, in order, unless it is a duplicate of
-  // one before it; those taken close up, and their notes are written.
-  const auto settle = [&] {
+  // The n cards (at most settleEvery) laid out from card from on, with the text of their
+  // note files in unsettledNotes, are taken in order unless a card before has their key;
+  // those taken close up after the count before, and their notes are written.
+  const auto settleRun = [&](std::size_t from, std::size_t n) {
     std::uint64_t tags[settleEvery];
-    for (std::size_t i = 0; i < unsettled; ++i) {
-      tags[i] = keys.tagOf(static_cast<std::uint32_t>(count + i));
+    for (std::size_t i = 0; i < n; ++i) {
+      tags[i] = keys.tagOf(static_cast<std::uint32_t>(from + i));
       keys.fetch(tags[i]);
     }
-    const std::size_t first = count;
-    for (std::size_t i = 0; i < unsettled; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       char* const record = records.data() + count * recordBytes;
-      if (first + i != count)
-        std::memcpy(record, records.data() + (first + i) * recordBytes, recordBytes);
+      if (from + i != count)
+        std::memcpy(record, records.data() + (from + i) * recordBytes, recordBytes);
       if (!keys.insert(static_cast<std::uint32_t>(count), tags[i])) {
         ++summary.duplicates;
         continue;
@@ -208,6 +208,10 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       ++count;
       ++summary.added;
     }
+  };
+  // The cards laid out after the first count are taken.
+  const auto settle = [&] {
+    settleRun(count, unsettled);
     records.resize(count * recordBytes);
     unsettled = 0;
   };
@@ -228,6 +232,17 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       parts[i].begin = i == 0 ? 0 : beginnings[i - 1];
       parts[i].end = i < beginnings.size() ? beginnings[i] : size;
     }
+    // With no card before, the first part lays its cards out in the room kept for them
+    // all, where they are then taken without a copy.
+    const bool inPlace = records.empty();
+    if (inPlace) parts[0].records.swap(records);
+    const auto readWhole = [&] {
+      if (inPlace) {
+        records.swap(parts[0].records);
+        records.clear();
+      }
+      return false;
+    };
     const long readBefore = summary.read;
     readParts(path, parts, [&](long read) {
       if ((readBefore + read) % progressEvery == 0) showProgress(request.progress, readBefore + read);
@@ -235,12 +250,12 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
     long reported = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (parts[i].failure) std::rethrow_exception(parts[i].failure);
-      if (i + 1 < parts.size() && !parts[i].endedBetweenCards) return false;
+      if (i + 1 < parts.size() && !parts[i].endedBetweenCards) return readWhole();
       reported += parts[i].report.total;
     }
     // The lines kept for the summary stop at a number; short of it, the parts' lines are
     // the source's, and past it only the whole source counts them as it does.
-    if (reported >= static_cast<long>(LineReport::kept)) return false;
+    if (reported >= static_cast<long>(LineReport::kept)) return readWhole();
     LineReport& report = summary.sources.back().notUnderstood;
     int linesBefore = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -256,15 +271,28 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       counts.fieldsCut += part.counts.fieldsCut;
       counts.transliterated += part.counts.transliterated;
       auto note = part.notes.begin();
-      const std::size_t cards = part.records.size() / recordBytes;
-      for (std::size_t card = 0; card < cards; ++card) {
-        const char* const record = part.records.data() + card * recordBytes;
-        records.insert(records.end(), record, record + recordBytes);
-        std::string& noteText = unsettledNotes[unsettled];
+      const auto noteOf = [&](std::size_t card, std::string& noteText) {
         if (note != part.notes.end() && note->first == card)
           noteText = std::move((note++)->second);
         else
           noteText.clear();
+      };
+      if (i == 0 && inPlace) {
+        records.swap(part.records);
+        const std::size_t cards = records.size() / recordBytes;
+        for (std::size_t from = 0; from < cards; from += settleEvery) {
+          const std::size_t n = std::min(settleEvery, cards - from);
+          for (std::size_t k = 0; k < n; ++k) noteOf(from + k, unsettledNotes[k]);
+          settleRun(from, n);
+        }
+        records.resize(count * recordBytes);
+        continue;
+      }
+      const std::size_t cards = part.records.size() / recordBytes;
+      for (std::size_t card = 0; card < cards; ++card) {
+        const char* const record = part.records.data() + card * recordBytes;
+        records.insert(records.end(), record, record + recordBytes);
+        noteOf(card, unsettledNotes[unsettled]);
         if (++unsettled == settleEvery) settle();
       }
       // Each part's room goes back once its cards are taken.
