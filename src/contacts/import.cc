@@ -227,11 +227,7 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
     const std::vector<std::int64_t> beginnings =
         partBeginnings(path, size, static_cast<int>(std::min<std::int64_t>(threads, most)));
     if (beginnings.empty()) return false;
-    std::vector<PartRead> parts(beginnings.size() + 1);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      parts[i].begin = i == 0 ? 0 : beginnings[i - 1];
-      parts[i].end = i < beginnings.size() ? beginnings[i] : size;
-    }
+    std::vector<PartRead> parts = partsOf(beginnings, size);
     // With no card before, the first part lays its cards out in the room kept for them
     // all, where they are then taken without a copy.
     const bool inPlace = records.empty();

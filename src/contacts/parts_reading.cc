@@ -87,6 +87,15 @@ std::vector<std::int64_t> partBeginnings(const std::string& path, std::int64_t s
   return beginnings;
 }
 
+std::vector<PartRead> partsOf(const std::vector<std::int64_t>& beginnings, std::int64_t size) {
+  std::vector<PartRead> parts(beginnings.size() + 1);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    parts[i].begin = i == 0 ? 0 : beginnings[i - 1];
+    parts[i].end = i < beginnings.size() ? beginnings[i] : size;
+  }
+  return parts;
+}
+
 void readParts(const std::string& path, std::vector<PartRead>& parts,
                const std::function<void(long)>& progress) {
   std::vector<std::thread> threads;

@@ -40,6 +40,9 @@ int usableProcessors();
 // of quoted-printable would join them). Empty when the source cannot be cut.
 std::vector<std::int64_t> partBeginnings(const std::string& path, std::int64_t size, int parts);
 
+// The parts of a source of size bytes with those beginnings after the first, to be read.
+std::vector<PartRead> partsOf(const std::vector<std::int64_t>& beginnings, std::int64_t size);
+
 // Reads the parts, the first on this thread (calling progress with the contacts it has
 // read, now and then), the others each on a thread of its own.
 void readParts(const std::string& path, std::vector<PartRead>& parts,

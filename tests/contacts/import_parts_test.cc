@@ -80,11 +80,7 @@ bool partsTaken(int threads) {
   const std::int64_t size = fileLength("people.vcf");
   const std::vector<std::int64_t> beginnings = partBeginnings("people.vcf", size, threads);
   if (beginnings.empty()) return false;
-  std::vector<PartRead> parts(beginnings.size() + 1);
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    parts[i].begin = i == 0 ? 0 : beginnings[i - 1];
-    parts[i].end = i < beginnings.size() ? beginnings[i] : size;
-  }
+  std::vector<PartRead> parts = partsOf(beginnings, size);
   readParts("people.vcf", parts, [](long) {});
   for (std::size_t i = 0; i + 1 < parts.size(); ++i)
     if (!parts[i].endedBetweenCards) return false;
