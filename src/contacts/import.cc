@@ -165,11 +165,12 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
   DuplicateKeys keys(records);
   for (std::size_t i = 0; i < count; ++i) keys.insert(static_cast<std::uint32_t>(i));
   // Room for the cards of the sources, guessed from their size, so that the records are
-  // seldom moved as they grow.
+  // seldom moved as they grow. A card takes about as many bytes as its vCard, often a few
+  // more: room not written to costs no memory, and moving the records costs a copy.
   std::size_t sourceBytes = 0;
   for (const std::string& path : request.sources)
     if (isRegularFile(path)) sourceBytes += static_cast<std::size_t>(fileLength(path));
-  records.reserve(records.size() + sourceBytes);
+  records.reserve(records.size() + sourceBytes + sourceBytes / 4);
 
   const Date today = clock.today();
   NoteWriter notes(directoryOf(request.target), static_cast<int>(clock.timeOfDay()),
@@ -252,6 +253,8 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
     // The lines kept for the summary stop at a number; short of it, the parts' lines are
     // the source's, and past it only the whole source counts them as it does.
     if (reported >= static_cast<long>(LineReport::kept)) return readWhole();
+    // The cards of the sources before are taken first, and each part's then follow them.
+    if (unsettled > 0) settle();
     LineReport& report = summary.sources.back().notUnderstood;
     int linesBefore = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -267,30 +270,24 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       counts.fieldsCut += part.counts.fieldsCut;
       counts.transliterated += part.counts.transliterated;
       auto note = part.notes.begin();
-      const auto noteOf = [&](std::size_t card, std::string& noteText) {
-        if (note != part.notes.end() && note->first == card)
-          noteText = std::move((note++)->second);
-        else
-          noteText.clear();
-      };
-      if (i == 0 && inPlace) {
+      const std::size_t from = count;
+      if (i == 0 && inPlace)
         records.swap(part.records);
-        const std::size_t cards = records.size() / recordBytes;
-        for (std::size_t from = 0; from < cards; from += settleEvery) {
-          const std::size_t n = std::min(settleEvery, cards - from);
-          for (std::size_t k = 0; k < n; ++k) noteOf(from + k, unsettledNotes[k]);
-          settleRun(from, n);
+      else
+        records.insert(records.end(), part.records.begin(), part.records.end());
+      const std::size_t cards = records.size() / recordBytes - from;
+      for (std::size_t card = 0; card < cards; card += settleEvery) {
+        const std::size_t n = std::min(settleEvery, cards - card);
+        for (std::size_t k = 0; k < n; ++k) {
+          std::string& noteText = unsettledNotes[k];
+          if (note != part.notes.end() && note->first == card + k)
+            noteText = std::move((note++)->second);
+          else
+            noteText.clear();
         }
-        records.resize(count * recordBytes);
-        continue;
+        settleRun(from + card, n);
       }
-      const std::size_t cards = part.records.size() / recordBytes;
-      for (std::size_t card = 0; card < cards; ++card) {
-        const char* const record = part.records.data() + card * recordBytes;
-        records.insert(records.end(), record, record + recordBytes);
-        noteOf(card, unsettledNotes[unsettled]);
-        if (++unsettled == settleEvery) settle();
-      }
+      records.resize(count * recordBytes);
       // Each part's room goes back once its cards are taken.
       part.records = {};
       part.notes = {};

@@ -67,7 +67,9 @@ Imported import(const std::string& dir, int threads) {
   request.partBytes = 1;
   request.readingThreads = threads;
   Imported out;
-  out.summary = summaryLine(importContacts(request, Clock::simulated(Date{2026, 2, 10}, 36000)));
+  // Into an empty file, then again into the same, where every card is one it holds.
+  for (const int second : {0, 1})
+    out.summary += summaryLine(importContacts(request, Clock::simulated(Date{2026, 2, 10}, 36000 + second))) + "\n";
   out.cards = readWholeFile(request.target);
   ::chdir(dir.c_str());
   for (const std::string& name : listDirectory()) out.files.push_back(name + ":" + readWholeFile(name));
