@@ -16,13 +16,12 @@ std::string trimmed(std::string s) { return trimRight(std::move(s)); }
 
 // The field of a blank card takes the text, the blanks after it left as they are; a text
 // longer than the field is counted as cut.
-void put(CardRecord& card, CardField field, std::string_view text, MappingCounts& counts) {
+void put(char* card, CardField field, std::string_view text, MappingCounts& counts) {
   const CardFieldLayout l = layoutOf(field);
   const auto width = static_cast<std::size_t>(l.width);
   if (text.size() > width) ++counts.fieldsCut;
   // An empty text may have no bytes behind it at all, which memcpy must not be given.
-  if (!text.empty())
-    std::memcpy(card.data() + l.offset, text.data(), std::min(text.size(), width));
+  if (!text.empty()) std::memcpy(card + l.offset, text.data(), std::min(text.size(), width));
 }
 
 // Several lines of an address become one, the lines joined by commas; a text of one line is
@@ -99,20 +98,27 @@ std::vector<std::string> noteRows(std::string_view noteText) {
 }
 
 MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& counts) {
-  // The card starts blank, and each field is put once.
   MappedCard out;
-  CardRecord& card = out.card;
+  layOutCard(contact, out.card.data(), out.noteText, writer, counts);
+  return out;
+}
+
+void layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437Writer& writer,
+                MappingCounts& counts) {
+  // The card starts blank, and each field is put once.
+  noteText.clear();
+  // The rooms of texts converted, kept from card to card.
+  thread_local std::string room, lineRoom, flatRoom;
   // The field's text in the code page, without trailing blanks. Most fields are printable
   // ASCII, the same in both sets, and are taken where they lie; the others are converted
   // into room, which must outlive the text returned.
-  const auto text = [&](std::string_view utf8, std::string& room) -> std::string_view {
+  const auto text = [&](std::string_view utf8, std::string& into) -> std::string_view {
     if (bytes::printableAscii(utf8)) return trimmedView(utf8);
     int changed = 0;
-    room = writer.convert(utf8, changed);
+    writer.convertInto(utf8, into, changed);
     counts.transliterated += changed;
-    return trimmedView(room);
+    return trimmedView(into);
   };
-  std::string room;
   const auto& exact = contact.exact;
 
   std::string joinedName;
@@ -134,10 +140,12 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
                                       &address.zip};
   const CardField addressFields[] = {CardField::address, CardField::city, CardField::state,
                                      CardField::zip};
-  std::string lineRoom;
   for (int i = 0; i < 4; ++i) {
     const std::string& part = exact[1 + i] ? *exact[1 + i] : *parts[i];
-    put(card, addressFields[i], text(oneLine(part, lineRoom), room), counts);
+    // Printable text holds no line break.
+    put(card, addressFields[i],
+        bytes::printableAscii(part) ? trimmedView(part) : text(oneLine(part, lineRoom), room),
+        counts);
   }
 
   // The first two numbers by rank, in the order the source gives them within a rank.
@@ -165,12 +173,13 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
   // The note's lines, each converted; a note of one line, the common case, is its own flat
   // form, and its list of lines is made only for a note file.
   std::vector<std::string> lines;
-  std::string flatRoom;
   std::string_view flat;
-  const bool severalLines = note.find('\n') != std::string::npos;
+  const bool severalLines =
+      !bytes::printableAscii(note) && note.find('\n') != std::string::npos;
   if (!severalLines) {
     if (!note.empty()) flat = text(note, flatRoom);
   } else {
+    flatRoom.clear();
     for (std::size_t start = 0; start < note.size();) {
       std::size_t end = note.find('\n', start);
       if (end == std::string::npos) end = note.size();
@@ -187,16 +196,15 @@ MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& co
   if (contact.noteLine) {
     put(card, CardField::note, text(*contact.noteLine, room), counts);
     if (!flat.empty() && trimRight(note) != trimRight(*contact.noteLine))
-      out.noteText = noteFileText();
+      noteText = noteFileText();
   } else {
     // Cut to the note line without counting: the whole note is kept in its file.
     const CardFieldLayout l = layoutOf(CardField::note);
     if (!flat.empty())
-      std::memcpy(card.data() + l.offset, flat.data(),
+      std::memcpy(card + l.offset, flat.data(),
                   std::min(flat.size(), static_cast<std::size_t>(l.width)));
-    if (flat.size() > noteLineWidth) out.noteText = noteFileText();
+    if (flat.size() > noteLineWidth) noteText = noteFileText();
   }
-  return out;
 }
 
 }  // namespace wren::contacts

@@ -30,6 +30,10 @@ struct MappingCounts {
 };
 
 MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& counts);
+// As cardOf, onto a blank record (cardRecordLength bytes of blanks) where it lies, with the
+// note file's text into noteText.
+void layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437Writer& writer,
+                MappingCounts& counts);
 
 // The rows of a note file's text, each without its trailing blanks, for showing elsewhere
 // as lines of text.

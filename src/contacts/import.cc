@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 
+#include <array>
 #include <cstring>
 
 #include "contacts/card_file_reader.h"
 #include "contacts/card_mapping.h"
 #include "contacts/note_files.h"
+#include "contacts/parts_reading.h"
 #include "contacts/to_cp437.h"
 #include "contacts/vcard_reader.h"
 #include "core/card_record.h"
@@ -39,9 +41,17 @@ class DuplicateKeys {
   explicit DuplicateKeys(const Records& records) : records_(records) { grow(1024); }
 
   // Adds card i unless a card with its key is there; false when one is.
-  bool insert(std::uint32_t card) {
+  bool insert(std::uint32_t card) { return insert(card, tagOf(card)); }
+
+  // The hash of a card's key as insert keeps it, and the slot it looks at first fetched
+  // ahead: the table is too large for the cache, and a run of cards whose slots are
+  // fetched together waits for memory once rather than once a card.
+  std::uint64_t tagOf(std::uint32_t card) const { return hash(card) & 0xFFFFFFFF; }
+  void fetch(std::uint64_t tag) const { __builtin_prefetch(&slots_[tag & (slots_.size() - 1)]); }
+
+  // As insert, with the card's tagOf, which its record must still give.
+  bool insert(std::uint32_t card, std::uint64_t tag) {
     if ((used_ + 1) * 2 > slots_.size()) grow(slots_.size() * 2);
-    const std::uint64_t tag = hash(card) & 0xFFFFFFFF;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
       const std::uint64_t slot = slots_[at];
@@ -155,17 +165,136 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
   DuplicateKeys keys(records);
   for (std::size_t i = 0; i < count; ++i) keys.insert(static_cast<std::uint32_t>(i));
   // Room for the cards of the sources, guessed from their size, so that the records are
-  // seldom moved as they grow.
+  // seldom moved as they grow. A card takes about as many bytes as its vCard, often a few
+  // more: room not written to costs no memory, and moving the records costs a copy.
   std::size_t sourceBytes = 0;
   for (const std::string& path : request.sources)
     if (isRegularFile(path)) sourceBytes += static_cast<std::size_t>(fileLength(path));
-  records.reserve(records.size() + sourceBytes);
+  records.reserve(records.size() + sourceBytes + sourceBytes / 4);
 
   const Date today = clock.today();
   NoteWriter notes(directoryOf(request.target), static_cast<int>(clock.timeOfDay()),
                    dayOfYear(today.year, today.month, today.day));
   Cp437Writer writer;
   MappingCounts counts;
+  // Cards laid out after the first count, not yet checked for duplicates, with the text of
+  // their note files.
+  constexpr std::size_t settleEvery = 32;
+  std::size_t unsettled = 0;
+  std::array<std::string, settleEvery> unsettledNotes;
+  // The n cards (at most settleEvery) laid out from card from on, with the text of their
+  // note files in unsettledNotes, are taken in order unless a card before has their key;
+  // those taken close up after the count before, and their notes are written.
+  const auto settleRun = [&](std::size_t from, std::size_t n) {
+    std::uint64_t tags[settleEvery];
+    for (std::size_t i = 0; i < n; ++i) {
+      tags[i] = keys.tagOf(static_cast<std::uint32_t>(from + i));
+      keys.fetch(tags[i]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      char* const record = records.data() + count * recordBytes;
+      if (from + i != count)
+        std::memcpy(record, records.data() + (from + i) * recordBytes, recordBytes);
+      if (!keys.insert(static_cast<std::uint32_t>(count), tags[i])) {
+        ++summary.duplicates;
+        continue;
+      }
+      const std::string& noteText = unsettledNotes[i];
+      if (!noteText.empty()) {
+        const std::string name = notes.write(noteText);
+        if (name.empty()) ++counts.fieldsCut;
+        std::string field = fitToWidth(name, layoutOf(CardField::noteFile).width);
+        std::memcpy(record + layoutOf(CardField::noteFile).offset, field.data(), field.size());
+      }
+      ++count;
+      ++summary.added;
+    }
+  };
+  // The cards laid out after the first count are taken.
+  const auto settle = [&] {
+    settleRun(count, unsettled);
+    records.resize(count * recordBytes);
+    unsettled = 0;
+  };
+  // A large vCard source is read in parts at once; the parts' cards are then taken in
+  // order, as the source's own would be. False, with nothing taken, when the source is read
+  // whole instead: it is small, cannot be cut, or its parts do not read as it does whole.
+  const auto takeInParts = [&](const std::string& path) {
+    const std::int64_t size = isRegularFile(path) ? fileLength(path) : 0;
+    const int threads = std::min(request.readingThreads > 0 ? request.readingThreads
+                                                            : usableProcessors(),
+                                 8);
+    const std::int64_t most = request.partBytes > 0 ? size / request.partBytes : 0;
+    const std::vector<std::int64_t> beginnings =
+        partBeginnings(path, size, static_cast<int>(std::min<std::int64_t>(threads, most)));
+    if (beginnings.empty()) return false;
+    std::vector<PartRead> parts = partsOf(beginnings, size);
+    // With no card before, the first part lays its cards out in the room kept for them
+    // all, where they are then taken without a copy.
+    const bool inPlace = records.empty();
+    if (inPlace) parts[0].records.swap(records);
+    const auto readWhole = [&] {
+      if (inPlace) {
+        records.swap(parts[0].records);
+        records.clear();
+      }
+      return false;
+    };
+    const long readBefore = summary.read;
+    readParts(path, parts, [&](long read) {
+      if ((readBefore + read) % progressEvery == 0) showProgress(request.progress, readBefore + read);
+    });
+    long reported = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (parts[i].failure) std::rethrow_exception(parts[i].failure);
+      if (i + 1 < parts.size() && !parts[i].endedBetweenCards) return readWhole();
+      reported += parts[i].report.total;
+    }
+    // The lines kept for the summary stop at a number; short of it, the parts' lines are
+    // the source's, and past it only the whole source counts them as it does.
+    if (reported >= static_cast<long>(LineReport::kept)) return readWhole();
+    // The cards of the sources before are taken first, and each part's then follow them.
+    if (unsettled > 0) settle();
+    LineReport& report = summary.sources.back().notUnderstood;
+    int linesBefore = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      PartRead& part = parts[i];
+      for (const int line : part.report.lines) report.add(linesBefore + line);
+      linesBefore += part.lines;
+      // The first part showed its progress as it went.
+      if (i > 0)
+        for (long r = (summary.read / progressEvery + 1) * progressEvery; r <= summary.read + part.read;
+             r += progressEvery)
+          showProgress(request.progress, r);
+      summary.read += part.read;
+      counts.fieldsCut += part.counts.fieldsCut;
+      counts.transliterated += part.counts.transliterated;
+      auto note = part.notes.begin();
+      const std::size_t from = count;
+      if (i == 0 && inPlace)
+        records.swap(part.records);
+      else
+        records.insert(records.end(), part.records.begin(), part.records.end());
+      const std::size_t cards = records.size() / recordBytes - from;
+      for (std::size_t card = 0; card < cards; card += settleEvery) {
+        const std::size_t n = std::min(settleEvery, cards - card);
+        for (std::size_t k = 0; k < n; ++k) {
+          std::string& noteText = unsettledNotes[k];
+          if (note != part.notes.end() && note->first == card + k)
+            noteText = std::move((note++)->second);
+          else
+            noteText.clear();
+        }
+        settleRun(from + card, n);
+      }
+      records.resize(count * recordBytes);
+      // Each part's room goes back once its cards are taken.
+      part.records = {};
+      part.notes = {};
+    }
+    return true;
+  };
+
   try {
     for (const std::string& path : request.sources) {
       SourceReport& report = summary.sources.emplace_back();
@@ -179,23 +308,14 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
           report.notUnderstood.add(contact.line);
           return;
         }
-        MappedCard mapped = cardOf(contact, writer, counts);
-        records.insert(records.end(), mapped.card.data(), mapped.card.data() + recordBytes);
-        if (!keys.insert(static_cast<std::uint32_t>(count))) {
-          records.resize(count * recordBytes);
-          ++summary.duplicates;
-          return;
-        }
-        if (!mapped.noteText.empty()) {
-          const std::string name = notes.write(mapped.noteText);
-          if (name.empty()) ++counts.fieldsCut;
-          std::string field = fitToWidth(name, layoutOf(CardField::noteFile).width);
-          std::memcpy(records.data() + count * recordBytes + layoutOf(CardField::noteFile).offset,
-                      field.data(), field.size());
-        }
-        ++count;
-        ++summary.added;
+        // Laid out where the card file's records are gathered, on a blank record, and
+        // checked for a duplicate with the next few.
+        records.insert(records.end(), recordBytes, ' ');
+        layOutCard(contact, records.data() + (count + unsettled) * recordBytes,
+                   unsettledNotes[unsettled], writer, counts);
+        if (++unsettled == settleEvery) settle();
       };
+      if (format == Format::vcard && takeInParts(path)) continue;
       Contact contact;
       if (format == Format::vcard) {
         VCardReader reader(source, report.notUnderstood);
@@ -211,6 +331,7 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
         while (reader.next(contact)) take(contact);
       }
     }
+    settle();
     if (request.progress != nullptr && summary.read >= progressEvery)
       std::fprintf(request.progress, "\r%*s\r", 40, "");
 
@@ -228,7 +349,15 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       order = sorter.order();
     }
     FileReplacement out(request.target);
-    for (const std::uint32_t i : order) out.append(records.data() + i * recordBytes, recordBytes);
+    // The records, scattered in memory, are fetched a few ahead of their turn.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (k + ahead < order.size()) {
+        const char* const later = records.data() + order[k + ahead] * recordBytes;
+        for (std::size_t at = 0; at < recordBytes; at += 64) __builtin_prefetch(later + at);
+      }
+      out.append(records.data() + order[k] * recordBytes, recordBytes);
+    }
     try {
       out.commit();
     } catch (const PlatformError& e) {

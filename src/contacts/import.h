@@ -2,6 +2,7 @@
 // put in the card file's order, the whole file replaced only when every source was read.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct ImportRequest {
   ColumnMap columns;
   // Where a progress line goes, or nullptr for none.
   std::FILE* progress = nullptr;
+  // A vCard source of at least twice this many bytes is read in parts of at least this
+  // size, as many at once as readingThreads (0: the processors the program may use).
+  std::int64_t partBytes = 2 << 20;
+  int readingThreads = 0;
 };
 
 struct SourceReport {

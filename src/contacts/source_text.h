@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "contacts/byte_scan.h"
+
 namespace wren::contacts {
 
 class SourceText {
@@ -23,13 +25,40 @@ class SourceText {
   // The file's bytes; raises PlatformError when it cannot be opened.
   static SourceText fromFile(const std::string& path,
                              std::size_t longestLine = defaultLongestLine);
+  // The bytes from begin up to end of the file, as if they were all it held.
+  static SourceText fromFilePart(const std::string& path, std::int64_t begin, std::int64_t end,
+                                 std::size_t longestLine = defaultLongestLine);
   // A text in memory, which must outlive the reader.
   static SourceText fromText(std::string_view text,
                              std::size_t longestLine = defaultLongestLine);
 
   // The next line without its line end; false at the end. The line stays valid through
   // the call after, so that a reader looking one line ahead need not copy each line.
-  bool next(std::string_view& line);
+  bool next(std::string_view& line) {
+    // Nearly every line lies whole in the stretch, ended there, and is handed out from it
+    // here; the rest (the first line, a line across stretches, a long one, the LF of a CR
+    // LF at a stretch's end) take the long way.
+    if (started_ && !afterCarriageReturn_ && at_ < size_) {
+      const char* const from = buffer_.get() + at_;
+      const char* const end = buffer_.get() + size_;
+      const char* const stop = bytes::lineEnd(from, end);
+      const auto length = static_cast<std::size_t>(stop - from);
+      if (stop != end && length <= longestLine_) {
+        at_ += length + 1;
+        if (*stop == '\r') {
+          if (at_ < size_ && buffer_[at_] == '\n')
+            ++at_;
+          else
+            afterCarriageReturn_ = true;
+        }
+        cut_ = false;
+        ++lineNumber_;
+        line = std::string_view(from, length);
+        return true;
+      }
+    }
+    return nextAcross(line);
+  }
   // The number of the line last returned, from 1.
   int lineNumber() const { return lineNumber_; }
   // Whether the line last returned was cut to longestLine.
@@ -39,6 +68,7 @@ class SourceText {
 
  private:
   bool refill();
+  bool nextAcross(std::string_view& line);
 
   Fill fill_;
   std::size_t longestLine_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -58,13 +59,24 @@ struct Cp437Writer::Icu {
   std::unique_ptr<icu::Transliterator> toAscii;
   const icu::Normalizer2* composed = nullptr;
   // The code page's byte for each code point asked about, or -1: the table in platform is
-  // searched, which a name full of accents would otherwise do again and again.
+  // searched, which a name full of accents would otherwise do again and again. The Latin
+  // letters below U+0300, nearly all that are asked about, are kept in a table of their own.
+  static constexpr UChar32 latin = 0x300;
+  static constexpr std::int16_t unknown = -2;
+  std::array<std::int16_t, latin> latinBytes;
   std::unordered_map<UChar32, int> bytes;
+
+  Icu() { latinBytes.fill(unknown); }
 
   void makeTransliterators();
 
   int byteOf(UChar32 c) {
     if (c >= 0x20 && c < 0x7F) return c;
+    if (c >= 0 && c < latin) {
+      std::int16_t& b = latinBytes[static_cast<std::size_t>(c)];
+      if (b == unknown) b = static_cast<std::int16_t>(unicodeToCp437(static_cast<char32_t>(c)));
+      return b;
+    }
     const auto found = bytes.find(c);
     if (found != bytes.end()) return found->second;
     const int b = unicodeToCp437(static_cast<char32_t>(c));
@@ -92,18 +104,26 @@ void Cp437Writer::Icu::makeTransliterators() {
 Cp437Writer::~Cp437Writer() = default;
 
 std::string Cp437Writer::convert(std::string_view utf8, int& transliterated) {
+  std::string out;
+  convertInto(utf8, out, transliterated);
+  return out;
+}
+
+void Cp437Writer::convertInto(std::string_view utf8, std::string& out, int& transliterated) {
+  out.clear();
   // Most text is printable ASCII, the same in both sets.
   if (std::all_of(utf8.begin(), utf8.end(),
-                  [](char c) { return static_cast<unsigned char>(c) - 0x20u < 0x5Fu; }))
-    return std::string(utf8);
-  std::string out;
+                  [](char c) { return static_cast<unsigned char>(c) - 0x20u < 0x5Fu; })) {
+    out.assign(utf8);
+    return;
+  }
   out.reserve(utf8.size());
   if (std::all_of(utf8.begin(), utf8.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     for (const char c : utf8) out += isControl(static_cast<unsigned char>(c)) ? ' ' : c;
-    return out;
+    return;
   }
-  if (directlyWith(utf8, out, [this](UChar32 cp) { return icu_->byteOf(cp); })) return out;
+  if (directlyWith(utf8, out, [this](UChar32 cp) { return icu_->byteOf(cp); })) return;
   out.clear();
 
   UErrorCode status = U_ZERO_ERROR;
@@ -174,7 +194,6 @@ std::string Cp437Writer::convert(std::string_view utf8, int& transliterated) {
     transliterated += respelt ? nonAscii : replaced;
     at = end;
   }
-  return out;
 }
 
 }  // namespace wren::contacts

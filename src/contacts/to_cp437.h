@@ -21,6 +21,8 @@ class Cp437Writer {
   // included) become spaces. Adds to transliterated the characters not stored as their own
   // glyph.
   std::string convert(std::string_view utf8, int& transliterated);
+  // As convert, into out, whose room is kept from call to call.
+  void convertInto(std::string_view utf8, std::string& out, int& transliterated);
 
  private:
   struct Icu;

@@ -24,6 +24,16 @@ bool same(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether text is the word, a name the reader knows, without regard to letter case; the
+// word is written in small letters.
+template <std::size_t n>
+bool is(std::string_view text, const char (&word)[n]) {
+  if (text.size() != n - 1) return false;
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    if (lowerAsciiByte(text[i]) != word[i]) return false;
+  return true;
+}
+
 bool contains(std::string_view text, std::string_view word) {
   if (word.empty()) return true;
   const char first = lowerAsciiByte(word[0]);
@@ -32,7 +42,14 @@ bool contains(std::string_view text, std::string_view word) {
   return false;
 }
 
-using Param = VCardParam;
+// The place of c in text, or its size: for the short pieces of a line, where a library
+// call costs more than the bytes.
+std::size_t placeOf(std::string_view text, char c) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] != c) ++i;
+  return i;
+}
+
 using Property = VCardProperty;
 
 std::string_view unquoted(std::string_view v) {
@@ -40,37 +57,56 @@ std::string_view unquoted(std::string_view v) {
   return v;
 }
 
-constexpr std::pair<std::string_view, unsigned> knownTypes[] = {
-    {"voice", typeVoice},           {"cell", typeCell},          {"fax", typeFax},
-    {"pref", typePreferred},        {"pager", typePager},        {"textphone", typePager},
-    {"home", typeHome},             {"quoted-printable", quotedPrintable},
-    {"base64", binaryValue},
-};
-
-// Adds the bits a parameter gives: TYPE lists and the bare words of 2.1, ENCODING, PREF.
-void noteTypes(Property& p, const Param& param) {
-  if (param.name.empty() || same(param.name, "TYPE")) {
-    std::string_view list = param.value;
-    while (!list.empty()) {
-      const std::size_t comma = list.find(',');
-      const std::string_view item = list.substr(0, comma);
-      for (const auto& [word, bit] : knownTypes)
-        if (same(item, word)) p.types |= bit;
-      if (comma == std::string_view::npos) break;
-      list.remove_prefix(comma + 1);
-    }
-  } else if (same(param.name, "ENCODING")) {
-    if (same(param.value, "QUOTED-PRINTABLE")) p.types |= quotedPrintable;
-    if (same(param.value, "BASE64") || same(param.value, "B")) p.types |= binaryValue;
-  } else if (same(param.name, "PREF")) {
-    p.types |= typePreferred;
+// The bit of a TYPE word (or a bare word of 2.1), 0 for one the reader does not know.
+unsigned typeBit(std::string_view word) {
+  switch (word.size()) {
+    case 3:
+      return is(word, "fax") ? unsigned{typeFax} : 0u;
+    case 4:
+      if (is(word, "cell")) return typeCell;
+      if (is(word, "pref")) return typePreferred;
+      if (is(word, "home")) return typeHome;
+      return 0;
+    case 5:
+      if (is(word, "voice")) return typeVoice;
+      if (is(word, "pager")) return typePager;
+      return 0;
+    case 6:
+      return is(word, "base64") ? unsigned{binaryValue} : 0u;
+    case 9:
+      return is(word, "textphone") ? unsigned{typePager} : 0u;
+    case 16:
+      return is(word, "quoted-printable") ? unsigned{quotedPrintable} : 0u;
+    default:
+      return 0;
   }
 }
 
-// [group.]name[;param...]:value, with parameter values that may be quoted.
-bool parseProperty(std::string_view line, Property& p) {
-  p.params.clear();
-  p.types = 0;
+// Adds what a parameter gives: TYPE lists and the bare words of 2.1, ENCODING, PREF, and
+// the first CHARSET.
+void noteParam(Property& p, std::string_view name, std::string_view value, bool& haveCharset) {
+  if (name.empty() || is(name, "type")) {
+    std::string_view list = value;
+    for (;;) {
+      const std::size_t comma = placeOf(list, ',');
+      p.types |= typeBit(list.substr(0, comma));
+      if (comma == list.size()) break;
+      list.remove_prefix(comma + 1);
+    }
+  } else if (is(name, "encoding")) {
+    if (is(value, "quoted-printable")) p.types |= quotedPrintable;
+    if (is(value, "base64") || is(value, "b")) p.types |= binaryValue;
+  } else if (is(name, "pref")) {
+    p.types |= typePreferred;
+  } else if (!haveCharset && is(name, "charset")) {
+    p.charset = value;
+    haveCharset = true;
+  }
+}
+
+// [group.]name[;param...]:value, with parameter values that may be quoted; the parameters
+// are left for takeParams.
+bool splitLine(std::string_view line, Property& p) {
   // One pass finds the first colon, the first semicolon before it and whether a quote
   // comes first: most lines are short, and a call to search for each costs more than the
   // bytes.
@@ -105,21 +141,23 @@ bool parseProperty(std::string_view line, Property& p) {
     if (colon == std::string_view::npos) return false;
     semi = line.substr(0, colon).find(';');
   }
-  std::string_view head = line.substr(0, colon);
+  const std::string_view head = line.substr(0, colon);
   p.value = line.substr(colon + 1);
   std::string_view name = head.substr(0, semi);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  std::size_t dot = std::string_view::npos;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (name[i] == '.') {
-      dot = i;
-      break;
-    }
-  p.group = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
-  p.name = dot == std::string_view::npos ? name : name.substr(dot + 1);
-  if (p.name.empty()) return false;
-  if (semi == std::string_view::npos) return true;
-  std::string_view rest = head.substr(semi + 1);
+  const std::size_t dot = placeOf(name, '.');
+  p.group = dot == name.size() ? std::string_view() : name.substr(0, dot);
+  p.name = dot == name.size() ? name : name.substr(dot + 1);
+  p.params = semi == std::string_view::npos ? std::string_view() : head.substr(semi + 1);
+  p.types = 0;
+  p.charset = {};
+  return !p.name.empty();
+}
+
+// The parameters of a line splitLine took apart, into its types and character set.
+void takeParams(Property& p) {
+  bool haveCharset = false;
+  std::string_view rest = p.params;
   while (!rest.empty()) {
     std::size_t end = bytes::firstOf(rest, 0, ';', '"', ';');
     // A quoted value may hold semicolons of its own.
@@ -131,16 +169,14 @@ bool parseProperty(std::string_view line, Property& p) {
       }
     }
     const std::string_view item = rest.substr(0, end);
-    const std::size_t eq = item.find('=');
-    if (eq == std::string_view::npos)
-      p.params.push_back(Param{{}, item});
+    const std::size_t eq = placeOf(item, '=');
+    if (eq == item.size())
+      noteParam(p, {}, item, haveCharset);
     else
-      p.params.push_back(Param{item.substr(0, eq), unquoted(item.substr(eq + 1))});
-    noteTypes(p, p.params.back());
+      noteParam(p, item.substr(0, eq), unquoted(item.substr(eq + 1)), haveCharset);
     if (end >= rest.size()) break;
     rest.remove_prefix(end + 1);
   }
-  return true;
 }
 
 bool isQuotedPrintable(const Property& p) { return (p.types & quotedPrintable) != 0; }
@@ -164,8 +200,10 @@ std::string withLineBreaks(std::string text) {
 }
 
 // The backslash escapes of text values into out; one that means nothing keeps its backslash.
-void unescapeInto(std::string& out, std::string_view v) {
-  if (v.find('\\') == std::string_view::npos) {
+// escapes says whether the value v comes from may hold any: most hold none, and are taken
+// as they are.
+void unescapeInto(std::string& out, std::string_view v, bool escapes) {
+  if (!escapes || placeOf(v, '\\') == v.size()) {
     out.assign(v);
     return;
   }
@@ -189,23 +227,22 @@ void unescapeInto(std::string& out, std::string_view v) {
   }
 }
 
-std::string unescaped(std::string_view v) {
+std::string unescaped(std::string_view v, bool escapes) {
   std::string out;
-  unescapeInto(out, v);
+  unescapeInto(out, v, escapes);
   return out;
 }
 
-// The components of a structured value, split at semicolons that are not escaped; those past
-// the last that fits are left out.
-constexpr std::size_t mostComponents = 7;
-using Components = std::array<std::string_view, mostComponents>;
-
-Components components(std::string_view v) {
-  Components parts{};
+// The first count components of a structured value, split at semicolons that are not
+// escaped; those past the last are left out.
+template <std::size_t count>
+std::array<std::string_view, count> components(std::string_view v) {
+  std::array<std::string_view, count> parts;
   std::size_t n = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; n < mostComponents;) {
-    i = bytes::firstOf(v, i, ';', '\\', ';');
+  for (std::size_t i = 0; n < count;) {
+    // Values are short: a byte at a time costs less here than a word.
+    while (i < v.size() && v[i] != ';' && v[i] != '\\') ++i;
     if (i < v.size() && v[i] == '\\') {
       // An escaped byte is part of the component; a backslash that ends the value leaves
       // its component out.
@@ -229,23 +266,23 @@ Known knownName(std::string_view name) {
   // Every line is looked up: its length leaves one or a few names to compare.
   switch (name.size()) {
     case 1:
-      return same(name, "N") ? Known::n : Known::other;
+      return is(name, "n") ? Known::n : Known::other;
     case 2:
-      return same(name, "FN") ? Known::fn : Known::other;
+      return is(name, "fn") ? Known::fn : Known::other;
     case 3:
-      if (same(name, "TEL")) return Known::tel;
-      if (same(name, "ADR")) return Known::adr;
-      if (same(name, "END")) return Known::end;
-      if (same(name, "ORG")) return Known::org;
+      if (is(name, "tel")) return Known::tel;
+      if (is(name, "adr")) return Known::adr;
+      if (is(name, "end")) return Known::end;
+      if (is(name, "org")) return Known::org;
       return Known::other;
     case 4:
-      return same(name, "NOTE") ? Known::note : Known::other;
+      return is(name, "note") ? Known::note : Known::other;
     case 5:
-      if (same(name, "BEGIN")) return Known::begin;
-      if (same(name, "AGENT")) return Known::agent;
+      if (is(name, "begin")) return Known::begin;
+      if (is(name, "agent")) return Known::agent;
       return Known::other;
     case 9:
-      return same(name, "X-ABLABEL") ? Known::label : Known::other;
+      return is(name, "x-ablabel") ? Known::label : Known::other;
     case noteLineProperty.size():
       return same(name, noteLineProperty) ? Known::noteLine : Known::other;
     default:
@@ -289,12 +326,6 @@ void finish(Pending& pending) {
 }
 
 }  // namespace
-
-std::string_view VCardProperty::param(std::string_view wanted) const {
-  for (const VCardParam& p : params)
-    if (same(p.name, wanted)) return p.value;
-  return {};
-}
 
 bool VCardReader::nextLogical() {
   std::string_view line;
@@ -346,6 +377,9 @@ bool VCardReader::nextLogical() {
     logicalCut_ = logicalCut_ || source_.lineCut();
   }
   logicalView_ = joined ? std::string_view(logical_) : first;
+  if (!haveAhead_)
+    tailContinues_ =
+        !logicalView_.empty() && logicalView_.back() == '=' && printable(logicalView_);
   return true;
 }
 
@@ -368,13 +402,13 @@ bool VCardReader::next(Contact& contact) {
     if (line.empty() || ((line[0] == ' ' || line[0] == '\t') &&
                          line.find_first_not_of(" \t") == std::string_view::npos))
       continue;
-    if (!parseProperty(line, p)) {
+    if (!splitLine(line, p)) {
       report_.add(logicalLine_);
       continue;
     }
     const Known known = knownName(p.name);
-    const bool isBegin = known == Known::begin && same(p.value, "VCARD");
-    const bool isEnd = known == Known::end && same(p.value, "VCARD");
+    const bool isBegin = known == Known::begin && is(p.value, "vcard");
+    const bool isEnd = known == Known::end && is(p.value, "vcard");
     if (!inCard) {
       if (isBegin) {
         inCard = true;
@@ -408,6 +442,7 @@ bool VCardReader::next(Contact& contact) {
     if (known == Known::other || known == Known::agent || known == Known::begin ||
         known == Known::end)
       continue;
+    takeParams(p);
     if (logicalCut_ || isBinary(p)) {
       report_.add(logicalLine_);
       continue;
@@ -419,16 +454,17 @@ bool VCardReader::next(Contact& contact) {
       bytes_ = decodeQuotedPrintable(raw);
       raw = bytes_;
     }
-    const std::string_view charset = p.params.empty() ? std::string_view() : p.param("CHARSET");
     std::string_view text = raw;
     const bytes::AsciiScan scan = bytes::scanAscii(raw);
-    const bool ascii = scan.ascii;
     bool carriageReturn = scan.carriageReturn;
-    if (!charset.empty() || (!ascii && !isValidUtf8(raw))) {
-      const bool clean = charset.empty() ? asUtf8(raw, text_) : charsetToUtf8(raw, charset, text_);
+    bool escapes = scan.backslash;
+    if (!p.charset.empty() || (!scan.ascii && !isValidUtf8(raw))) {
+      const bool clean =
+          p.charset.empty() ? asUtf8(raw, text_) : charsetToUtf8(raw, p.charset, text_);
       if (!clean) report_.add(logicalLine_);
       text = text_;
-      carriageReturn = text.find('\r') != std::string_view::npos;
+      carriageReturn = placeOf(text, '\r') != text.size();
+      escapes = placeOf(text, '\\') != text.size();
     }
     if (carriageReturn) {
       text_ = withLineBreaks(std::string(text));
@@ -436,54 +472,58 @@ bool VCardReader::next(Contact& contact) {
     }
 
     if (known == Known::fn) {
-      if (!pending.haveName) unescapeInto(contact.formattedName, text);
+      if (!pending.haveName) unescapeInto(contact.formattedName, text, escapes);
       pending.haveName = true;
     } else if (known == Known::n) {
       if (!pending.haveStructuredName) {
-        const auto parts = components(text);
-        unescapeInto(contact.familyName, parts[0]);
-        unescapeInto(contact.givenName, parts[1]);
+        const auto parts = components<2>(text);
+        unescapeInto(contact.familyName, parts[0], escapes);
+        unescapeInto(contact.givenName, parts[1], escapes);
       }
       pending.haveStructuredName = true;
     } else if (known == Known::org) {
-      if (!pending.haveOrganization) unescapeInto(contact.organization, components(text)[0]);
+      if (!pending.haveOrganization) unescapeInto(contact.organization, components<1>(text)[0], escapes);
       pending.haveOrganization = true;
     } else if (known == Known::tel) {
       if (contact.phones.size() >= mostPhones) continue;
       Phone& phone = contact.phones.emplace_back();
-      unescapeInto(phone.number, text);
-      if (phone.number.size() >= 4 && same(std::string_view(phone.number).substr(0, 4), "tel:"))
+      unescapeInto(phone.number, text, escapes);
+      if (phone.number.size() >= 4 && is(std::string_view(phone.number).substr(0, 4), "tel:"))
         phone.number.erase(0, 4);
       phone.rank = rankOf(p);
       if (!p.group.empty())
         pending.phoneGroups.emplace_back(contact.phones.size() - 1, std::string(p.group));
     } else if (known == Known::adr) {
       if (contact.addresses.size() >= mostAddresses) continue;
-      const auto parts = components(text);
+      const auto parts = components<6>(text);
       Address& a = contact.addresses.emplace_back();
-      unescapeInto(a.street, parts[2]);
-      if (a.street.empty()) unescapeInto(a.street, parts[0]);
+      unescapeInto(a.street, parts[2], escapes);
+      if (a.street.empty()) unescapeInto(a.street, parts[0], escapes);
       if (!parts[1].empty()) {
-        const std::string extended = unescaped(parts[1]);
+        const std::string extended = unescaped(parts[1], escapes);
         if (!extended.empty()) a.street = a.street.empty() ? extended : a.street + ", " + extended;
       }
-      unescapeInto(a.city, parts[3]);
-      unescapeInto(a.state, parts[4]);
-      unescapeInto(a.zip, parts[5]);
+      unescapeInto(a.city, parts[3], escapes);
+      unescapeInto(a.state, parts[4], escapes);
+      unescapeInto(a.zip, parts[5], escapes);
       a.home = (p.types & typeHome) != 0;
       if (!p.group.empty())
         pending.addressGroups.emplace_back(contact.addresses.size() - 1, std::string(p.group));
     } else if (known == Known::note) {
-      if (!pending.haveNote) unescapeInto(contact.note, text);
+      if (!pending.haveNote) unescapeInto(contact.note, text, escapes);
       pending.haveNote = true;
     } else if (known == Known::noteLine) {
-      contact.noteLine = unescaped(text);
+      contact.noteLine = unescaped(text, escapes);
     } else if (known == Known::label && !p.group.empty()) {
-      pending.labels[std::string(p.group)] = unescaped(text);
+      pending.labels[std::string(p.group)] = unescaped(text, escapes);
     }
   }
-  if (!inCard) return false;
+  if (!inCard) {
+    ended_ = true;
+    return false;
+  }
   // The source ended inside a card: what it gave is taken, and the card reported.
+  endedInCard_ = true;
   report_.add(contact.line);
   finish(pending);
   return true;

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "contacts/contact.h"
 #include "contacts/line_report.h"
@@ -28,22 +27,17 @@ enum VCardType : unsigned {
 };
 
 // A content line taken apart: [group.]name[;param...]:value, all pointing into the line.
-struct VCardParam {
-  std::string_view name;  // empty for a bare value of 2.1, such as HOME or QUOTED-PRINTABLE
-  std::string_view value;
-};
-
+// The parameters are looked at only for the properties the reader keeps.
 struct VCardProperty {
   std::string_view group;
   std::string_view name;
-  std::vector<VCardParam> params;
+  // What lies between the name and the value, without the first semicolon.
+  std::string_view params;
   std::string_view value;
   // The TYPE words (and bare words of 2.1) the reader knows, and the encoding, as bits of
-  // VCardType, found once as the line is taken apart.
+  // VCardType, and the first CHARSET, found once as the parameters are taken apart.
   unsigned types = 0;
-
-  // The value of the named parameter, empty when there is none.
-  std::string_view param(std::string_view wanted) const;
+  std::string_view charset;
 };
 
 class VCardReader {
@@ -53,6 +47,10 @@ class VCardReader {
   // The next contact; false at the end of the source. Lines that are not understood are
   // reported and passed over.
   bool next(Contact& contact);
+  // Whether the source came to its end between cards, with no line that a line after it
+  // would have continued: a source that went on from there would give the cards of what
+  // follows as that alone gives them.
+  bool endedBetweenCards() const { return ended_ && !endedInCard_ && !tailContinues_; }
 
  private:
   // One property line after unfolding; false at the end.
@@ -76,6 +74,9 @@ class VCardReader {
   VCardProperty property_;
   std::string bytes_;
   std::string text_;
+  bool ended_ = false;
+  bool endedInCard_ = false;
+  bool tailContinues_ = false;
   // A BEGIN found inside a card that never ended, to start the next call with.
   bool resumeBegin_ = false;
   int resumeLine_ = 0;

@@ -7,10 +7,11 @@
 namespace wren::contacts::bytes {
 namespace {
 
-// Each test byte at every place in texts of every length up to three words, so that a
-// mistake at a word's edge, in the tail, or in a flag borrowed from a neighbour shows.
+// Each test byte at every place in texts of every length up to five words, so that a
+// mistake at the edge of a word or of a block of sixteen, in the tail, or in a flag borrowed
+// from a neighbour shows.
 TEST(ByteScan, FindsTheByteAtEveryPlaceOfAWordAndItsTail) {
-  for (std::size_t length = 0; length <= 24; ++length) {
+  for (std::size_t length = 0; length <= 40; ++length) {
     const std::string plain(length, 'a');
     EXPECT_EQ(lineEnd(plain.data(), plain.data() + length), plain.data() + length);
     EXPECT_TRUE(scanAscii(plain).ascii);
@@ -35,10 +36,11 @@ TEST(ByteScan, FindsTheByteAtEveryPlaceOfAWordAndItsTail) {
         EXPECT_EQ(scanAscii(text).ascii, static_cast<unsigned char>(odd) < 0x80)
             << length << " " << at;
       }
-      for (const char fine : {' ', '~', '!', '0'}) {
+      for (const char fine : {' ', '~', '!', '0', '\\', '['}) {
         std::string text = plain;
         text[at] = fine;
         EXPECT_TRUE(printableAscii(text)) << length << " " << at;
+        EXPECT_EQ(scanAscii(text).backslash, fine == '\\') << length << " " << at;
       }
     }
   }
