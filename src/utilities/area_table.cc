@@ -15,33 +15,39 @@ namespace wren {
 
 namespace {
 
-// A line shows as entries of 80 bytes each; the last two of every 80 are never shown.
-constexpr std::size_t entryStride = 80;
 // City names stand from the 26th character of an entry on.
 constexpr std::size_t cityColumn = 25;
 // What a city search looks through before the index catches up with it.
 constexpr std::size_t searchWindow = 16384;
 
-// The CR and LF bytes among the 64 from `from` (fewer at the end of the text), one bit each.
-// The index of a large table is made of nothing else, so lines are found a block at a time
-// rather than one byte, or one line, at a time.
-std::uint64_t lineEndBits(const char* data, std::size_t from, std::size_t n) {
-  std::uint64_t bits = 0;
+// The CR bytes and the LF bytes among the 64 from `from` (fewer at the end of the text), one
+// bit each. The index of a large table is made of nothing else, so lines are found a block at
+// a time rather than one byte, or one line, at a time.
+struct LineBytes {
+  std::uint64_t cr = 0;
+  std::uint64_t lf = 0;
+};
+
+LineBytes lineBytes(const char* data, std::size_t from, std::size_t n) {
+  LineBytes bits;
 #ifdef __SSE2__
   if (from + 64 <= n) {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     for (int part = 0; part < 4; ++part) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 16 * part));
-      const auto ends = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-      bits |= static_cast<std::uint64_t>(ends) << (16 * part);
+      const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+      const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+      bits.cr |= static_cast<std::uint64_t>(crs) << (16 * part);
+      bits.lf |= static_cast<std::uint64_t>(lfs) << (16 * part);
     }
     return bits;
   }
 #endif
-  for (std::size_t i = from; i < n && i < from + 64; ++i)
-    if (data[i] == '\r' || data[i] == '\n') bits |= std::uint64_t{1} << (i - from);
+  for (std::size_t i = from; i < n && i < from + 64; ++i) {
+    if (data[i] == '\r') bits.cr |= std::uint64_t{1} << (i - from);
+    if (data[i] == '\n') bits.lf |= std::uint64_t{1} << (i - from);
+  }
   return bits;
 }
 
@@ -77,33 +83,33 @@ bool AreaTable::indexUpTo(int entry) {
   const std::size_t n = size_;
   // Lines are indexed a batch at a time, so that walking the entries one by one costs no more
   // than indexing them all at once.
-  const std::size_t target = entry < 0 ? SIZE_MAX : static_cast<std::size_t>(std::max(entry, indexed() + 256));
+  const std::size_t target =
+      entry < 0 ? SIZE_MAX : static_cast<std::size_t>(std::max(entry, indexed() + 256));
+  // The first byte of the line not yet indexed. The byte before it never pairs with it as a
+  // CR LF, so a block may start there.
   std::size_t start = scanned_;
+  std::uint64_t crBefore = 0;  // whether the byte before the block is a CR
   std::size_t block = start;
-  std::uint64_t ends = lineEndBits(data, block, n);
-  // Counted here as well as in the list, which the compiler cannot keep in a register.
-  std::size_t have = entries_.size();
-  while (start < n && have < target) {
-    while (ends == 0 && block + 64 < n) {
-      block += 64;
-      ends = lineEndBits(data, block, n);
+  for (; block < n && entries_.size() < target; block += 64) {
+    const LineBytes b = lineBytes(data, block, n);
+    // An LF just after a CR ends no line of its own: the two are one line end, and the next
+    // line starts after the LF.
+    const std::uint64_t pairedLf = b.lf & ((b.cr << 1) | crBefore);
+    std::uint64_t ends = (b.cr | b.lf) & ~pairedLf;
+    std::uint64_t pairedCr = pairedLf >> 1;
+    if (b.cr >> 63 && block + 64 < n && data[block + 64] == '\n') pairedCr |= std::uint64_t{1} << 63;
+    crBefore = b.cr >> 63;
+    for (; ends != 0; ends &= ends - 1) {
+      const auto bit = static_cast<unsigned>(__builtin_ctzll(ends));
+      const std::size_t end = block + bit;
+      addLine(start, end);
+      start = end + 1 + ((pairedCr >> bit) & 1);
     }
-    std::size_t end = n;  // the last line needs no end
-    if (ends != 0) {
-      end = block + static_cast<std::size_t>(__builtin_ctzll(ends));
-      ends &= ends - 1;
-    }
-    if (end < start) continue;  // the LF of a CR LF
-    if (end == start) {
-      entries_.push_back({start, end});
-      ++have;
-    }
-    for (std::size_t at = start; at < end; at += entryStride) {
-      entries_.push_back({at, end});
-      ++have;
-    }
-    start = end;
-    if (start < n) start += data[start] == '\r' && start + 1 < n && data[start + 1] == '\n' ? 2 : 1;
+  }
+  // The last line needs no end.
+  if (block >= n && start < n) {
+    addLine(start, n);
+    start = n;
   }
   scanned_ = start;
   return entry >= 1 && entry <= indexed();

@@ -53,6 +53,13 @@ class AreaTable {
   int indexed() const { return static_cast<int>(entries_.size()); }
   // Indexes lines until `entry` entries exist (all of them for -1); whether it does.
   bool indexUpTo(int entry);
+  // The entries of the line from `start` to `end`, one for an empty line.
+  void addLine(std::size_t start, std::size_t end) {
+    entries_.push_back({start, end});
+    for (std::size_t at = start + entryStride; at < end; at += entryStride) entries_.push_back({at, end});
+  }
+  // A line shows as entries of 80 bytes each; the last two of every 80 are never shown.
+  static constexpr std::size_t entryStride = 80;
 
   // The bytes are read straight into a buffer of their own: a string would first fill as
   // much again with zeros, for a table that is often read whole only to show one screen.

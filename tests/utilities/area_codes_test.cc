@@ -49,6 +49,45 @@ TEST(AreaTable, EntriesOfEightyBytesAnyLineEndAndAnyByte) {
   EXPECT_EQ(big.text(big.size()).size(), static_cast<std::size_t>((1 << 20) % 80));
 }
 
+// The entries of a text found a byte at a time, as the lookup defines them.
+std::vector<std::string> entriesOneByOne(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    out.push_back(text.substr(start, end - start));
+    for (std::size_t at = start + 80; at < end; at += 80) out.push_back(text.substr(at, end - at));
+    start = end;
+    if (start < text.size()) start += text.compare(start, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  return out;
+}
+
+TEST(AreaTable, EntriesAgreeWithReadingTheTextAByteAtATime) {
+  // Line ends of every kind at every place of a block of bytes, pairs split across blocks,
+  // lines of up to three entries, and the index walked entry by entry or taken whole.
+  std::mt19937 rng(80);
+  const char* const pieces[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+  for (int trial = 0; trial < 400; ++trial) {
+    std::string text;
+    const int length = static_cast<int>(rng() % (trial % 4 ? 700 : 3000));
+    while (static_cast<int>(text.size()) < length) {
+      const std::size_t k = rng() % 10;
+      if (k < 5) text += pieces[k];
+      else text.append(rng() % (k == 9 ? 240 : 30), static_cast<char>('a' + k));
+    }
+    const std::vector<std::string> expected = entriesOneByOne(text);
+    AreaTable walked(text);
+    std::vector<std::string> found;
+    for (int j = 1; walked.has(j); ++j) found.push_back(std::string(walked.text(j)));
+    ASSERT_EQ(found, expected) << "trial " << trial;
+    AreaTable whole(text);
+    ASSERT_EQ(whole.size(), static_cast<int>(expected.size())) << "trial " << trial;
+    ASSERT_FALSE(whole.has(whole.size() + 1));
+  }
+}
+
 // Each entry looked at on its own: it matches when its text from the 26th character on holds
 // the search, read in upper case.
 std::vector<std::pair<int, std::size_t>> cityMatchesOneByOne(AreaTable& table,
