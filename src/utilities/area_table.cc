@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/text_search.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define WREN_VECTOR_BLOCKS 1
+#endif
 
 namespace wren {
 
@@ -17,41 +20,255 @@ namespace {
 
 // City names stand from the 26th character of an entry on.
 constexpr std::size_t cityColumn = 25;
-// What a city search looks through before the index catches up with it.
-constexpr std::size_t searchWindow = 16384;
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+constexpr std::size_t blockSize = 64;
 
-// The CR bytes and the LF bytes among the 64 from `from` (fewer at the end of the text), one
-// bit each. The index of a large table is made of nothing else, so lines are found a block at
-// a time rather than one byte, or one line, at a time.
-struct LineBytes {
+// The 64 bytes of a block, one bit each: the CRs, the LFs, and in a search the places where
+// both the first and the last byte of the searched text stand. The index of a large table is
+// made of nothing else, so lines are found a block at a time rather than one byte, or one
+// line, at a time; a search looks at the same bytes while they are at hand.
+struct BlockBits {
   std::uint64_t cr = 0;
   std::uint64_t lf = 0;
+  std::uint64_t candidates = 0;
 };
 
-LineBytes lineBytes(const char* data, std::size_t from, std::size_t n) {
-  LineBytes bits;
-#ifdef __SSE2__
-  if (from + 64 <= n) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (int part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 16 * part));
-      const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-      const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-      bits.cr |= static_cast<std::uint64_t>(crs) << (16 * part);
-      bits.lf |= static_cast<std::uint64_t>(lfs) << (16 * part);
-    }
-    return bits;
+// The first and the last byte of a searched text (in upper case) as a block compares them: a
+// letter with bit 0x20 set on both sides, which makes its two cases one value.
+struct SearchEnds {
+  explicit SearchEnds(std::string_view upper) : length(upper.size()) {
+    const auto fold = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? 0x20 : 0); };
+    firstFold = fold(upper.front());
+    first = static_cast<char>(upper.front() | firstFold);
+    lastFold = fold(upper.back());
+    last = static_cast<char>(upper.back() | lastFold);
   }
-#endif
-  for (std::size_t i = from; i < n && i < from + 64; ++i) {
+  std::size_t length;
+  char first, firstFold, last, lastFold;
+};
+
+// The CRs and LFs of a block that the text ends inside.
+BlockBits readPartBlock(const char* data, std::size_t from, std::size_t n) {
+  BlockBits bits;
+  for (std::size_t i = from; i < n && i < from + blockSize; ++i) {
     if (data[i] == '\r') bits.cr |= std::uint64_t{1} << (i - from);
     if (data[i] == '\n') bits.lf |= std::uint64_t{1} << (i - from);
   }
   return bits;
 }
 
+// Reads whole blocks, sixteen bytes a step; with a search, `reach` bytes must follow the
+// block's start.
+template <bool searching>
+struct NarrowBlocks {
+  explicit NarrowBlocks(const SearchEnds* searched) : ends(searched) {}
+  const SearchEnds* ends;
+  std::size_t reach() const { return searching ? blockSize + ends->length - 1 : blockSize; }
+
+  BlockBits read(const char* at) const {
+    BlockBits bits;
+#ifdef WREN_VECTOR_BLOCKS
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (unsigned part = 0; part < 4; ++part) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+      bits.cr |= std::uint64_t{mask(_mm_cmpeq_epi8(v, cr))} << (16 * part);
+      bits.lf |= std::uint64_t{mask(_mm_cmpeq_epi8(v, lf))} << (16 * part);
+      if constexpr (searching) {
+        const __m128i tails = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(at + 16 * part + ends->length - 1));
+        const __m128i heads = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(ends->firstFold)),
+                                             _mm_set1_epi8(ends->first));
+        const __m128i lasts = _mm_cmpeq_epi8(
+            _mm_or_si128(tails, _mm_set1_epi8(ends->lastFold)), _mm_set1_epi8(ends->last));
+        bits.candidates |= std::uint64_t{mask(_mm_and_si128(heads, lasts))} << (16 * part);
+      }
+    }
+#else
+    for (std::size_t i = 0; i < blockSize; ++i) {
+      if (at[i] == '\r') bits.cr |= std::uint64_t{1} << i;
+      if (at[i] == '\n') bits.lf |= std::uint64_t{1} << i;
+      if constexpr (searching)
+        if ((at[i] | ends->firstFold) == ends->first &&
+            (at[i + ends->length - 1] | ends->lastFold) == ends->last)
+          bits.candidates |= std::uint64_t{1} << i;
+    }
+#endif
+    return bits;
+  }
+
+#ifdef WREN_VECTOR_BLOCKS
+  static unsigned mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+#endif
+};
+
+#ifdef WREN_VECTOR_BLOCKS
+// The same, thirty-two bytes a step, on a processor that has the wider vectors.
+template <bool searching>
+struct WideBlocks {
+  __attribute__((target("avx2"))) explicit WideBlocks(const SearchEnds* ends)
+      : length(ends ? ends->length : 1),
+        cr(_mm256_set1_epi8('\r')),
+        lf(_mm256_set1_epi8('\n')),
+        first(_mm256_set1_epi8(ends ? ends->first : 0)),
+        firstFold(_mm256_set1_epi8(ends ? ends->firstFold : 0)),
+        last(_mm256_set1_epi8(ends ? ends->last : 0)),
+        lastFold(_mm256_set1_epi8(ends ? ends->lastFold : 0)) {}
+  std::size_t length;
+  __m256i cr, lf, first, firstFold, last, lastFold;
+  std::size_t reach() const { return searching ? blockSize + length - 1 : blockSize; }
+
+  __attribute__((target("avx2"))) BlockBits read(const char* at) const {
+    BlockBits bits;
+    for (unsigned part = 0; part < 2; ++part) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * part));
+      bits.cr |= std::uint64_t{mask(_mm256_cmpeq_epi8(v, cr))} << (32 * part);
+      bits.lf |= std::uint64_t{mask(_mm256_cmpeq_epi8(v, lf))} << (32 * part);
+      if constexpr (searching) {
+        const __m256i tails =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * part + length - 1));
+        const __m256i heads = _mm256_cmpeq_epi8(_mm256_or_si256(v, firstFold), first);
+        const __m256i lasts = _mm256_cmpeq_epi8(_mm256_or_si256(tails, lastFold), last);
+        bits.candidates |= std::uint64_t{mask(_mm256_and_si256(heads, lasts))} << (32 * part);
+      }
+    }
+    return bits;
+  }
+  __attribute__((target("avx2"))) static unsigned mask(__m256i v) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(v));
+  }
+};
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// Whether `upper` stands at `at`, read in upper case.
+bool agreesInUpperCase(const char* at, std::string_view upper) {
+  for (std::size_t i = 0; i < upper.size(); ++i)
+    if (upperAsciiByte(at[i]) != upper[i]) return false;
+  return true;
+}
+
 }  // namespace
+
+// One pass over the blocks from the first line not yet indexed: it indexes the lines that end
+// in them, until `target` entries exist or the text ends. In a search it also stops after the
+// block where `upper` stands at or after `from`, and before the last bytes, where the text
+// would run past a block read whole; the caller looks at those.
+struct TablePass {
+  struct Result {
+    std::size_t found;  // where the searched text stands, or none
+    std::size_t block;  // the first place not looked at
+  };
+
+  template <bool searching, class Blocks>
+  [[gnu::always_inline]] static inline Result run(AreaTable& table, const Blocks& blocks,
+                                                  std::size_t target, std::string_view upper,
+                                                  std::size_t from) {
+    const char* data = table.text_.get();
+    const std::size_t n = table.size_;
+    const std::size_t reach = blocks.reach();
+    // The first byte of the line not yet indexed. The byte before it never pairs with it as
+    // a CR LF, so a block may start there.
+    std::size_t start = table.scanned_;
+    std::size_t block = start;
+    std::uint64_t crBefore = 0;  // whether the byte before the block is a CR
+    std::size_t found = none;
+    // Kept here rather than in the table, which the compiler would store at every line: the
+    // table's bytes could be any of its members, for all it knows.
+    AreaTable::Entry* entries = table.entries_.get();
+    std::size_t have = table.count_;
+    std::size_t room = table.room_;
+    while (block < n && have < target) {
+      BlockBits b;
+      if (n - block < reach) {
+        if constexpr (searching) break;
+        b = readPartBlock(data, block, n);
+      } else {
+        b = blocks.read(data + block);
+      }
+      // A block ends 64 lines at most.
+      if (room - have < blockSize) {
+        table.count_ = have;
+        table.makeRoom(blockSize);
+        entries = table.entries_.get();
+        room = table.room_;
+      }
+      // An LF just after a CR ends no line of its own: the two are one line end, and the
+      // next line starts after the LF.
+      const std::uint64_t pairedLf = b.lf & ((b.cr << 1) | crBefore);
+      std::uint64_t ends = (b.cr | b.lf) & ~pairedLf;
+      std::uint64_t pairedCr = pairedLf >> 1;
+      if (b.cr >> 63 && block + blockSize < n && data[block + blockSize] == '\n')
+        pairedCr |= std::uint64_t{1} << 63;
+      crBefore = b.cr >> 63;
+      for (; ends != 0; ends &= ends - 1) {
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(ends));
+        const std::size_t end = block + bit;
+        // One entry for an empty line too.
+        if (end - start <= AreaTable::entryStride) [[likely]] {
+          entries[have++] = {start, end};
+        } else {
+          table.count_ = have;
+          table.addLongLine(start, end);
+          entries = table.entries_.get();
+          have = table.count_;
+          room = table.room_;
+        }
+        start = end + 1 + ((pairedCr >> bit) & 1);
+      }
+      if constexpr (searching) {
+        for (std::uint64_t c = b.candidates; c != 0; c &= c - 1) {
+          const std::size_t at = block + static_cast<unsigned>(__builtin_ctzll(c));
+          if (at >= from && agreesInUpperCase(data + at, upper)) {
+            found = at;
+            break;
+          }
+        }
+      }
+      block += blockSize;
+      if constexpr (searching)
+        if (found != none) break;
+    }
+    table.count_ = have;
+    // The last line needs no end.
+    if (block >= n && start < n) {
+      if (n - start <= AreaTable::entryStride) {
+        table.makeRoom(1);
+        table.entries_[table.count_++] = {start, n};
+      } else {
+        table.addLongLine(start, n);
+      }
+      start = n;
+    }
+    table.scanned_ = start;
+    return {found, block};
+  }
+
+  static Result narrow(AreaTable& table, std::size_t target, const SearchEnds* ends,
+                       std::string_view upper, std::size_t from) {
+    if (ends) return run<true>(table, NarrowBlocks<true>(ends), target, upper, from);
+    return run<false>(table, NarrowBlocks<false>(nullptr), target, upper, from);
+  }
+
+#ifdef WREN_VECTOR_BLOCKS
+  __attribute__((target("avx2"))) static Result wide(AreaTable& table, std::size_t target,
+                                                     const SearchEnds* ends,
+                                                     std::string_view upper, std::size_t from) {
+    if (ends) return run<true>(table, WideBlocks<true>(ends), target, upper, from);
+    return run<false>(table, WideBlocks<false>(nullptr), target, upper, from);
+  }
+#endif
+
+  static Result pass(AreaTable& table, std::size_t target, const SearchEnds* ends = nullptr,
+                     std::string_view upper = {}, std::size_t from = 0) {
+#ifdef WREN_VECTOR_BLOCKS
+    if (haveAvx2 && AreaTable::wideVectors) return wide(table, target, ends, upper, from);
+#endif
+    return narrow(table, target, ends, upper, from);
+  }
+};
+
+bool AreaTable::wideVectors = true;
 
 AreaTable::AreaTable(std::string_view text)
     : text_(new char[std::max<std::size_t>(text.size(), 1)]), size_(text.size()) {
@@ -75,44 +292,53 @@ AreaTable AreaTable::fromFile(const std::string& name) {
 
 void AreaTable::startIndex() {
   // About one entry for every line of a usual table; more only grows the list.
-  entries_.reserve(size_ / 40 + 1);
+  makeRoom(size_ / 40 + blockSize);
+}
+
+void AreaTable::makeRoom(std::size_t more) {
+  if (room_ - count_ >= more) return;
+  const std::size_t room = std::max(2 * room_, count_ + more);
+  std::unique_ptr<Entry[]> grown(new Entry[room]);
+  std::copy(entries_.get(), entries_.get() + count_, grown.get());
+  entries_ = std::move(grown);
+  room_ = room;
+}
+
+void AreaTable::addLongLine(std::size_t start, std::size_t end) {
+  makeRoom((end - start) / entryStride + 1 + blockSize);
+  for (std::size_t at = start; at < end; at += entryStride) entries_[count_++] = {at, end};
 }
 
 bool AreaTable::indexUpTo(int entry) {
-  const char* data = text_.get();
-  const std::size_t n = size_;
   // Lines are indexed a batch at a time, so that walking the entries one by one costs no more
   // than indexing them all at once.
   const std::size_t target =
       entry < 0 ? SIZE_MAX : static_cast<std::size_t>(std::max(entry, indexed() + 256));
-  // The first byte of the line not yet indexed. The byte before it never pairs with it as a
-  // CR LF, so a block may start there.
-  std::size_t start = scanned_;
-  std::uint64_t crBefore = 0;  // whether the byte before the block is a CR
-  std::size_t block = start;
-  for (; block < n && entries_.size() < target; block += 64) {
-    const LineBytes b = lineBytes(data, block, n);
-    // An LF just after a CR ends no line of its own: the two are one line end, and the next
-    // line starts after the LF.
-    const std::uint64_t pairedLf = b.lf & ((b.cr << 1) | crBefore);
-    std::uint64_t ends = (b.cr | b.lf) & ~pairedLf;
-    std::uint64_t pairedCr = pairedLf >> 1;
-    if (b.cr >> 63 && block + 64 < n && data[block + 64] == '\n') pairedCr |= std::uint64_t{1} << 63;
-    crBefore = b.cr >> 63;
-    for (; ends != 0; ends &= ends - 1) {
-      const auto bit = static_cast<unsigned>(__builtin_ctzll(ends));
-      const std::size_t end = block + bit;
-      addLine(start, end);
-      start = end + 1 + ((pairedCr >> bit) & 1);
-    }
-  }
-  // The last line needs no end.
-  if (block >= n && start < n) {
-    addLine(start, n);
-    start = n;
-  }
-  scanned_ = start;
+  TablePass::pass(*this, target);
   return entry >= 1 && entry <= indexed();
+}
+
+std::size_t AreaTable::nextOccurrence(std::size_t from, std::string_view upper) {
+  const char* data = text_.get();
+  const std::size_t k = upper.size();
+  if (k == 0) return from;
+  // No text read in upper case holds a small letter.
+  for (char c : upper)
+    if (c >= 'a' && c <= 'z') return none;
+  // The part already indexed first, then the rest while the index takes it up.
+  if (from < scanned_)
+    if (const char* hit =
+            findTextInUpperCase(data + from, data + std::min(size_, scanned_ + k - 1), upper))
+      return static_cast<std::size_t>(hit - data);
+  const SearchEnds ends(upper);
+  const TablePass::Result pass = TablePass::pass(*this, SIZE_MAX, &ends, upper, from);
+  if (pass.found != none) return pass.found;
+  // The last bytes, too few for a block with the text's length after it.
+  indexUpTo(-1);
+  const std::size_t rest = std::max(pass.block, from);
+  if (rest >= size_) return none;
+  const char* hit = findTextInUpperCase(data + rest, data + size_, upper);
+  return hit ? static_cast<std::size_t>(hit - data) : none;
 }
 
 std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& upper) {
@@ -123,24 +349,15 @@ std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& uppe
   // from one entry to the next.
   std::size_t hit = 0;
   bool hitKnown = false;
-  // The index grows as far as the search has looked, a window at most past the last match.
+  // The index grows as far as the search has looked, a block at most past the last match.
   for (int j = 1; has(j); ++j) {
-    const Entry& e = entries_[static_cast<std::size_t>(j - 1)];
+    // A copy: the search below may grow the index and move it.
+    const Entry e = entries_[static_cast<std::size_t>(j - 1)];
     const std::size_t from = e.start + cityColumn;
     if (from >= e.end) continue;
     if (!hitKnown || hit < from) {
-      // A window at a time, the index taking up each window's lines while its bytes are still
-      // at hand, rather than in a second pass over the table once the search has found.
-      const char* found = nullptr;
-      for (std::size_t at = from; at < size_ && !found; at += searchWindow) {
-        found = findTextInUpperCase(data + at, data + std::min(size_, at + searchWindow + upper.size()),
-                                    upper);
-        if (!found)
-          while (scanned_ < std::min(size_, at + searchWindow) && indexUpTo(indexed() + 1)) {
-          }
-      }
-      if (!found) break;
-      hit = static_cast<std::size_t>(found - data);
+      hit = nextOccurrence(from, upper);
+      if (hit == none) break;
       hitKnown = true;
     }
     if (hit + upper.size() > e.end) {
@@ -148,11 +365,12 @@ std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& uppe
       // (those from their 26th character on are shorter than the text): on to the first
       // entry that ends after it, indexed as far as that.
       const std::size_t past = hit + upper.size();
-      while (entries_.back().end < past && indexUpTo(indexed() + 1)) {
+      while (entries_[count_ - 1].end < past && indexUpTo(indexed() + 1)) {
       }
-      const auto next = std::partition_point(entries_.begin() + j, entries_.end(),
-                                             [past](const Entry& x) { return x.end < past; });
-      j = static_cast<int>(next - entries_.begin());  // the entry before it, counted from 1
+      const Entry* const next =
+          std::partition_point(entries_.get() + j, entries_.get() + count_,
+                               [past](const Entry& x) { return x.end < past; });
+      j = static_cast<int>(next - entries_.get());  // the entry before it, counted from 1
       continue;
     }
     const char* first = findTextInUpperCase(data + e.start, data + e.end, upper);
