@@ -244,27 +244,38 @@ struct TablePass {
     return {found, block};
   }
 
-  static Result narrow(AreaTable& table, std::size_t target, const SearchEnds* ends,
-                       std::string_view upper, std::size_t from) {
-    if (ends) return run<true>(table, NarrowBlocks<true>(ends), target, upper, from);
-    return run<false>(table, NarrowBlocks<false>(nullptr), target, upper, from);
+  // Each kind of pass a function of its own, so that each loop has the registers to itself.
+  static Result narrowIndex(AreaTable& table, std::size_t target) {
+    return run<false>(table, NarrowBlocks<false>(nullptr), target, {}, 0);
   }
-
+  static Result narrowSearch(AreaTable& table, const SearchEnds& ends, std::string_view upper,
+                             std::size_t from) {
+    return run<true>(table, NarrowBlocks<true>(&ends), SIZE_MAX, upper, from);
+  }
 #ifdef WREN_VECTOR_BLOCKS
-  __attribute__((target("avx2"))) static Result wide(AreaTable& table, std::size_t target,
-                                                     const SearchEnds* ends,
-                                                     std::string_view upper, std::size_t from) {
-    if (ends) return run<true>(table, WideBlocks<true>(ends), target, upper, from);
-    return run<false>(table, WideBlocks<false>(nullptr), target, upper, from);
+  __attribute__((target("avx2"))) static Result wideIndex(AreaTable& table, std::size_t target) {
+    return run<false>(table, WideBlocks<false>(nullptr), target, {}, 0);
+  }
+  __attribute__((target("avx2"))) static Result wideSearch(AreaTable& table,
+                                                           const SearchEnds& ends,
+                                                           std::string_view upper,
+                                                           std::size_t from) {
+    return run<true>(table, WideBlocks<true>(&ends), SIZE_MAX, upper, from);
   }
 #endif
 
-  static Result pass(AreaTable& table, std::size_t target, const SearchEnds* ends = nullptr,
-                     std::string_view upper = {}, std::size_t from = 0) {
+  static Result index(AreaTable& table, std::size_t target) {
 #ifdef WREN_VECTOR_BLOCKS
-    if (haveAvx2 && AreaTable::wideVectors) return wide(table, target, ends, upper, from);
+    if (haveAvx2 && AreaTable::wideVectors) return wideIndex(table, target);
 #endif
-    return narrow(table, target, ends, upper, from);
+    return narrowIndex(table, target);
+  }
+  static Result search(AreaTable& table, std::string_view upper, std::size_t from) {
+    const SearchEnds ends(upper);
+#ifdef WREN_VECTOR_BLOCKS
+    if (haveAvx2 && AreaTable::wideVectors) return wideSearch(table, ends, upper, from);
+#endif
+    return narrowSearch(table, ends, upper, from);
   }
 };
 
@@ -297,6 +308,10 @@ void AreaTable::startIndex() {
 
 void AreaTable::makeRoom(std::size_t more) {
   if (room_ - count_ >= more) return;
+  growRoom(more);
+}
+
+void AreaTable::growRoom(std::size_t more) {
   const std::size_t room = std::max(2 * room_, count_ + more);
   std::unique_ptr<Entry[]> grown(new Entry[room]);
   std::copy(entries_.get(), entries_.get() + count_, grown.get());
@@ -314,7 +329,7 @@ bool AreaTable::indexUpTo(int entry) {
   // than indexing them all at once.
   const std::size_t target =
       entry < 0 ? SIZE_MAX : static_cast<std::size_t>(std::max(entry, indexed() + 256));
-  TablePass::pass(*this, target);
+  TablePass::index(*this, target);
   return entry >= 1 && entry <= indexed();
 }
 
@@ -330,8 +345,7 @@ std::size_t AreaTable::nextOccurrence(std::size_t from, std::string_view upper) 
     if (const char* hit =
             findTextInUpperCase(data + from, data + std::min(size_, scanned_ + k - 1), upper))
       return static_cast<std::size_t>(hit - data);
-  const SearchEnds ends(upper);
-  const TablePass::Result pass = TablePass::pass(*this, SIZE_MAX, &ends, upper, from);
+  const TablePass::Result pass = TablePass::search(*this, upper, from);
   if (pass.found != none) return pass.found;
   // The last bytes, too few for a block with the text's length after it.
   indexUpTo(-1);

@@ -64,8 +64,9 @@ class AreaTable {
   bool indexUpTo(int entry);
   // Makes room for at least `more` entries after the last one.
   void makeRoom(std::size_t more);
+  [[gnu::noinline, gnu::cold]] void growRoom(std::size_t more);
   // Adds the entries of a line longer than one entry, and leaves room for a block's more.
-  void addLongLine(std::size_t start, std::size_t end);
+  [[gnu::noinline]] void addLongLine(std::size_t start, std::size_t end);
   // The first place from `from` on where `upper` stands read in upper case, or none; the
   // index takes up the lines on the way, as far as the block where it stands.
   std::size_t nextOccurrence(std::size_t from, std::string_view upper);
