@@ -48,11 +48,11 @@ struct SearchEnds {
 };
 
 // The CRs and LFs of a block that the text ends inside.
-BlockBits readPartBlock(const char* data, std::size_t from, std::size_t n) {
+BlockBits readPartBlock(const char* block, const char* textEnd) {
   BlockBits bits;
-  for (std::size_t i = from; i < n && i < from + blockSize; ++i) {
-    if (data[i] == '\r') bits.cr |= std::uint64_t{1} << (i - from);
-    if (data[i] == '\n') bits.lf |= std::uint64_t{1} << (i - from);
+  for (const char* at = block; at < textEnd; ++at) {
+    if (*at == '\r') bits.cr |= std::uint64_t{1} << (at - block);
+    if (*at == '\n') bits.lf |= std::uint64_t{1} << (at - block);
   }
   return bits;
 }
@@ -164,84 +164,101 @@ struct TablePass {
   [[gnu::always_inline]] static inline Result run(AreaTable& table, const Blocks& blocks,
                                                   std::size_t target, std::string_view upper,
                                                   std::size_t from) {
-    const char* data = table.text_.get();
-    const std::size_t n = table.size_;
-    const std::size_t reach = blocks.reach();
+    const char* const data = table.text_.get();
+    const char* const textEnd = data + table.size_;
     // The first byte of the line not yet indexed. The byte before it never pairs with it as
     // a CR LF, so a block may start there.
-    std::size_t start = table.scanned_;
-    std::size_t block = start;
+    const char* start = data + table.scanned_;
+    const char* block = start;
+    // Blocks read whole end where the text leaves too few bytes for one, with its search
+    // text's length after it.
+    const std::size_t reach = blocks.reach();
+    const char* const lastWhole =
+        static_cast<std::size_t>(textEnd - block) >= reach ? textEnd - reach : nullptr;
     std::uint64_t crBefore = 0;  // whether the byte before the block is a CR
-    std::size_t found = none;
+    const char* found = nullptr;
     // Kept here rather than in the table, which the compiler would store at every line: the
     // table's bytes could be any of its members, for all it knows.
     AreaTable::Entry* entries = table.entries_.get();
-    std::size_t have = table.count_;
-    std::size_t room = table.room_;
-    while (block < n && have < target) {
-      BlockBits b;
-      if (n - block < reach) {
-        if constexpr (searching) break;
-        b = readPartBlock(data, block, n);
-      } else {
-        b = blocks.read(data + block);
-      }
-      // A block ends 64 lines at most.
-      if (room - have < blockSize) {
-        table.count_ = have;
-        table.makeRoom(blockSize);
-        entries = table.entries_.get();
-        room = table.room_;
-      }
+    AreaTable::Entry* out = entries + table.count_;
+    // A block ends 64 lines at most.
+    AreaTable::Entry* roomy = entries + table.room_ - blockSize;
+    const auto makeRoom = [&] {
+      table.count_ = static_cast<std::size_t>(out - entries);
+      table.makeRoom(blockSize);
+      entries = table.entries_.get();
+      out = entries + table.count_;
+      roomy = entries + table.room_ - blockSize;
+    };
+    const auto take = [&](const BlockBits& b) {
+      if (out > roomy) makeRoom();
       // An LF just after a CR ends no line of its own: the two are one line end, and the
       // next line starts after the LF.
       const std::uint64_t pairedLf = b.lf & ((b.cr << 1) | crBefore);
       std::uint64_t ends = (b.cr | b.lf) & ~pairedLf;
       std::uint64_t pairedCr = pairedLf >> 1;
-      if (b.cr >> 63 && block + blockSize < n && data[block + blockSize] == '\n')
+      if (b.cr >> 63 && textEnd - block > 64 && block[blockSize] == '\n')
         pairedCr |= std::uint64_t{1} << 63;
       crBefore = b.cr >> 63;
       for (; ends != 0; ends &= ends - 1) {
         const auto bit = static_cast<unsigned>(__builtin_ctzll(ends));
-        const std::size_t end = block + bit;
+        const char* const end = block + bit;
         // One entry for an empty line too.
-        if (end - start <= AreaTable::entryStride) [[likely]] {
-          entries[have++] = {start, end};
+        if (static_cast<std::size_t>(end - start) <= AreaTable::entryStride) [[likely]] {
+          *out++ = {static_cast<std::size_t>(start - data), static_cast<std::size_t>(end - data)};
         } else {
-          table.count_ = have;
-          table.addLongLine(start, end);
+          table.count_ = static_cast<std::size_t>(out - entries);
+          table.addLongLine(static_cast<std::size_t>(start - data),
+                            static_cast<std::size_t>(end - data));
           entries = table.entries_.get();
-          have = table.count_;
-          room = table.room_;
+          out = entries + table.count_;
+          roomy = entries + table.room_ - blockSize;
         }
         start = end + 1 + ((pairedCr >> bit) & 1);
       }
+    };
+    const auto indexed = [&] { return static_cast<std::size_t>(out - entries); };
+
+    for (; lastWhole && block <= lastWhole && indexed() < target; block += blockSize) {
+      const BlockBits b = blocks.read(block);
+      take(b);
       if constexpr (searching) {
         for (std::uint64_t c = b.candidates; c != 0; c &= c - 1) {
-          const std::size_t at = block + static_cast<unsigned>(__builtin_ctzll(c));
-          if (at >= from && agreesInUpperCase(data + at, upper)) {
+          const char* const at = block + static_cast<unsigned>(__builtin_ctzll(c));
+          if (at >= data + from && agreesInUpperCase(at, upper)) {
             found = at;
             break;
           }
         }
+        if (found) {
+          block += blockSize;
+          break;
+        }
       }
-      block += blockSize;
-      if constexpr (searching)
-        if (found != none) break;
     }
-    table.count_ = have;
+    if constexpr (!searching) {
+      // The last bytes, fewer than a block.
+      if (block < textEnd && indexed() < target) {
+        take(readPartBlock(block, textEnd));
+        block = textEnd;
+      }
+    }
+    table.count_ = indexed();
     // The last line needs no end.
-    if (block >= n && start < n) {
-      if (n - start <= AreaTable::entryStride) {
+    if (block >= textEnd && start < textEnd) {
+      const auto first = static_cast<std::size_t>(start - data);
+      const auto last = static_cast<std::size_t>(textEnd - data);
+      if (last - first <= AreaTable::entryStride) {
         table.makeRoom(1);
-        table.entries_[table.count_++] = {start, n};
+        table.entries_[table.count_++] = {first, last};
       } else {
-        table.addLongLine(start, n);
+        table.addLongLine(first, last);
       }
-      start = n;
+      start = textEnd;
     }
-    table.scanned_ = start;
-    return {found, block};
+    table.scanned_ = static_cast<std::size_t>(start - data);
+    return {found ? static_cast<std::size_t>(found - data) : none,
+            static_cast<std::size_t>(block - data)};
   }
 
   // Each kind of pass a function of its own, so that each loop has the registers to itself.
