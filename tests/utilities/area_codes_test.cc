@@ -134,6 +134,14 @@ TEST(AreaTable, CitySearchAgreesWithLookingAtEveryEntryOnItsOwn) {
         AreaTable again(text);
         ASSERT_EQ(found, cityMatchesOneByOne(again, upper))
             << "search " << upper << " trial " << trial;
+        if (!longTable) continue;
+        // After the search, any entry as the list shows it, walked back from the end.
+        const std::vector<std::string> entries = entriesOneByOne(text);
+        ASSERT_EQ(table.size(), static_cast<int>(entries.size()));
+        for (int j = table.size(); j >= 1; j -= 1 + static_cast<int>(rng() % 3))
+          ASSERT_EQ(table.text(j), entries[static_cast<std::size_t>(j - 1)]) << "entry " << j;
+        for (const std::string state : {"", "A", "AB A"})
+          ASSERT_EQ(table.firstState(state), AreaTable(text).firstState(state)) << state;
       }
     }
     // A match only in the last line of a long table, at every place of its last bytes, with
