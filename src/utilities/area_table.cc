@@ -3,9 +3,9 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
-#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/text_search.h"
 
@@ -141,13 +141,6 @@ struct WideBlocks {
 const bool haveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-// Whether `upper` stands at `at`, read in upper case.
-bool agreesInUpperCase(const char* at, std::string_view upper) {
-  for (std::size_t i = 0; i < upper.size(); ++i)
-    if (upperAsciiByte(at[i]) != upper[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 // One pass over the blocks from the first line not yet indexed: it indexes the lines that end
@@ -183,22 +176,26 @@ struct TablePass {
     AreaTable::Entry* out = entries + table.count_;
     // A block ends 64 lines at most.
     AreaTable::Entry* roomy = entries + table.room_ - blockSize;
-    const auto makeRoom = [&] {
-      table.count_ = static_cast<std::size_t>(out - entries);
-      table.makeRoom(blockSize);
+    // The list's count brought up to date, and the pointers after the list has grown.
+    const auto settle = [&] { table.count_ = static_cast<std::size_t>(out - entries); };
+    const auto reload = [&] {
       entries = table.entries_.get();
       out = entries + table.count_;
       roomy = entries + table.room_ - blockSize;
     };
     const auto take = [&](const BlockBits& b) {
-      if (out > roomy) makeRoom();
+      if (out > roomy) {
+        settle();
+        table.makeRoom(blockSize);
+        reload();
+      }
       // An LF just after a CR ends no line of its own: the two are one line end, and the
       // next line starts after the LF.
       const std::uint64_t pairedLf = b.lf & ((b.cr << 1) | crBefore);
       std::uint64_t ends = (b.cr | b.lf) & ~pairedLf;
       std::uint64_t pairedCr = pairedLf >> 1;
-      if (b.cr >> 63 && textEnd - block > 64 && block[blockSize] == '\n')
-        pairedCr |= std::uint64_t{1} << 63;
+      const bool more = textEnd - block > static_cast<std::ptrdiff_t>(blockSize);
+      if (b.cr >> 63 && more && block[blockSize] == '\n') pairedCr |= std::uint64_t{1} << 63;
       crBefore = b.cr >> 63;
       for (; ends != 0; ends &= ends - 1) {
         const auto bit = static_cast<unsigned>(__builtin_ctzll(ends));
@@ -207,12 +204,10 @@ struct TablePass {
         if (static_cast<std::size_t>(end - start) <= AreaTable::entryStride) [[likely]] {
           *out++ = {static_cast<std::size_t>(start - data), static_cast<std::size_t>(end - data)};
         } else {
-          table.count_ = static_cast<std::size_t>(out - entries);
+          settle();
           table.addLongLine(static_cast<std::size_t>(start - data),
                             static_cast<std::size_t>(end - data));
-          entries = table.entries_.get();
-          out = entries + table.count_;
-          roomy = entries + table.room_ - blockSize;
+          reload();
         }
         start = end + 1 + ((pairedCr >> bit) & 1);
       }
@@ -225,7 +220,7 @@ struct TablePass {
       if constexpr (searching) {
         for (std::uint64_t c = b.candidates; c != 0; c &= c - 1) {
           const char* const at = block + static_cast<unsigned>(__builtin_ctzll(c));
-          if (at >= data + from && agreesInUpperCase(at, upper)) {
+          if (at >= data + from && agreesInUpperCaseAt(at, upper)) {
             found = at;
             break;
           }
@@ -243,7 +238,7 @@ struct TablePass {
         block = textEnd;
       }
     }
-    table.count_ = indexed();
+    settle();
     // The last line needs no end.
     if (block >= textEnd && start < textEnd) {
       const auto first = static_cast<std::size_t>(start - data);
