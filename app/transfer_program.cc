@@ -67,21 +67,32 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+bool childHasEnded(pid_t child) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == child;
+}
+
 // Moves bytes between lrzsz's socket and the line until lrzsz closes its side, which it does
 // by ending; all it wrote reaches the line.
 void relay(int program, int line, pid_t child) {
   char buffer[65536];
   bool lineOpen = true;
   bool ended = false;
+  // The child's end is waited on with the rest where the kernel allows; otherwise it is asked
+  // after every wake-up.
+  const int exitFd = wren::childExitDescriptor(child);
   for (;;) {
-    pollfd fds[2] = {{program, POLLIN, 0}, {line, static_cast<short>(lineOpen ? POLLIN : 0), 0}};
-    if (::poll(fds, 2, ended ? 0 : 1000) < 0) {
+    pollfd fds[3] = {{program, POLLIN, 0},
+                     {line, static_cast<short>(lineOpen ? POLLIN : 0), 0},
+                     {exitFd, static_cast<short>(exitFd >= 0 && !ended ? POLLIN : 0), 0}};
+    if (::poll(fds, exitFd >= 0 ? 3 : 2, ended ? 0 : 1000) < 0) {
       if (errno == EINTR) continue;
-      return;
+      break;
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       const ssize_t n = ::read(program, buffer, sizeof buffer);
-      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
       if (n > 0 && !writeAll(line, buffer, static_cast<std::size_t>(n))) lineOpen = false;
     }
     if (lineOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -98,11 +109,10 @@ void relay(int program, int line, pid_t child) {
     // have written its last bytes (the end of the protocol, which the remote waits for) after
     // this poll looked, so the socket is looked at once more and emptied before giving up on it.
     if (fds[0].revents != 0) continue;
-    if (ended) return;
-    siginfo_t info{};
-    ended = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            info.si_pid == child;
+    if (ended) break;
+    if (exitFd < 0 || fds[2].revents != 0) ended = childHasEnded(child);
   }
+  if (exitFd >= 0) ::close(exitFd);
 }
 
 std::string describe(const std::string& program, int status) {

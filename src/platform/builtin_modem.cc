@@ -99,11 +99,17 @@ void BuiltInModem::receive() {
   while (received_.size() < receiveLimit) {
     const std::size_t room = receiveLimit - received_.size();
     TcpLine::Read got;
+    // A read that brought less than there was room for emptied the socket: asking again
+    // would only hear that nothing is left.
+    bool emptied;
     if (telnetMode_ == Telnet::off) {
+      const std::size_t before = received_.size();
       got = line_.read(received_, room);
+      emptied = received_.size() - before < room;
     } else {
       scratch_.clear();
       got = line_.read(scratch_, room);
+      emptied = scratch_.size() < room;
       if (telnetMode_ == Telnet::undecided && !scratch_.empty())
         telnetMode_ = looksLikeTelnet(scratch_) ? Telnet::on : Telnet::off;
       if (telnetMode_ == Telnet::off) {
@@ -118,7 +124,7 @@ void BuiltInModem::receive() {
       modem_.callDropped();
       break;
     }
-    if (got == TcpLine::Read::none) break;
+    if (got == TcpLine::Read::none || emptied) break;
   }
 }
 

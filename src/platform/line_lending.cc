@@ -26,16 +26,22 @@ namespace {
 constexpr std::size_t relayBlock = 64 * 1024;
 // Without a descriptor that tells of the child's end, the relay looks for it this often.
 constexpr int portLookMs = 5;
-// A pseudo-terminal says when its reader made room, but bytes that wait for the child are
-// offered again after this long all the same, so a wake-up that went astray costs little.
-constexpr int backlogLookMs = 20;
+// A pseudo-terminal's writer is woken as its reader empties the line, which may be a moment
+// before the room shows (the kernel moves the bytes on in a worker of its own), so such a
+// wake-up can go astray. Bytes that wait for the child are therefore offered again after a
+// millisecond, and while the child takes nothing the wait doubles up to a fiftieth of a
+// second, so a program that does not read costs little.
+constexpr int backlogFirstLookMs = 1;
+constexpr int backlogLongestLookMs = 20;
 // The longest the relay sleeps without looking at the port and the child. The port hands out
 // a descriptor or a due time for everything it waits on; what has neither is a device's modem
 // lines (the carrier), and a tenth of a second is soon enough for a lost call.
 constexpr int longestSleepMs = 100;
-// Bytes written to one side of a pseudo-terminal reach the other a moment later; after the
-// child ends, the relay waits this long for the last of them.
-constexpr int settleMs = 20;
+// Bytes written to one side of a pseudo-terminal reach the other a moment later. A read of
+// an emptied side waits for the kernel's move of what is on the way, so what the child wrote
+// before it ended is read in full at once; after that the relay still listens this long for
+// stragglers before it gives the port back.
+constexpr int settleMs = 2;
 // A remote that hangs up at the end of a transfer may do so before the child has read the
 // last of it; the child's line is hung up only when it has had this long to finish.
 constexpr auto carrierGrace = std::chrono::milliseconds(1000);
@@ -45,31 +51,22 @@ void closeIfOpen(int& fd) {
   fd = -1;
 }
 
-// A descriptor that becomes readable when the child ends, or -1 where the kernel has none.
-int childExitDescriptor(pid_t child) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-#else
-  (void)child;
-  return -1;
-#endif
-}
-
 // Bytes on their way to the child. The pseudo-terminal takes a few kilobytes per write out of
 // a backlog of up to a quarter megabyte, so what it took is skipped over, not moved up.
 class Backlog {
  public:
   std::size_t size() const { return bytes_.size() - from_; }
   bool empty() const { return size() == 0; }
-  void append(const std::string& more) {
-    if (more.empty()) return;
+  // Takes what waits in the port.
+  void takeFrom(SerialPort& port) {
     bytes_.erase(0, from_);
     from_ = 0;
-    bytes_ += more;
+    port.takeWaiting(bytes_);
   }
   std::string rest() const { return bytes_.substr(from_); }
-  // Writes what the master side takes now.
-  void deliver(int master) {
+  // Writes what the master side takes now; false when it took nothing.
+  bool deliver(int master) {
+    const std::size_t before = from_;
     while (!empty()) {
       const ssize_t n = ::write(master, bytes_.data() + from_, size());
       if (n > 0) {
@@ -79,10 +76,12 @@ class Backlog {
       if (n < 0 && errno == EINTR) continue;
       break;
     }
+    const bool took = from_ != before;
     if (empty()) {
       bytes_.clear();
       from_ = 0;
     }
+    return took;
   }
 
  private:
@@ -135,6 +134,15 @@ bool childEnded(pid_t child, int& status, int flags = WNOHANG) {
 bool waitEnd(pid_t child, int& status) { return childEnded(child, status, 0); }
 
 }  // namespace
+
+int childExitDescriptor(pid_t child) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+#else
+  (void)child;
+  return -1;
+#endif
+}
 
 LentLine::LentLine(SerialPort& port) : port_(port) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -189,6 +197,7 @@ int LentLine::relayUntilExit(pid_t child) {
   bool reaped = false;
   std::optional<std::chrono::steady_clock::time_point> carrierLost;
   Backlog toChild;
+  int backlogLookMs = backlogFirstLookMs;
   char buffer[relayBlock];
   try {
     std::vector<pollfd> fds;
@@ -201,8 +210,7 @@ int LentLine::relayUntilExit(pid_t child) {
                              ? port_.watch(fds)
                              : std::numeric_limits<double>::infinity();
       int timeoutMs = exitFd >= 0 ? longestSleepMs : portLookMs;
-      // A pseudo-terminal tells late, if at all, that its reader made room, so bytes that wait
-      // for the child are offered again soon.
+      // Bytes that wait for the child are offered again soon (see backlogFirstLookMs).
       if (!toChild.empty()) timeoutMs = std::min(timeoutMs, backlogLookMs);
       if (due < timeoutMs / 1000.0) timeoutMs = static_cast<int>(std::ceil(due * 1000));
       if (::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutMs) < 0 && errno != EINTR)
@@ -210,17 +218,25 @@ int LentLine::relayUntilExit(pid_t child) {
 
       // The child's side takes a few kilobytes at a time: room it made is filled before
       // anything else, so it never waits on the network side.
-      toChild.deliver(master_);
+      const bool waited = !toChild.empty();
+      if (toChild.deliver(master_))
+        backlogLookMs = backlogFirstLookMs;
+      else if (waited)
+        backlogLookMs = std::min(backlogLookMs * 2, backlogLongestLookMs);
       if (fds[0].revents & POLLIN) {
         ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) port_.write(std::string(buffer, static_cast<std::size_t>(n)));
       }
+      bool quiet = true;
       if (toChild.size() < relayBlock) {
-        toChild.append(port_.readWaiting());
+        const std::size_t before = toChild.size();
+        toChild.takeFrom(port_);
+        quiet = toChild.size() == before;
         toChild.deliver(master_);
       }
 
-      if (hadCarrier && !port_.carrier()) {
+      // A call that ends goes quiet; while bytes come, it is up.
+      if (hadCarrier && quiet && !port_.carrier()) {
         if (!carrierLost) carrierLost = std::chrono::steady_clock::now();
         if (toChild.empty() && std::chrono::steady_clock::now() - *carrierLost > carrierGrace) {
           hangUpChild();

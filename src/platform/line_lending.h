@@ -15,6 +15,10 @@ namespace wren {
 // The environment variable that names the lent line to the outside program.
 inline constexpr const char* lentLineVariable = "WRENFOLD_LINE";
 
+// A descriptor that becomes readable when the child ends (to wait on with the rest), or -1
+// where the kernel has none.
+int childExitDescriptor(pid_t child);
+
 class LentLine {
  public:
   // Opens the pseudo-terminal; a failure of the host raises PlatformError.

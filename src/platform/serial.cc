@@ -471,6 +471,15 @@ std::string SerialPort::readWaiting() {
   return out;
 }
 
+void SerialPort::takeWaiting(std::string& out) {
+  requireOpen("reading");
+  service();
+  out += buffer();
+  buffer().clear();
+  seenWaiting_ = 0;
+  news_ = false;
+}
+
 bool SerialPort::carrier() {
   if (!open_) return false;
   if (line_ == Line::builtInModem) {

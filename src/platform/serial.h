@@ -100,6 +100,8 @@ class SerialPort : public WakeSource {
   int bytesWaiting();
   // Everything received and waiting, without waiting for more; a closed port is error 52.
   std::string readWaiting();
+  // The same, appended to `out`, for a reader that keeps a buffer of its own.
+  void takeWaiting(std::string& out);
   // Puts bytes back in front of those waiting, for a reader that took more than it used (the
   // relay to an outside program that ended before reading all).
   void unread(const std::string& bytes) { buffer().insert(0, bytes); }

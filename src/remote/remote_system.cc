@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/ascii.h"
@@ -26,6 +28,12 @@ constexpr std::size_t refillBelow = 64 * 1024;
 // is held back by the call rather than by memory.
 constexpr std::size_t programBacklog = 256 * 1024;
 constexpr auto quietAfterProgram = std::chrono::milliseconds(1000);
+// A transfer program writes a block at a time. Sent on as each comes, every block would be a
+// packet of its own and a wake-up for the program and for both ends of the call; after a
+// small read the program's output is left to gather for this long. A read that brings this
+// much or more is taken to be a backlog, read again at once.
+constexpr auto programGather = std::chrono::microseconds(200);
+constexpr std::size_t programGatherBelow = 32 * 1024;
 
 const char* const sampleFile =
     "WRENFOLD DEMO SYSTEM - FILE SECTION\r\n"
@@ -118,9 +126,9 @@ void RemoteSession::takeTyped(std::string_view typed) {
   }
 }
 
-short RemoteSession::programEvents() const {
+short RemoteSession::programEvents(std::chrono::steady_clock::time_point now) const {
   short events = 0;
-  if (outbox_.size() - sent_ < programBacklog) events |= POLLIN;
+  if (outbox_.size() - sent_ < programBacklog && now >= programGatherUntil_) events |= POLLIN;
   if (!toProgram_.empty()) events |= POLLOUT;
   return events;
 }
@@ -147,6 +155,8 @@ void RemoteSession::serviceProgram(short revents) {
   const ssize_t n = ::recv(programFd_, buffer, sizeof buffer, 0);
   if (n > 0) {
     send(std::string(buffer, static_cast<std::size_t>(n)));
+    if (static_cast<std::size_t>(n) < programGatherBelow)
+      programGatherUntil_ = std::chrono::steady_clock::now() + programGather;
     return;
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
@@ -173,6 +183,12 @@ void RemoteSession::resumeIfDue() {
   send(afterProgram_);
   afterProgram_.clear();
   showMenu();
+}
+
+std::optional<std::chrono::steady_clock::duration> RemoteSession::gatheringLeft(
+    std::chrono::steady_clock::time_point now) const {
+  if (programFd_ < 0 || now >= programGatherUntil_) return std::nullopt;
+  return programGatherUntil_ - now;
 }
 
 int RemoteSession::msUntilResume() const {
@@ -348,6 +364,11 @@ void RemoteSystem::accept() {
   for (;;) {
     int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
+    // What a caller types and what a transfer program answers come in small pieces; held back
+    // for the caller's acknowledgement (which a receiver delays), each would wait tens of
+    // milliseconds.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     const int number = ++calls_;
     note("call " + std::to_string(number) + " connected");
     sessions_.push_back(std::make_unique<RemoteSession>(*this, fd, number));
@@ -358,15 +379,25 @@ void RemoteSystem::run() {
   for (;;) {
     std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     for (const auto& s : sessions_) fds.push_back({s->fd(), s->events(), 0});
+    // One clock reading for the whole round, so that a program left to gather is either
+    // waited on or woken for, never neither.
+    const auto now = std::chrono::steady_clock::now();
     // The programs sessions run come after the sessions, in the sessions' order.
     for (const auto& s : sessions_)
-      if (s->programRunning()) fds.push_back({s->programFd_, s->programEvents(), 0});
-    int timeoutMs = -1;
+      if (s->programRunning()) fds.push_back({s->programFd_, s->programEvents(now), 0});
+    std::optional<std::chrono::nanoseconds> timeout;
     for (const auto& s : sessions_) {
-      const int ms = s->msUntilResume();
-      if (ms >= 0 && (timeoutMs < 0 || ms < timeoutMs)) timeoutMs = ms;
+      std::optional<std::chrono::nanoseconds> due;
+      if (const int ms = s->msUntilResume(); ms >= 0) due = std::chrono::milliseconds(ms);
+      if (const auto left = s->gatheringLeft(now); left && (!due || *left < *due)) due = *left;
+      if (due && (!timeout || *due < *timeout)) timeout = *due;
     }
-    if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
+    timespec wait{};
+    if (timeout) {
+      wait.tv_sec = static_cast<time_t>(timeout->count() / 1000000000);
+      wait.tv_nsec = static_cast<long>(timeout->count() % 1000000000);
+    }
+    if (::ppoll(fds.data(), fds.size(), timeout ? &wait : nullptr, nullptr) < 0) {
       if (errno == EINTR) continue;
       return;
     }

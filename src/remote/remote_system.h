@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,13 +60,16 @@ class RemoteSession {
   void refill();
   void takeTyped(std::string_view typed);
   // The program's side: what to wait for, and moving bytes when it is ready.
-  short programEvents() const;
+  short programEvents(std::chrono::steady_clock::time_point now) const;
   void serviceProgram(short revents);
   void flushToProgram();
   void endProgram();
   // After a program, the system's next words wait a moment; these send them when it is time.
   void resumeIfDue();
   int msUntilResume() const;
+  // How long the program's output is still left to gather; none when it is not.
+  std::optional<std::chrono::steady_clock::duration> gatheringLeft(
+      std::chrono::steady_clock::time_point now) const;
 
   RemoteSystem& system_;
   int fd_;
@@ -81,6 +85,7 @@ class RemoteSession {
   std::string toProgram_;
   std::string afterProgram_;
   std::chrono::steady_clock::time_point resumeAt_;
+  std::chrono::steady_clock::time_point programGatherUntil_;
 };
 
 // One entry of the menu: a key (letter case does not matter), the line shown for it, and what

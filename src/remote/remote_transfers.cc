@@ -119,13 +119,15 @@ bool plainRemoteName(const std::string& name) {
   });
 }
 
+// The programs run quiet (-q): this system has no screen for their progress, and reports
+// written to nowhere after every block would only slow the transfer.
 void addTransferCommands(RemoteSystem& system, const std::string& directory) {
-  system.addCommand(download('Z', "ZMODEM", {"sz"}, directory));
-  system.addCommand(upload('U', "ZMODEM", {"rz"}, directory, false));
-  system.addCommand(download('Y', "YMODEM batch", {"sb", "-k"}, directory));
-  system.addCommand(upload('B', "YMODEM batch", {"rb"}, directory, false));
-  system.addCommand(download('X', "1K XMODEM", {"sx", "-k"}, directory));
-  system.addCommand(upload('R', "1K XMODEM", {"rx", "-c"}, directory, true));
+  system.addCommand(download('Z', "ZMODEM", {"sz", "-q"}, directory));
+  system.addCommand(upload('U', "ZMODEM", {"rz", "-q"}, directory, false));
+  system.addCommand(download('Y', "YMODEM batch", {"sb", "-q", "-k"}, directory));
+  system.addCommand(upload('B', "YMODEM batch", {"rb", "-q"}, directory, false));
+  system.addCommand(download('X', "1K XMODEM", {"sx", "-q", "-k"}, directory));
+  system.addCommand(upload('R', "1K XMODEM", {"rx", "-q", "-c"}, directory, true));
 }
 
 }  // namespace wren

@@ -76,6 +76,23 @@ TEST(LentLine, RelaysBothWaysAndGivesBackWhatTheChildLeftUnread) {
   EXPECT_EQ(t.portBytes(5), "MENU>");
 }
 
+// The last thing a transfer program does is often to write the end of its protocol and exit
+// at once: here in one write of more than the line holds, much of it still on its way when
+// the child ends.
+TEST(LentLine, TheLastBurstOfAnEndingChildReachesTheRemoteWhole) {
+  LentCall t;
+  LentLine lent(t.port);
+  const pid_t child = startChild(
+      "(head -c 12000 /dev/zero | tr '\\000' q; printf END) | "
+      "dd bs=12003 count=1 iflag=fullblock >\"$WRENFOLD_LINE\" 2>/dev/null",
+      lent);
+  const int status = lent.relayUntilExit(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string got = t.remote.read(12003);
+  EXPECT_EQ(got.size(), 12003u);
+  EXPECT_TRUE(got == std::string(12000, 'q') + "END") << got.substr(got.size() - 10);
+}
+
 TEST(LentLine, TheChildsLineIsHungUpWhenTheCarrierDrops) {
   LentCall t;
   LentLine lent(t.port);
