@@ -23,18 +23,24 @@ bool sameRow(const Page& a, int rowA, const Page& b, int rowB) {
 using RowDigests = std::array<std::uint64_t, screenRows + 1>;
 
 RowDigests digestRows(const Page& page) {
-  static_assert(sizeof(Cell) * screenCols % sizeof(std::uint64_t) == 0);
+  constexpr std::size_t lanes = 4;
+  static_assert(sizeof(Cell) * screenCols % (lanes * sizeof(std::uint64_t)) == 0);
   RowDigests digests{};
   for (int r = 1; r <= screenRows; ++r) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(rowOf(page, r));
-    std::uint64_t h = 0;
+    // Four words at a time into four sums of their own, which the processor works on side by
+    // side rather than waiting on one long chain of multiplications.
+    std::uint64_t h[lanes] = {1, 2, 3, 4};
     for (std::size_t i = 0; i < sizeof(Cell) * screenCols; i += sizeof h) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + i, sizeof word);
-      h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-      h ^= h >> 29;
+      for (std::size_t lane = 0; lane < lanes; ++lane) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i + lane * sizeof word, sizeof word);
+        h[lane] = (h[lane] ^ word) * 0x9E3779B97F4A7C15ull;
+        h[lane] ^= h[lane] >> 29;
+      }
     }
-    digests[static_cast<std::size_t>(r)] = h;
+    digests[static_cast<std::size_t>(r)] =
+        ((h[0] * 31 + h[1]) * 0x9E3779B97F4A7C15ull ^ (h[2] * 31 + h[3])) * 0xC2B2AE3D27D4EB4Full;
   }
   return digests;
 }

@@ -39,13 +39,6 @@ bool innerBytesAgree(const char* place, std::string_view key) {
   }
 }
 
-// Whether the key, in upper case, stands at `place` read in upper case.
-bool agreesInUpperCaseAt(const char* place, std::string_view upper) {
-  for (std::size_t i = 0; i < upper.size(); ++i)
-    if (upperAsciiByte(place[i]) != upper[i]) return false;
-  return true;
-}
-
 #ifdef WREN_VECTOR_SEARCH
 
 // The places from `at` on, a block of them per step, that are worth a full comparison: only
@@ -107,6 +100,12 @@ const bool haveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 }  // namespace
+
+bool agreesInUpperCaseAt(const char* place, std::string_view upper) {
+  for (std::size_t i = 0; i < upper.size(); ++i)
+    if (upperAsciiByte(place[i]) != upper[i]) return false;
+  return true;
+}
 
 const char* findText(const char* begin, const char* end, std::string_view key) {
   const auto size = static_cast<std::size_t>(end - begin);

@@ -13,4 +13,7 @@ const char* findText(const char* begin, const char* end, std::string_view key);
 // them), for a key already in upper case: the text itself is not copied.
 const char* findTextInUpperCase(const char* begin, const char* end, std::string_view upper);
 
+// Whether `upper` stands at `place` read in upper case; the bytes must be there.
+bool agreesInUpperCaseAt(const char* place, std::string_view upper);
+
 }  // namespace wren

@@ -3,49 +3,295 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/files.h"
 #include "platform/text_search.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define WREN_VECTOR_BLOCKS 1
+#endif
 
 namespace wren {
 
 namespace {
 
-// A line shows as entries of 80 bytes each; the last two of every 80 are never shown.
-constexpr std::size_t entryStride = 80;
 // City names stand from the 26th character of an entry on.
 constexpr std::size_t cityColumn = 25;
-// What a city search looks through before the index catches up with it.
-constexpr std::size_t searchWindow = 16384;
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+constexpr std::size_t blockSize = 64;
 
-// The CR and LF bytes among the 64 from `from` (fewer at the end of the text), one bit each.
-// The index of a large table is made of nothing else, so lines are found a block at a time
-// rather than one byte, or one line, at a time.
-std::uint64_t lineEndBits(const char* data, std::size_t from, std::size_t n) {
-  std::uint64_t bits = 0;
-#ifdef __SSE2__
-  if (from + 64 <= n) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (int part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 16 * part));
-      const auto ends = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-      bits |= static_cast<std::uint64_t>(ends) << (16 * part);
-    }
-    return bits;
+// The 64 bytes of a block, one bit each: the CRs, the LFs, and in a search the places where
+// both the first and the last byte of the searched text stand. The index of a large table is
+// made of nothing else, so lines are found a block at a time rather than one byte, or one
+// line, at a time; a search looks at the same bytes while they are at hand.
+struct BlockBits {
+  std::uint64_t cr = 0;
+  std::uint64_t lf = 0;
+  std::uint64_t candidates = 0;
+};
+
+// The first and the last byte of a searched text (in upper case) as a block compares them: a
+// letter with bit 0x20 set on both sides, which makes its two cases one value.
+struct SearchEnds {
+  explicit SearchEnds(std::string_view upper) : length(upper.size()) {
+    const auto fold = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? 0x20 : 0); };
+    firstFold = fold(upper.front());
+    first = static_cast<char>(upper.front() | firstFold);
+    lastFold = fold(upper.back());
+    last = static_cast<char>(upper.back() | lastFold);
   }
-#endif
-  for (std::size_t i = from; i < n && i < from + 64; ++i)
-    if (data[i] == '\r' || data[i] == '\n') bits |= std::uint64_t{1} << (i - from);
+  std::size_t length;
+  char first, firstFold, last, lastFold;
+};
+
+// The CRs and LFs of a block that the text ends inside.
+BlockBits readPartBlock(const char* block, const char* textEnd) {
+  BlockBits bits;
+  for (const char* at = block; at < textEnd; ++at) {
+    if (*at == '\r') bits.cr |= std::uint64_t{1} << (at - block);
+    if (*at == '\n') bits.lf |= std::uint64_t{1} << (at - block);
+  }
   return bits;
 }
 
+// Reads whole blocks, sixteen bytes a step; with a search, `reach` bytes must follow the
+// block's start.
+template <bool searching>
+struct NarrowBlocks {
+  explicit NarrowBlocks(const SearchEnds* searched) : ends(searched) {}
+  const SearchEnds* ends;
+  std::size_t reach() const { return searching ? blockSize + ends->length - 1 : blockSize; }
+
+  BlockBits read(const char* at) const {
+    BlockBits bits;
+#ifdef WREN_VECTOR_BLOCKS
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (unsigned part = 0; part < 4; ++part) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+      bits.cr |= std::uint64_t{mask(_mm_cmpeq_epi8(v, cr))} << (16 * part);
+      bits.lf |= std::uint64_t{mask(_mm_cmpeq_epi8(v, lf))} << (16 * part);
+      if constexpr (searching) {
+        const __m128i tails = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(at + 16 * part + ends->length - 1));
+        const __m128i heads = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(ends->firstFold)),
+                                             _mm_set1_epi8(ends->first));
+        const __m128i lasts = _mm_cmpeq_epi8(
+            _mm_or_si128(tails, _mm_set1_epi8(ends->lastFold)), _mm_set1_epi8(ends->last));
+        bits.candidates |= std::uint64_t{mask(_mm_and_si128(heads, lasts))} << (16 * part);
+      }
+    }
+#else
+    for (std::size_t i = 0; i < blockSize; ++i) {
+      if (at[i] == '\r') bits.cr |= std::uint64_t{1} << i;
+      if (at[i] == '\n') bits.lf |= std::uint64_t{1} << i;
+      if constexpr (searching)
+        if ((at[i] | ends->firstFold) == ends->first &&
+            (at[i + ends->length - 1] | ends->lastFold) == ends->last)
+          bits.candidates |= std::uint64_t{1} << i;
+    }
+#endif
+    return bits;
+  }
+
+#ifdef WREN_VECTOR_BLOCKS
+  static unsigned mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+#endif
+};
+
+#ifdef WREN_VECTOR_BLOCKS
+// The same, thirty-two bytes a step, on a processor that has the wider vectors.
+template <bool searching>
+struct WideBlocks {
+  __attribute__((target("avx2"))) explicit WideBlocks(const SearchEnds* ends)
+      : length(ends ? ends->length : 1),
+        cr(_mm256_set1_epi8('\r')),
+        lf(_mm256_set1_epi8('\n')),
+        first(_mm256_set1_epi8(ends ? ends->first : 0)),
+        firstFold(_mm256_set1_epi8(ends ? ends->firstFold : 0)),
+        last(_mm256_set1_epi8(ends ? ends->last : 0)),
+        lastFold(_mm256_set1_epi8(ends ? ends->lastFold : 0)) {}
+  std::size_t length;
+  __m256i cr, lf, first, firstFold, last, lastFold;
+  std::size_t reach() const { return searching ? blockSize + length - 1 : blockSize; }
+
+  __attribute__((target("avx2"))) BlockBits read(const char* at) const {
+    BlockBits bits;
+    for (unsigned part = 0; part < 2; ++part) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * part));
+      bits.cr |= std::uint64_t{mask(_mm256_cmpeq_epi8(v, cr))} << (32 * part);
+      bits.lf |= std::uint64_t{mask(_mm256_cmpeq_epi8(v, lf))} << (32 * part);
+      if constexpr (searching) {
+        const __m256i tails =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * part + length - 1));
+        const __m256i heads = _mm256_cmpeq_epi8(_mm256_or_si256(v, firstFold), first);
+        const __m256i lasts = _mm256_cmpeq_epi8(_mm256_or_si256(tails, lastFold), last);
+        bits.candidates |= std::uint64_t{mask(_mm256_and_si256(heads, lasts))} << (32 * part);
+      }
+    }
+    return bits;
+  }
+  __attribute__((target("avx2"))) static unsigned mask(__m256i v) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(v));
+  }
+};
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 }  // namespace
+
+// One pass over the blocks from the first line not yet indexed: it indexes the lines that end
+// in them, until `target` entries exist or the text ends. In a search it also stops after the
+// block where `upper` stands at or after `from`, and before the last bytes, where the text
+// would run past a block read whole; the caller looks at those.
+struct TablePass {
+  struct Result {
+    std::size_t found;  // where the searched text stands, or none
+    std::size_t block;  // the first place not looked at
+  };
+
+  template <bool searching, class Blocks>
+  [[gnu::always_inline]] static inline Result run(AreaTable& table, const Blocks& blocks,
+                                                  std::size_t target, std::string_view upper,
+                                                  std::size_t from) {
+    const char* const data = table.text_.get();
+    const char* const textEnd = data + table.size_;
+    // The first byte of the line not yet indexed. The byte before it never pairs with it as
+    // a CR LF, so a block may start there.
+    const char* start = data + table.scanned_;
+    const char* block = start;
+    // Blocks read whole end where the text leaves too few bytes for one, with its search
+    // text's length after it.
+    const std::size_t reach = blocks.reach();
+    const char* const lastWhole =
+        static_cast<std::size_t>(textEnd - block) >= reach ? textEnd - reach : nullptr;
+    std::uint64_t crBefore = 0;  // whether the byte before the block is a CR
+    const char* found = nullptr;
+    // Kept here rather than in the table, which the compiler would store at every line: the
+    // table's bytes could be any of its members, for all it knows.
+    AreaTable::Entry* entries = table.entries_.get();
+    AreaTable::Entry* out = entries + table.count_;
+    // A block ends 64 lines at most.
+    AreaTable::Entry* roomy = entries + table.room_ - blockSize;
+    // The list's count brought up to date, and the pointers after the list has grown.
+    const auto settle = [&] { table.count_ = static_cast<std::size_t>(out - entries); };
+    const auto reload = [&] {
+      entries = table.entries_.get();
+      out = entries + table.count_;
+      roomy = entries + table.room_ - blockSize;
+    };
+    const auto take = [&](const BlockBits& b) {
+      if (out > roomy) {
+        settle();
+        table.makeRoom(blockSize);
+        reload();
+      }
+      // An LF just after a CR ends no line of its own: the two are one line end, and the
+      // next line starts after the LF.
+      const std::uint64_t pairedLf = b.lf & ((b.cr << 1) | crBefore);
+      std::uint64_t ends = (b.cr | b.lf) & ~pairedLf;
+      std::uint64_t pairedCr = pairedLf >> 1;
+      const bool more = textEnd - block > static_cast<std::ptrdiff_t>(blockSize);
+      if (b.cr >> 63 && more && block[blockSize] == '\n') pairedCr |= std::uint64_t{1} << 63;
+      crBefore = b.cr >> 63;
+      for (; ends != 0; ends &= ends - 1) {
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(ends));
+        const char* const end = block + bit;
+        // One entry for an empty line too.
+        if (static_cast<std::size_t>(end - start) <= AreaTable::entryStride) [[likely]] {
+          *out++ = {static_cast<std::size_t>(start - data), static_cast<std::size_t>(end - data)};
+        } else {
+          settle();
+          table.addLongLine(static_cast<std::size_t>(start - data),
+                            static_cast<std::size_t>(end - data));
+          reload();
+        }
+        start = end + 1 + ((pairedCr >> bit) & 1);
+      }
+    };
+    const auto indexed = [&] { return static_cast<std::size_t>(out - entries); };
+
+    for (; lastWhole && block <= lastWhole && indexed() < target; block += blockSize) {
+      const BlockBits b = blocks.read(block);
+      take(b);
+      if constexpr (searching) {
+        for (std::uint64_t c = b.candidates; c != 0; c &= c - 1) {
+          const char* const at = block + static_cast<unsigned>(__builtin_ctzll(c));
+          if (at >= data + from && agreesInUpperCaseAt(at, upper)) {
+            found = at;
+            break;
+          }
+        }
+        if (found) {
+          block += blockSize;
+          break;
+        }
+      }
+    }
+    if constexpr (!searching) {
+      // The last bytes, fewer than a block.
+      if (block < textEnd && indexed() < target) {
+        take(readPartBlock(block, textEnd));
+        block = textEnd;
+      }
+    }
+    settle();
+    // The last line needs no end.
+    if (block >= textEnd && start < textEnd) {
+      const auto first = static_cast<std::size_t>(start - data);
+      const auto last = static_cast<std::size_t>(textEnd - data);
+      if (last - first <= AreaTable::entryStride) {
+        table.makeRoom(1);
+        table.entries_[table.count_++] = {first, last};
+      } else {
+        table.addLongLine(first, last);
+      }
+      start = textEnd;
+    }
+    table.scanned_ = static_cast<std::size_t>(start - data);
+    return {found ? static_cast<std::size_t>(found - data) : none,
+            static_cast<std::size_t>(block - data)};
+  }
+
+  // Each kind of pass a function of its own, so that each loop has the registers to itself.
+  static Result narrowIndex(AreaTable& table, std::size_t target) {
+    return run<false>(table, NarrowBlocks<false>(nullptr), target, {}, 0);
+  }
+  static Result narrowSearch(AreaTable& table, const SearchEnds& ends, std::string_view upper,
+                             std::size_t from) {
+    return run<true>(table, NarrowBlocks<true>(&ends), SIZE_MAX, upper, from);
+  }
+#ifdef WREN_VECTOR_BLOCKS
+  __attribute__((target("avx2"))) static Result wideIndex(AreaTable& table, std::size_t target) {
+    return run<false>(table, WideBlocks<false>(nullptr), target, {}, 0);
+  }
+  __attribute__((target("avx2"))) static Result wideSearch(AreaTable& table,
+                                                           const SearchEnds& ends,
+                                                           std::string_view upper,
+                                                           std::size_t from) {
+    return run<true>(table, WideBlocks<true>(&ends), SIZE_MAX, upper, from);
+  }
+#endif
+
+  static Result index(AreaTable& table, std::size_t target) {
+#ifdef WREN_VECTOR_BLOCKS
+    if (haveAvx2 && AreaTable::wideVectors) return wideIndex(table, target);
+#endif
+    return narrowIndex(table, target);
+  }
+  static Result search(AreaTable& table, std::string_view upper, std::size_t from) {
+    const SearchEnds ends(upper);
+#ifdef WREN_VECTOR_BLOCKS
+    if (haveAvx2 && AreaTable::wideVectors) return wideSearch(table, ends, upper, from);
+#endif
+    return narrowSearch(table, ends, upper, from);
+  }
+};
+
+bool AreaTable::wideVectors = true;
 
 AreaTable::AreaTable(std::string_view text)
     : text_(new char[std::max<std::size_t>(text.size(), 1)]), size_(text.size()) {
@@ -69,44 +315,56 @@ AreaTable AreaTable::fromFile(const std::string& name) {
 
 void AreaTable::startIndex() {
   // About one entry for every line of a usual table; more only grows the list.
-  entries_.reserve(size_ / 40 + 1);
+  makeRoom(size_ / 40 + blockSize);
+}
+
+void AreaTable::makeRoom(std::size_t more) {
+  if (room_ - count_ >= more) return;
+  growRoom(more);
+}
+
+void AreaTable::growRoom(std::size_t more) {
+  const std::size_t room = std::max(2 * room_, count_ + more);
+  std::unique_ptr<Entry[]> grown(new Entry[room]);
+  std::copy(entries_.get(), entries_.get() + count_, grown.get());
+  entries_ = std::move(grown);
+  room_ = room;
+}
+
+void AreaTable::addLongLine(std::size_t start, std::size_t end) {
+  makeRoom((end - start) / entryStride + 1 + blockSize);
+  for (std::size_t at = start; at < end; at += entryStride) entries_[count_++] = {at, end};
 }
 
 bool AreaTable::indexUpTo(int entry) {
-  const char* data = text_.get();
-  const std::size_t n = size_;
   // Lines are indexed a batch at a time, so that walking the entries one by one costs no more
   // than indexing them all at once.
-  const std::size_t target = entry < 0 ? SIZE_MAX : static_cast<std::size_t>(std::max(entry, indexed() + 256));
-  std::size_t start = scanned_;
-  std::size_t block = start;
-  std::uint64_t ends = lineEndBits(data, block, n);
-  // Counted here as well as in the list, which the compiler cannot keep in a register.
-  std::size_t have = entries_.size();
-  while (start < n && have < target) {
-    while (ends == 0 && block + 64 < n) {
-      block += 64;
-      ends = lineEndBits(data, block, n);
-    }
-    std::size_t end = n;  // the last line needs no end
-    if (ends != 0) {
-      end = block + static_cast<std::size_t>(__builtin_ctzll(ends));
-      ends &= ends - 1;
-    }
-    if (end < start) continue;  // the LF of a CR LF
-    if (end == start) {
-      entries_.push_back({start, end});
-      ++have;
-    }
-    for (std::size_t at = start; at < end; at += entryStride) {
-      entries_.push_back({at, end});
-      ++have;
-    }
-    start = end;
-    if (start < n) start += data[start] == '\r' && start + 1 < n && data[start + 1] == '\n' ? 2 : 1;
-  }
-  scanned_ = start;
+  const std::size_t target =
+      entry < 0 ? SIZE_MAX : static_cast<std::size_t>(std::max(entry, indexed() + 256));
+  TablePass::index(*this, target);
   return entry >= 1 && entry <= indexed();
+}
+
+std::size_t AreaTable::nextOccurrence(std::size_t from, std::string_view upper) {
+  const char* data = text_.get();
+  const std::size_t k = upper.size();
+  if (k == 0) return from;
+  // No text read in upper case holds a small letter.
+  for (char c : upper)
+    if (c >= 'a' && c <= 'z') return none;
+  // The part already indexed first, then the rest while the index takes it up.
+  if (from < scanned_)
+    if (const char* hit =
+            findTextInUpperCase(data + from, data + std::min(size_, scanned_ + k - 1), upper))
+      return static_cast<std::size_t>(hit - data);
+  const TablePass::Result pass = TablePass::search(*this, upper, from);
+  if (pass.found != none) return pass.found;
+  // The last bytes, too few for a block with the text's length after it.
+  indexUpTo(-1);
+  const std::size_t rest = std::max(pass.block, from);
+  if (rest >= size_) return none;
+  const char* hit = findTextInUpperCase(data + rest, data + size_, upper);
+  return hit ? static_cast<std::size_t>(hit - data) : none;
 }
 
 std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& upper) {
@@ -117,24 +375,15 @@ std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& uppe
   // from one entry to the next.
   std::size_t hit = 0;
   bool hitKnown = false;
-  // The index grows as far as the search has looked, a window at most past the last match.
+  // The index grows as far as the search has looked, a block at most past the last match.
   for (int j = 1; has(j); ++j) {
-    const Entry& e = entries_[static_cast<std::size_t>(j - 1)];
+    // A copy: the search below may grow the index and move it.
+    const Entry e = entries_[static_cast<std::size_t>(j - 1)];
     const std::size_t from = e.start + cityColumn;
     if (from >= e.end) continue;
     if (!hitKnown || hit < from) {
-      // A window at a time, the index taking up each window's lines while its bytes are still
-      // at hand, rather than in a second pass over the table once the search has found.
-      const char* found = nullptr;
-      for (std::size_t at = from; at < size_ && !found; at += searchWindow) {
-        found = findTextInUpperCase(data + at, data + std::min(size_, at + searchWindow + upper.size()),
-                                    upper);
-        if (!found)
-          while (scanned_ < std::min(size_, at + searchWindow) && indexUpTo(indexed() + 1)) {
-          }
-      }
-      if (!found) break;
-      hit = static_cast<std::size_t>(found - data);
+      hit = nextOccurrence(from, upper);
+      if (hit == none) break;
       hitKnown = true;
     }
     if (hit + upper.size() > e.end) {
@@ -142,11 +391,12 @@ std::vector<AreaTable::CityMatch> AreaTable::cityMatches(const std::string& uppe
       // (those from their 26th character on are shorter than the text): on to the first
       // entry that ends after it, indexed as far as that.
       const std::size_t past = hit + upper.size();
-      while (entries_.back().end < past && indexUpTo(indexed() + 1)) {
+      while (entries_[count_ - 1].end < past && indexUpTo(indexed() + 1)) {
       }
-      const auto next = std::partition_point(entries_.begin() + j, entries_.end(),
-                                             [past](const Entry& x) { return x.end < past; });
-      j = static_cast<int>(next - entries_.begin());  // the entry before it, counted from 1
+      const Entry* const next =
+          std::partition_point(entries_.get() + j, entries_.get() + count_,
+                               [past](const Entry& x) { return x.end < past; });
+      j = static_cast<int>(next - entries_.get());  // the entry before it, counted from 1
       continue;
     }
     const char* first = findTextInUpperCase(data + e.start, data + e.end, upper);

@@ -45,14 +45,31 @@ class AreaTable {
   // hold `upper`; 0 when none does. An empty text is held by any of them that is not blank.
   int firstState(const std::string& upper);
 
+  // Whether the passes over the bytes use the wider vectors of a processor that has them (on
+  // unless turned off); tests turn it off to check the narrower ones as well.
+  static bool wideVectors;
+
  private:
+  friend struct TablePass;  // the passes over the table's bytes
+
   struct Entry {
     std::size_t start;
     std::size_t end;
   };
-  int indexed() const { return static_cast<int>(entries_.size()); }
+  // A line shows as entries of 80 bytes each; the last two of every 80 are never shown.
+  static constexpr std::size_t entryStride = 80;
+
+  int indexed() const { return static_cast<int>(count_); }
   // Indexes lines until `entry` entries exist (all of them for -1); whether it does.
   bool indexUpTo(int entry);
+  // Makes room for at least `more` entries after the last one.
+  void makeRoom(std::size_t more);
+  [[gnu::noinline, gnu::cold]] void growRoom(std::size_t more);
+  // Adds the entries of a line longer than one entry, and leaves room for a block's more.
+  [[gnu::noinline]] void addLongLine(std::size_t start, std::size_t end);
+  // The first place from `from` on where `upper` stands read in upper case, or none; the
+  // index takes up the lines on the way, as far as the block where it stands.
+  std::size_t nextOccurrence(std::size_t from, std::string_view upper);
 
   // The bytes are read straight into a buffer of their own: a string would first fill as
   // much again with zeros, for a table that is often read whole only to show one screen.
@@ -61,7 +78,11 @@ class AreaTable {
 
   std::unique_ptr<char[]> text_;
   std::size_t size_ = 0;
-  std::vector<Entry> entries_;
+  // Written a block of lines at a time into room made before the block: a list that looked
+  // for room at every line would be much of the index's work.
+  std::unique_ptr<Entry[]> entries_;
+  std::size_t count_ = 0;
+  std::size_t room_ = 0;
   std::size_t scanned_ = 0;  // where the next line to index starts
 };
 

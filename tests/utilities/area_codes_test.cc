@@ -49,6 +49,47 @@ TEST(AreaTable, EntriesOfEightyBytesAnyLineEndAndAnyByte) {
   EXPECT_EQ(big.text(big.size()).size(), static_cast<std::size_t>((1 << 20) % 80));
 }
 
+// The entries of a text found a byte at a time, as the lookup defines them.
+std::vector<std::string> entriesOneByOne(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    out.push_back(text.substr(start, end - start));
+    for (std::size_t at = start + 80; at < end; at += 80) out.push_back(text.substr(at, end - at));
+    start = end;
+    if (start < text.size()) start += text.compare(start, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  return out;
+}
+
+TEST(AreaTable, EntriesAgreeWithReadingTheTextAByteAtATime) {
+  // Line ends of every kind at every place of a block of bytes, pairs split across blocks,
+  // lines of up to three entries, and the index walked entry by entry or taken whole.
+  std::mt19937 rng(80);
+  const char* const pieces[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+  for (int trial = 0; trial < 800; ++trial) {
+    AreaTable::wideVectors = trial % 2 == 0;
+    std::string text;
+    const int length = static_cast<int>(rng() % (trial % 4 ? 700 : 3000));
+    while (static_cast<int>(text.size()) < length) {
+      const std::size_t k = rng() % 10;
+      if (k < 5) text += pieces[k];
+      else text.append(rng() % (k == 9 ? 240 : 30), static_cast<char>('a' + k));
+    }
+    const std::vector<std::string> expected = entriesOneByOne(text);
+    AreaTable walked(text);
+    std::vector<std::string> found;
+    for (int j = 1; walked.has(j); ++j) found.push_back(std::string(walked.text(j)));
+    ASSERT_EQ(found, expected) << "trial " << trial;
+    AreaTable whole(text);
+    ASSERT_EQ(whole.size(), static_cast<int>(expected.size())) << "trial " << trial;
+    ASSERT_FALSE(whole.has(whole.size() + 1));
+  }
+  AreaTable::wideVectors = true;
+}
+
 // Each entry looked at on its own: it matches when its text from the 26th character on holds
 // the search, read in upper case.
 std::vector<std::pair<int, std::size_t>> cityMatchesOneByOne(AreaTable& table,
@@ -65,29 +106,66 @@ std::vector<std::pair<int, std::size_t>> cityMatchesOneByOne(AreaTable& table,
 TEST(AreaTable, CitySearchAgreesWithLookingAtEveryEntryOnItsOwn) {
   // Short and long lines, every kind of line end, and texts that also stand before the 26th
   // character or run over the end of an entry, so that a search that moves on past entries
-  // or past one occurrence to the next is checked against one that never does.
+  // or past one occurrence to the next is checked against one that never does. Some tables
+  // are long, with matches few and far apart, so that the search runs ahead of the index.
   std::mt19937 rng(26);
   const char* const ends[] = {"\r\n", "\n", "\r"};
-  for (int trial = 0; trial < 300; ++trial) {
-    std::string text;
-    const int lines = 1 + static_cast<int>(rng() % 12);
-    for (int line = 0; line < lines; ++line) {
-      const std::size_t length = rng() % 4 == 0 ? rng() % 200 : rng() % 40;
-      // Some lines can hold no match at all, some end in one.
-      const std::string letters = rng() % 2 ? "aAb " : "b ";
-      for (std::size_t i = 0; i < length; ++i) text += letters[rng() % letters.size()];
-      if (rng() % 3 == 0) text += "aab";
-      text += ends[rng() % 3];
+  for (const bool wide : {true, false}) {
+    AreaTable::wideVectors = wide;
+    for (int trial = 0; trial < 300; ++trial) {
+      std::string text;
+      const bool longTable = trial % 10 == 0;
+      const int lines =
+          longTable ? 300 + static_cast<int>(rng() % 400) : 1 + static_cast<int>(rng() % 12);
+      const unsigned rare = trial % 20 == 0 ? 60 : 2;
+      for (int line = 0; line < lines; ++line) {
+        const std::size_t length = rng() % 4 == 0 ? rng() % 200 : rng() % 40;
+        // Some lines can hold no match at all, some end in one.
+        const std::string letters = rng() % rare == 0 ? "aAb " : "b ";
+        for (std::size_t i = 0; i < length; ++i) text += letters[rng() % letters.size()];
+        if (rng() % (rare + 1) == 0) text += "aab";
+        text += ends[rng() % 3];
+      }
+      for (const std::string upper : {"", "A", "AB", "BA", "A A", "AAB", "B AAB", "Ab"}) {
+        AreaTable table(text);
+        std::vector<std::pair<int, std::size_t>> found;
+        for (const AreaTable::CityMatch& m : table.cityMatches(upper))
+          found.push_back({m.entry, m.position});
+        AreaTable again(text);
+        ASSERT_EQ(found, cityMatchesOneByOne(again, upper))
+            << "search " << upper << " trial " << trial;
+        if (!longTable) continue;
+        // After the search, any entry as the list shows it, walked back from the end.
+        const std::vector<std::string> entries = entriesOneByOne(text);
+        ASSERT_EQ(table.size(), static_cast<int>(entries.size()));
+        for (int j = table.size(); j >= 1; j -= 1 + static_cast<int>(rng() % 3))
+          ASSERT_EQ(table.text(j), entries[static_cast<std::size_t>(j - 1)]) << "entry " << j;
+        for (const std::string state : {"", "A", "AB A"})
+          ASSERT_EQ(table.firstState(state), AreaTable(text).firstState(state)) << state;
+      }
     }
-    for (const std::string upper : {"", "A", "AB", "BA", "A A", "AAB"}) {
-      AreaTable table(text);
-      std::vector<std::pair<int, std::size_t>> found;
-      for (const AreaTable::CityMatch& m : table.cityMatches(upper))
-        found.push_back({m.entry, m.position});
-      AreaTable again(text);
-      ASSERT_EQ(found, cityMatchesOneByOne(again, upper)) << "search " << upper;
+    // A match only in the last line of a long table, at every place of its last bytes, with
+    // and without a line end after it.
+    const std::string filler = [] {
+      std::string lines;
+      for (int line = 0; line < 400; ++line) lines += "STATE         201        Townby\r\n";
+      return lines;
+    }();
+    for (std::size_t pad = 0; pad < 100; ++pad) {
+      for (const char* end : {"", "\r\n"}) {
+        const std::string text = filler + std::string(30 + pad % 40, ' ') +
+                                 std::string(pad, 'x') + "aAb" + end;
+        AreaTable table(text);
+        std::vector<std::pair<int, std::size_t>> found;
+        for (const AreaTable::CityMatch& m : table.cityMatches("AAB"))
+          found.push_back({m.entry, m.position});
+        ASSERT_FALSE(found.empty()) << "pad " << pad;
+        AreaTable again(text);
+        EXPECT_EQ(found, cityMatchesOneByOne(again, "AAB")) << "pad " << pad;
+      }
     }
   }
+  AreaTable::wideVectors = true;
 }
 
 // Line k of a table in the lookup's layout: the state in columns 1 to 14, the code in 15 to
