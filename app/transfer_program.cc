@@ -8,10 +8,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/line_lending.h"
@@ -73,9 +80,80 @@ bool childHasEnded(pid_t child) {
          info.si_pid == child;
 }
 
+// Only there so that a signal ends the line reader's wait (a handler without SA_RESTART).
+void interruptWait(int) {}
+
+// Carries what the remote sends from the line to lrzsz. It sits in a read of the line of its
+// own: a terminal device's poll asks the kernel to finish moving every byte on the way first,
+// which at full speed costs more than the bytes themselves.
+class LineReader {
+ public:
+  LineReader(int line, int program) : line_(line), program_(program) {
+    struct sigaction action {};
+    action.sa_handler = interruptWait;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGUSR1, &action, nullptr);
+    thread_ = std::thread([this] { run(); });
+  }
+  // Stops the reader once lrzsz is done: it is woken from its read until it has seen that
+  // (a signal may come just before it starts to wait, so it is sent again until it stops).
+  ~LineReader() {
+    stopping_ = true;
+    while (!stopped_) {
+      ::pthread_kill(thread_.native_handle(), SIGUSR1);
+      std::unique_lock lock(mutex_);
+      ended_.wait_for(lock, std::chrono::milliseconds(1), [this] { return stopped_.load(); });
+    }
+    thread_.join();
+  }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+ private:
+  // Hands bytes to lrzsz; false when it takes no more, or when it stopped taking them and
+  // the reader is told to stop.
+  bool pass(const char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::write(program_, data, size);
+      if (n < 0 && errno == EINTR && !stopping_) continue;
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  void run() {
+    std::vector<char> buffer(65536);
+    while (!stopping_) {
+      const ssize_t n = ::read(line_, buffer.data(), buffer.size());
+      if (n > 0) {
+        if (!pass(buffer.data(), static_cast<std::size_t>(n))) break;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      // The line hung up (the call dropped): lrzsz hears nothing more and gives up.
+      ::shutdown(program_, SHUT_WR);
+      break;
+    }
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    ended_.notify_all();
+  }
+
+  int line_;
+  int program_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  std::thread thread_;
+};
+
 // Moves bytes between lrzsz's socket and the line until lrzsz closes its side, which it does
 // by ending; all it wrote reaches the line.
 void relay(int program, int line, pid_t child) {
+  LineReader fromLine(line, program);
   char buffer[65536];
   bool lineOpen = true;
   bool ended = false;
@@ -83,34 +161,24 @@ void relay(int program, int line, pid_t child) {
   // after every wake-up.
   const int exitFd = wren::childExitDescriptor(child);
   for (;;) {
-    pollfd fds[3] = {{program, POLLIN, 0},
-                     {line, static_cast<short>(lineOpen ? POLLIN : 0), 0},
+    pollfd fds[2] = {{program, POLLIN, 0},
                      {exitFd, static_cast<short>(exitFd >= 0 && !ended ? POLLIN : 0), 0}};
-    if (::poll(fds, exitFd >= 0 ? 3 : 2, ended ? 0 : 1000) < 0) {
+    if (::poll(fds, exitFd >= 0 ? 2 : 1, ended ? 0 : 1000) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       const ssize_t n = ::read(program, buffer, sizeof buffer);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
-      if (n > 0 && !writeAll(line, buffer, static_cast<std::size_t>(n))) lineOpen = false;
-    }
-    if (lineOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-      const ssize_t n = ::read(line, buffer, sizeof buffer);
-      // The line hung up (the call dropped): lrzsz hears nothing more and gives up.
-      if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) {
-        lineOpen = false;
-        ::shutdown(program, SHUT_WR);
-      } else if (n > 0 && !writeAll(program, buffer, static_cast<std::size_t>(n))) {
-        lineOpen = false;
-      }
+      // A line that hung up takes nothing more; lrzsz is left to see that and end.
+      if (n > 0 && lineOpen) lineOpen = writeAll(line, buffer, static_cast<std::size_t>(n));
     }
     // A program that ended while something of its own still holds the socket open. It may
     // have written its last bytes (the end of the protocol, which the remote waits for) after
     // this poll looked, so the socket is looked at once more and emptied before giving up on it.
     if (fds[0].revents != 0) continue;
     if (ended) break;
-    if (exitFd < 0 || fds[2].revents != 0) ended = childHasEnded(child);
+    if (exitFd < 0 || fds[1].revents != 0) ended = childHasEnded(child);
   }
   if (exitFd >= 0) ::close(exitFd);
 }
