@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <mutex>
 #include <thread>
@@ -235,7 +236,13 @@ int main(int argc, char** argv) {
     ::_exit(127);
   }
   ::close(pair[1]);
-  relay(pair[0], fd, child);
+  try {
+    relay(pair[0], fd, child);
+  } catch (const std::exception& failure) {
+    // No thread for the line: lrzsz would only wait out its time-outs on a silent line.
+    ::kill(child, SIGTERM);
+    tell(std::string("cannot relay the line: ") + failure.what());
+  }
   ::close(pair[0]);
   ::close(fd);
   int status = 0;

@@ -130,9 +130,17 @@ TEST(ModemTransferFaults, TheRemoteHangingUpMidTransferEndsTheProgramAndTheCall)
   test::writeBytes("board/DATA.BIN", test::everyByte(8 << 20));
   c.dial();
   c.ask("ZDATA.BIN\r", "now.\r\n");
-  // The board goes away a moment into the transfer, and its calls with it.
+  // The board goes away once the file has begun to arrive, and its calls with it. (A fixed
+  // moment could come after a fast transfer's end.)
   std::thread drop([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto received = [] {
+      std::error_code absent;
+      const auto size = std::filesystem::file_size("local/DATA.BIN", absent);
+      return absent ? 0 : size;
+    };
+    while (received() < (64 << 10) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     c.board.reset();
   });
   const auto start = std::chrono::steady_clock::now();
