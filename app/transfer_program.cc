@@ -63,11 +63,13 @@ int fail(const std::string& text) {
   return 2;
 }
 
-// Writes all of it to a descriptor that may take it in pieces; false when it takes no more.
-bool writeAll(int fd, const char* data, std::size_t size) {
+// Writes all of it to a descriptor that may take it in pieces; false when it takes no more,
+// or when a signal interrupts a write once `stop` is set.
+bool writeAll(int fd, const char* data, std::size_t size,
+              const std::atomic<bool>* stop = nullptr) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !(stop && *stop)) continue;
     if (n <= 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -111,25 +113,12 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
  private:
-  // Hands bytes to lrzsz; false when it takes no more, or when it stopped taking them and
-  // the reader is told to stop.
-  bool pass(const char* data, std::size_t size) {
-    while (size > 0) {
-      const ssize_t n = ::write(program_, data, size);
-      if (n < 0 && errno == EINTR && !stopping_) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
   void run() {
     std::vector<char> buffer(65536);
     while (!stopping_) {
       const ssize_t n = ::read(line_, buffer.data(), buffer.size());
       if (n > 0) {
-        if (!pass(buffer.data(), static_cast<std::size_t>(n))) break;
+        if (!writeAll(program_, buffer.data(), static_cast<std::size_t>(n), &stopping_)) break;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
