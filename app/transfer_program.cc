@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
