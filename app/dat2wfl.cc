@@ -6,9 +6,9 @@
 #include <exception>
 
 #include "convert/converter.h"
-#include "platform/cp437.h"
-#include "platform/host_terminal.h"
-#include "platform/page_text.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/host_terminal.h"
+#include "platform/terminal/page_text.h"
 
 int main() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

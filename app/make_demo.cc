@@ -9,7 +9,7 @@
 
 #include "core/demo.h"
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

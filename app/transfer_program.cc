@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/line_lending.h"
+#include "platform/line/line_lending.h"
 #include "terminal/transfer_programs.h"
 
 #ifndef WREN_TRANSFER_PROGRAM

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/program.h"
-#include "platform/host_terminal.h"
+#include "platform/terminal/host_terminal.h"
 #include "session/main_loop.h"
 
 int main() {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/card_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace wren {
 namespace {

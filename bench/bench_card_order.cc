@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/card_order.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace wren {
 namespace {

@@ -12,7 +12,7 @@
 #include "contacts/export.h"
 #include "contacts/import.h"
 #include "core/card_record.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace wren {
 namespace {

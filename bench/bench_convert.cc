@@ -12,8 +12,8 @@
 
 #include "convert/converter.h"
 #include "convert/legacy_record.h"
-#include "platform/files.h"
-#include "platform/renderer.h"
+#include "platform/files/files.h"
+#include "platform/terminal/renderer.h"
 
 namespace {
 

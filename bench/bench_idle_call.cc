@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "bench_support.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/host.h"
 
 namespace {

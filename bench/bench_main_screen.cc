@@ -13,7 +13,7 @@
 #include "core/navigation.h"
 #include "core/card_file.h"
 #include "core/program.h"
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 #include "session/main_loop.h"
 
 namespace wren {

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "bench_support.h"
-#include "platform/files.h"
-#include "platform/serial.h"
+#include "platform/files/files.h"
+#include "platform/line/serial.h"
 
 namespace wren {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 
 namespace wren {
 namespace {

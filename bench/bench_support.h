@@ -13,7 +13,7 @@
 
 #include "core/program.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace wren::bench {
 

@@ -16,9 +16,9 @@
 
 #include "bench_support.h"
 #include "core/program.h"
-#include "platform/files.h"
-#include "platform/renderer.h"
-#include "platform/serial.h"
+#include "platform/files/files.h"
+#include "platform/terminal/renderer.h"
+#include "platform/line/serial.h"
 #include "screen/snapshot.h"
 
 namespace wren {

@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "bench_support.h"
-#include "platform/line_lending.h"
-#include "platform/serial.h"
+#include "platform/line/line_lending.h"
+#include "platform/line/serial.h"
 #include "remote/remote_system.h"
 #include "remote/remote_transfers.h"
 #include "terminal/transfer_programs.h"

@@ -11,8 +11,8 @@
 
 #include "bench_support.h"
 #include "core/program.h"
-#include "platform/files.h"
-#include "platform/renderer.h"
+#include "platform/files/files.h"
+#include "platform/terminal/renderer.h"
 #include "screen/primitives.h"
 #include "utilities/area_codes.h"
 #include "utilities/note_editor.h"

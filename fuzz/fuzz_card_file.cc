@@ -10,7 +10,7 @@
 #include "core/card_order.h"
 #include "core/program.h"
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

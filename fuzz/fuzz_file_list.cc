@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "cards/file_list.h"
-#include "platform/file_names.h"
+#include "platform/files/file_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto entries =

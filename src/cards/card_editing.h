@@ -4,7 +4,7 @@
 #include "core/card_recovery.h"
 #include "core/flow.h"
 #include "core/program.h"
-#include "platform/key.h"
+#include "platform/terminal/key.h"
 
 namespace wren {
 

@@ -4,7 +4,7 @@
 
 #include "core/flow.h"
 #include "core/program.h"
-#include "platform/key.h"
+#include "platform/terminal/key.h"
 
 namespace wren {
 

@@ -6,7 +6,7 @@
 #include "contacts/card_mapping.h"
 #include "contacts/note_files.h"
 #include "platform/ascii.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace wren::contacts {
 

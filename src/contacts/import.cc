@@ -15,9 +15,9 @@
 #include "core/record_sorter.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
-#include "platform/file_names.h"
-#include "platform/files.h"
-#include "platform/large_block.h"
+#include "platform/files/file_names.h"
+#include "platform/files/files.h"
+#include "platform/files/large_block.h"
 
 namespace wren::contacts {
 

@@ -8,8 +8,8 @@
 
 #include "platform/ascii.h"
 #include "platform/error.h"
-#include "platform/file_names.h"
-#include "platform/files.h"
+#include "platform/files/file_names.h"
+#include "platform/files/files.h"
 
 namespace wren::contacts {
 

@@ -11,7 +11,7 @@
 #include "contacts/source_text.h"
 #include "contacts/vcard_reader.h"
 #include "core/card_record.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace wren::contacts {
 

@@ -12,7 +12,7 @@
 
 #include "contacts/card_mapping.h"
 #include "contacts/line_report.h"
-#include "platform/large_block.h"
+#include "platform/files/large_block.h"
 
 namespace wren::contacts {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "contacts/byte_scan.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace wren::contacts {
 

@@ -8,7 +8,7 @@
 #include "convert/legacy_record.h"
 #include "convert/line_input.h"
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace wren {
 

@@ -7,7 +7,7 @@
 
 #include "core/card_record.h"
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace wren {
 

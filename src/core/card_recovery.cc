@@ -2,7 +2,7 @@
 
 #include "platform/ascii.h"
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/primitives.h"
 
 namespace wren {

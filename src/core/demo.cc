@@ -11,7 +11,7 @@
 #include "core/card_file.h"
 #include "core/settings.h"
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace wren {
 

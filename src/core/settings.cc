@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace wren {
 

@@ -2,8 +2,8 @@
 
 #include "core/modem.h"
 #include "platform/error.h"
-#include "platform/files.h"
-#include "platform/serial.h"
+#include "platform/files/files.h"
+#include "platform/line/serial.h"
 #include "screen/modem_notice.h"
 #include "screen/primitives.h"
 

@@ -4,24 +4,13 @@
 #include <cstdint>
 
 #include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-#include "platform/serial.h"
-#include "platform/video.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/printer/printer.h"
+#include "platform/line/serial.h"
+#include "platform/terminal/video.h"
 
 namespace wren {
-
-// Where the visible page is shown: the host terminal in a real run, nothing in tests.
-class Display {
- public:
-  virtual ~Display() = default;
-  virtual void present(const VideoMemory& video) = 0;
-  virtual void bell() = 0;
-  // Lends the terminal to another program (cooked mode, normal screen, cursor shown) and takes
-  // it back; what it shows afterwards is unknown, so the next present() draws everything.
-  virtual void handOver() {}
-  virtual void takeBack() {}
-};
 
 struct Host {
   explicit Host(Clock c) : clock(c) { serial.setClock(&clock); }

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/telnet.h"
+#include "platform/line/telnet.h"
 
 namespace wren {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/file_names.h"
+#include "platform/files/file_names.h"
 
 namespace wren {
 

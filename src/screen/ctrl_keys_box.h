@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/host.h"
-#include "platform/key.h"
+#include "platform/terminal/key.h"
 #include "screen/primitives.h"
 
 namespace wren {

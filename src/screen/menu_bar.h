@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/host.h"
-#include "platform/key.h"
+#include "platform/terminal/key.h"
 
 namespace wren {
 

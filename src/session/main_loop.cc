@@ -8,7 +8,7 @@
 #include "core/main_screen.h"
 #include "core/startup.h"
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/card_form.h"
 #include "screen/help_panel.h"
 #include "screen/primitives.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/command_interpreter.h"
+#include "platform/programs/command_interpreter.h"
 #include "terminal/terminal_state.h"
 
 namespace wren {

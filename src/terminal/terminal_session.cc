@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/modem.h"
-#include "platform/serial.h"
+#include "platform/line/serial.h"
 #include "screen/primitives.h"
 #include "screen/snapshot.h"
 #include "screen/terminal_boxes.h"

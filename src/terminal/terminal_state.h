@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/program.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "terminal/terminal_parameters.h"
 
 namespace wren {

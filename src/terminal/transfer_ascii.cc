@@ -4,7 +4,7 @@
 
 #include "core/modem.h"
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/snapshot.h"
 #include "terminal/line_wait.h"
 #include "terminal/terminal_screen.h"

@@ -2,8 +2,8 @@
 
 #include <sys/wait.h>
 
-#include "platform/command_interpreter.h"
-#include "platform/line_lending.h"
+#include "platform/programs/command_interpreter.h"
+#include "platform/line/line_lending.h"
 #include "screen/line_input.h"
 #include "screen/primitives.h"
 #include "terminal/outside_command.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ascii.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/line_input.h"
 #include "screen/primitives.h"
 #include "utilities/area_table.h"

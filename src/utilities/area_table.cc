@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/text_search.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)

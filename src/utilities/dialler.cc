@@ -4,7 +4,7 @@
 
 #include "core/modem.h"
 #include "platform/error.h"
-#include "platform/video.h"
+#include "platform/terminal/video.h"
 #include "platform/ascii.h"
 #include "screen/primitives.h"
 #include "utilities/field_editor.h"

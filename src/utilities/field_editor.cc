@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/key.h"
-#include "platform/video.h"
+#include "platform/terminal/key.h"
+#include "platform/terminal/video.h"
 
 namespace wren {
 

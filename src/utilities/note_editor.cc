@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/key.h"
+#include "platform/terminal/key.h"
 #include "screen/primitives.h"
 #include "utilities/field_editor.h"
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/ascii.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"

@@ -10,7 +10,7 @@
 #include "core/main_screen.h"
 #include "core/navigation.h"
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/help_panel.h"
 #include "session/dispatch_table.h"
 #include "session/main_loop.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/serial.h"
+#include "platform/line/serial.h"
 #include "support/card_fixtures.h"
 #include "support/modem_peer.h"
 #include "support/session.h"

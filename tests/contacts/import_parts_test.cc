@@ -8,7 +8,7 @@
 
 #include "contacts/import.h"
 #include "contacts/parts_reading.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/session.h"
 
 namespace wren::contacts {

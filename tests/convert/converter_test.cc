@@ -8,8 +8,8 @@
 
 #include "convert/legacy_record.h"
 #include "platform/error.h"
-#include "platform/file_faults.h"
-#include "platform/files.h"
+#include "platform/files/file_faults.h"
+#include "platform/files/files.h"
 #include "support/session.h"
 
 namespace wren {

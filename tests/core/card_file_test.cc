@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/card_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/session.h"
 
 namespace wren {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/primitives.h"
 #include "support/session.h"
 #include "support/small_disk.h"

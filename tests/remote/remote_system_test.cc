@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/modem_call.h"
 
 namespace wren {

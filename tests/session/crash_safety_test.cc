@@ -10,8 +10,8 @@
 
 #include "core/card_recovery.h"
 #include "core/settings.h"
-#include "platform/file_faults.h"
-#include "platform/files.h"
+#include "platform/files/file_faults.h"
+#include "platform/files/files.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
 

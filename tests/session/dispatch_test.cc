@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "session/dispatch_table.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"

@@ -3,7 +3,7 @@
 
 #include "cards/card_editing.h"
 #include "core/settings.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/primitives.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"

@@ -1,6 +1,6 @@
 #include "support/modem_call.h"
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/deadline.h"
 
 namespace wren::test {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/serial.h"
+#include "platform/line/serial.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
 

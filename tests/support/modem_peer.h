@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace wren::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_lending.h"
+#include "platform/line/line_lending.h"
 
 namespace wren::test {
 

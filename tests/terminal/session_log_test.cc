@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/call_session.h"
 
 namespace wren {

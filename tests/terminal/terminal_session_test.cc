@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/files.h"
-#include "platform/renderer.h"
-#include "platform/video.h"
+#include "platform/files/files.h"
+#include "platform/terminal/renderer.h"
+#include "platform/terminal/video.h"
 #include "support/call_session.h"
 #include "support/loopback_server.h"
 

@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/primitives.h"
 #include "support/modem_peer.h"
 #include "support/session.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/line_lending.h"
+#include "platform/line/line_lending.h"
 #include "remote/remote_system.h"
 #include "remote/remote_transfers.h"
 #include "support/modem_call.h"

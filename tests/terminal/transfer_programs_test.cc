@@ -15,8 +15,8 @@
 #include <optional>
 #include <thread>
 
-#include "platform/line_lending.h"
-#include "platform/serial.h"
+#include "platform/line/line_lending.h"
+#include "platform/line/serial.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
 #include "support/transfer_run.h"

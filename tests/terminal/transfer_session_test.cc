@@ -1,7 +1,7 @@
 // The transfer menu reached from a call, through the terminal's on-line loop.
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/call_session.h"
 
 namespace wren {

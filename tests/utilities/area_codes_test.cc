@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
 #include "support/screen_checks.h"

@@ -6,7 +6,7 @@
 
 #include "core/main_screen.h"
 #include "platform/error.h"
-#include "platform/serial.h"
+#include "platform/line/serial.h"
 #include "support/card_fixtures.h"
 #include "support/modem_peer.h"
 #include "support/session.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/card_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
 #include "support/screen_checks.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
 #include "support/screen_checks.h"

@@ -1,0 +1,58 @@
+#include "platform/files/file_names.h"
+
+#include <cstdio>
+
+#include "platform/files/files.h"
+
+namespace wren {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool isPlainName(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos && name != "." && name != "..";
+}
+
+bool isNoteFileName(std::string_view name) {
+  if (name.size() < 10 || name.size() > 12) return false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const bool separator = i == 2 || i == 5;
+    if (separator ? name[i] != '-' : !isDigit(name[i])) return false;
+  }
+  if (name[8] != '.') return false;
+  for (std::size_t i = 9; i < name.size(); ++i)
+    if (!isDigit(name[i])) return false;
+  return true;
+}
+
+bool isNoteFile(const std::string& name) { return isNoteFileName(name) && isRegularFile(name); }
+
+std::string noteFileName(int secondsOfDay, int day) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d.%d", secondsOfDay / 3600 % 24,
+                secondsOfDay / 60 % 60, secondsOfDay % 60, day);
+  return text;
+}
+
+std::string freeNoteFileName(int secondsOfDay, int day) {
+  constexpr int secondsPerDay = 24 * 60 * 60;
+  for (int step = 0; step < secondsPerDay; ++step) {
+    std::string name = noteFileName((secondsOfDay + step) % secondsPerDay, day);
+    if (!fileExists(name)) return name;
+  }
+  // Every second of the day taken: a directory of 86,400 notes of one day. The plain name is
+  // then no worse than any other.
+  return noteFileName(secondsOfDay, day);
+}
+
+int dayOfYear(int year, int month, int day) {
+  static constexpr int before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return before[(month - 1) % 12] + day + (leap && month > 2 ? 1 : 0);
+}
+
+}  // namespace wren

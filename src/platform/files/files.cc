@@ -1,0 +1,518 @@
+#include "platform/files/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/ascii.h"
+#include "platform/error.h"
+#include "platform/files/file_faults.h"
+
+namespace wren {
+
+std::string resolveName(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return name;
+  struct stat st;
+  if (::lstat(name.c_str(), &st) == 0) return name;
+  const std::string wanted = lowerAscii(name);
+  std::string found = name;
+  if (DIR* dir = ::opendir(".")) {
+    while (dirent* entry = ::readdir(dir)) {
+      std::string candidate = entry->d_name;
+      if (lowerAscii(candidate) == wanted) {
+        // Several spellings may exist; take the first in byte order so the choice is stable.
+        if (found == name || candidate < found) found = candidate;
+      }
+    }
+    ::closedir(dir);
+  }
+  return found;
+}
+
+bool fileExists(const std::string& name) {
+  struct stat st;
+  return ::stat(resolveName(name).c_str(), &st) == 0;
+}
+
+bool nameTaken(const std::string& name) {
+  struct stat st;
+  return ::lstat(resolveName(name).c_str(), &st) == 0;
+}
+
+bool isRegularFile(const std::string& name) {
+  struct stat st;
+  return ::lstat(resolveName(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::int64_t fileLength(const std::string& name) {
+  struct stat st;
+  const std::string real = resolveName(name);
+  if (::stat(real.c_str(), &st) != 0) throwErrno("stat", real);
+  return st.st_size;
+}
+
+std::int64_t regularFileLength(const std::string& name) {
+  const std::string real = resolveName(name);
+  // Not blocking: a FIFO would wait for a writer for ever.
+  const int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular ? st.st_size : -1;
+}
+
+std::string readWholeFile(const std::string& name) {
+  FileHandle f;
+  f.open(name, O_RDONLY);
+  std::string data(static_cast<std::size_t>(f.length()), '\0');
+  data.resize(f.readAt(0, data.data(), data.size()));
+  return data;
+}
+
+void writeWholeFile(const std::string& name, const std::string& data) {
+  FileReplacement replacement(name);
+  replacement.append(data);
+  replacement.commit();
+}
+
+void appendToFile(const std::string& name, const std::string& data) {
+  FileHandle f;
+  f.open(name, O_WRONLY | O_CREAT | O_APPEND);
+  f.writeAt(0, data.data(), data.size());
+  f.close();
+}
+
+void renameFile(const std::string& from, const std::string& to) {
+  const std::string real = resolveName(from);
+  if (const FaultVerdict v = fileFaultFor(FileOp::rename); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::rename, "rename", real);
+  if (::rename(real.c_str(), to.c_str()) != 0) throwErrno("rename", real);
+}
+
+bool linkFile(const std::string& from, const std::string& to) {
+  const std::string real = resolveName(from);
+  if (const FaultVerdict v = fileFaultFor(FileOp::rename); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::rename, "link", real);
+  if (::link(real.c_str(), to.c_str()) == 0) return true;
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK ||
+      errno == EEXIST)
+    return false;
+  throwErrno("link", real);
+}
+
+void removeFile(const std::string& name) {
+  const std::string real = resolveName(name);
+  if (const FaultVerdict v = fileFaultFor(FileOp::remove); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::remove, "delete", real);
+  if (::unlink(real.c_str()) != 0) throwErrno("delete", real);
+}
+
+void removeFileIfExists(const std::string& name) {
+  const std::string real = resolveName(name);
+  if (const FaultVerdict v = fileFaultFor(FileOp::remove); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::remove, "delete", real);
+  if (::unlink(real.c_str()) != 0 && errno != ENOENT) throwErrno("delete", real);
+}
+
+std::string directoryOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+namespace {
+
+void syncDirectoryOf(const std::string& name) {
+  const std::string dir = directoryOf(name);
+  if (const FaultVerdict v = fileFaultFor(FileOp::sync); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::sync, "flush", dir);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throwErrno("flush", dir);
+  // Some file systems cannot flush a directory; the rename is then as safe as they make it.
+  const bool failed = ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS;
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  if (failed) throwErrno("flush", dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The file a replacement goes to: through a symbolic link to a regular file, the file itself,
+// so that the link stays and leads to the new contents. A link to anything else (a device)
+// is replaced as a name of its own.
+std::string replacedFile(const std::string& name) {
+  const std::string real = resolveName(name);
+  struct stat st;
+  if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return real;
+  char* resolved = ::realpath(real.c_str(), nullptr);
+  if (resolved == nullptr) return real;
+  const std::string found = resolved;
+  std::free(resolved);
+  return ::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? found : real;
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(const std::string& target, const std::string& temporary)
+    : target_(replacedFile(target)),
+      // Beside the file replaced: a rename does not cross file systems.
+      temporary_(temporary.empty() || target_ != resolveName(target) ? target_ + ".$$$"
+                                                                     : temporary) {
+  // Whatever has the name goes first and the file is made new: a link of that name (put
+  // there by anyone) must not lead the write to another file.
+  refuseAfterCrash();
+  ::unlink(temporary_.c_str());
+  file_.open(temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+  // The new file keeps the old one's permissions.
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::fchmod(file_.fd(), st.st_mode & 07777);
+}
+
+FileReplacement::~FileReplacement() {
+  if (committed_ || crashed()) return;
+  try {
+    file_.close();
+  } catch (const PlatformError&) {
+  }
+  ::unlink(temporary_.c_str());
+}
+
+void FileReplacement::append(const char* data, std::size_t size) {
+  // Small pieces are gathered into large writes; a large one goes out as it is.
+  constexpr std::size_t gather = 1024 * 1024;
+  if (buffer_.size() + size > gather) writeOut();
+  if (size >= gather) {
+    file_.writeAt(written_, data, size);
+    written_ += static_cast<std::int64_t>(size);
+    return;
+  }
+  buffer_.append(data, size);
+}
+
+void FileReplacement::writeOut() {
+  if (buffer_.empty()) return;
+  file_.writeAt(written_, buffer_.data(), buffer_.size());
+  written_ += static_cast<std::int64_t>(buffer_.size());
+  buffer_.clear();
+}
+
+void FileReplacement::commit() {
+  writeOut();
+  file_.sync();
+  file_.close();
+  if (!oldName_.empty() && fileExists(target_) && !fileExists(oldName_))
+    keptOld_ = linkFile(target_, oldName_);
+  renameFile(temporary_, target_);
+  committed_ = true;
+  syncDirectoryOf(target_);
+}
+
+std::vector<std::string> listDirectory() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  if (!dir) throwErrno("list", ".");
+  while (dirent* entry = ::readdir(dir)) {
+    struct stat st;
+    if (::stat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) {
+  other.fd_ = -1;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    name_ = std::move(other.name_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FileHandle::open(const std::string& name, int flags) {
+  refuseAfterCrash();
+  close();
+  const std::string real = resolveName(name);
+  if (real.empty()) throw PlatformError(err::badFileName, "empty file name");
+  // The system would cut the name at a zero byte and open another file than the one named.
+  if (real.find('\0') != std::string::npos)
+    throw PlatformError(err::badFileName, "file name holds a zero byte");
+  int fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) throwErrno("open", real);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw PlatformError(err::pathFileAccessError, "open " + real + ": is a directory");
+  }
+  fd_ = fd;
+  name_ = real;
+}
+
+std::int64_t FileHandle::length() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throwErrno("stat", name_);
+  return st.st_size;
+}
+
+std::size_t FileHandle::readAt(std::int64_t offset, char* out, std::size_t size) const {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwErrno("read", name_);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void FileHandle::writeAt(std::int64_t offset, const char* data, std::size_t size) {
+  const bool append = (::fcntl(fd_, F_GETFL) & O_APPEND) != 0;
+  std::size_t done = 0;
+  const auto needsRoom = [&] {
+    struct stat st;
+    return append || ::fstat(fd_, &st) != 0 ||
+           offset + static_cast<std::int64_t>(size) > static_cast<std::int64_t>(st.st_size);
+  };
+  if (const FaultVerdict v = fileFaultFor(FileOp::write, faultsPlanted() && needsRoom());
+      v != FaultVerdict::proceed) [[unlikely]] {
+    // A disk that fills up takes the first part of a write, as a real one does; a program
+    // killed in a write of more than a page may have had part of it copied.
+    constexpr std::size_t page = 4096;
+    if ((v == FaultVerdict::fail && size > 1) || (v == FaultVerdict::crash && size > page)) {
+      const std::size_t part = size / 2;
+      [[maybe_unused]] const ssize_t n =
+          append ? ::write(fd_, data, part) : ::pwrite(fd_, data, part, static_cast<off_t>(offset));
+    }
+    raiseFault(v, FileOp::write, "write", name_);
+  }
+  while (done < size) {
+    ssize_t n = append ? ::write(fd_, data + done, size - done)
+                       : ::pwrite(fd_, data + done, size - done,
+                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwErrno("write", name_);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void FileHandle::truncate(std::int64_t length) {
+  if (const FaultVerdict v = fileFaultFor(FileOp::truncate); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::truncate, "truncate", name_);
+  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) throwErrno("truncate", name_);
+}
+
+void FileHandle::sync() {
+  if (const FaultVerdict v = fileFaultFor(FileOp::sync); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::sync, "flush", name_);
+  if (::fsync(fd_) != 0 && errno != EINVAL) throwErrno("flush", name_);
+}
+
+void FileHandle::close() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  fd_ = -1;
+  // A deferred write error (NFS, a full disk) shows only here.
+  if (::close(fd) != 0 && errno != EINTR) throwErrno("close", name_);
+}
+
+void RecordFile::open(const std::string& name, int recordLength) {
+  if (isOpen()) close();
+  readOnly_ = false;
+  try {
+    file_.open(name, O_RDWR | O_CREAT);
+  } catch (const PlatformError& e) {
+    // A write-protected file can still be read; writing it is refused when it is tried.
+    if (e.number() != err::permissionDenied || !fileExists(name)) throw;
+    file_.open(name, O_RDONLY);
+    readOnly_ = true;
+  }
+  recordLength_ = recordLength;
+  diskLength_ = file_.length();
+  cacheSize_ = 0;
+  pendingSize_ = 0;
+}
+
+std::int64_t RecordFile::length() const { return std::max(diskLength_, pendingEnd()); }
+
+std::string_view RecordFile::viewAnyCase(std::int64_t n) {
+  const auto len = static_cast<std::size_t>(recordLength_);
+  const std::int64_t offset = (n - 1) * recordLength_;
+  if (pendingSize_ > 0 && offset < pendingEnd() && offset + recordLength_ > pendingStart_) {
+    if (offset >= pendingStart_ && offset + recordLength_ <= pendingEnd())
+      return std::string_view(pending_.data() + (offset - pendingStart_), len);
+    flush();
+  }
+  if (cacheSize_ == 0 || offset < cacheStart_ || offset + recordLength_ > cacheEnd()) {
+    const std::size_t size = std::max(readAhead, len);
+    // Empty while it is filled, so that a failed read leaves no stale bytes behind.
+    cacheSize_ = 0;
+    cacheStart_ = offset;
+    cacheSize_ = file_.readAt(offset, cache_.atLeast(size), size);
+  }
+  const std::int64_t have = cacheEnd() - offset;
+  if (have >= recordLength_)
+    return std::string_view(cache_.data() + (offset - cacheStart_), len);
+  // The file ends inside (or before) this record: its missing bytes read as spaces.
+  scratch_.assign(len, ' ');
+  if (have > 0)
+    std::memcpy(scratch_.data(), cache_.data() + (offset - cacheStart_), static_cast<std::size_t>(have));
+  return scratch_;
+}
+
+void RecordFile::read(std::int64_t n, char* out) {
+  const std::string_view record = view(n);
+  std::memcpy(out, record.data(), record.size());
+}
+
+void RecordFile::readRecords(std::int64_t first, std::int64_t count, char* out) {
+  if (count <= 0) return;
+  const std::int64_t offset = (first - 1) * recordLength_;
+  const std::int64_t size = count * recordLength_;
+  const std::size_t got = file_.readAt(offset, out, static_cast<std::size_t>(size));
+  std::memset(out + got, ' ', static_cast<std::size_t>(size) - got);
+  // Writes still waiting lie over what the disk holds.
+  const std::int64_t from = std::max(offset, pendingStart_);
+  const std::int64_t to = std::min(offset + size, pendingEnd());
+  if (pendingSize_ > 0 && from < to)
+    std::memcpy(out + (from - offset), pending_.data() + (from - pendingStart_),
+                static_cast<std::size_t>(to - from));
+}
+
+void RecordFile::refuseWhenReadOnly() const {
+  if (readOnly_) throw PlatformError(err::permissionDenied, "write " + file_.name() + ": write-protected");
+}
+
+void RecordFile::updateCache(std::int64_t offset, const char* data, std::size_t size) {
+  const std::int64_t from = std::max(offset, cacheStart_);
+  const std::int64_t to = std::min(offset + static_cast<std::int64_t>(size), cacheEnd());
+  if (from < to)
+    std::memcpy(cache_.data() + (from - cacheStart_), data + (from - offset),
+                static_cast<std::size_t>(to - from));
+}
+
+void RecordFile::writeAnyCase(std::int64_t n, const char* data) {
+  refuseWhenReadOnly();
+  const auto len = static_cast<std::size_t>(recordLength_);
+  const std::int64_t offset = (n - 1) * recordLength_;
+  updateCache(offset, data, len);
+  if (pendingSize_ > 0 && offset == pendingEnd() && pendingSize_ < writeBehind) {
+    std::memcpy(pending_.data() + pendingSize_, data, len);
+    pendingSize_ += len;
+    return;
+  }
+  if (pendingSize_ > 0 && offset >= pendingStart_ && offset + recordLength_ <= pendingEnd()) {
+    std::memcpy(pending_.data() + (offset - pendingStart_), data, len);
+    return;
+  }
+  flush();
+  // Room for a whole run up front: growing the buffer would copy it over and over.
+  pendingStart_ = offset;
+  std::memcpy(pending_.atLeast(writeBehind + len), data, len);
+  pendingSize_ = len;
+}
+
+void RecordFile::writeRecords(std::int64_t first, std::int64_t count, const char* data) {
+  refuseWhenReadOnly();
+  if (count <= 0) return;
+  const std::int64_t offset = (first - 1) * recordLength_;
+  const std::int64_t size = count * recordLength_;
+  // Earlier writes reach the disk first, so that these win where the two overlap.
+  flush();
+  updateCache(offset, data, static_cast<std::size_t>(size));
+  try {
+    file_.writeAt(offset, data, static_cast<std::size_t>(size));
+  } catch (...) {
+    forgetAfterFailure();
+    throw;
+  }
+  diskLength_ = std::max(diskLength_, offset + size);
+}
+
+void RecordFile::forgetAfterFailure() {
+  pendingSize_ = 0;
+  pendingStart_ = 0;
+  // The cache may be ahead of the disk.
+  cacheSize_ = 0;
+  diskLength_ = file_.length();
+}
+
+void RecordFile::flush() {
+  if (pendingSize_ == 0) return;
+  const std::int64_t start = pendingStart_;
+  const std::int64_t end = pendingEnd();
+  try {
+    file_.writeAt(start, pending_.data(), pendingSize_);
+  } catch (...) {
+    forgetAfterFailure();
+    throw;
+  }
+  // Emptied, not released: the next run of writes reuses the buffer.
+  pendingSize_ = 0;
+  pendingStart_ = 0;
+  diskLength_ = std::max(diskLength_, end);
+}
+
+void RecordFile::truncate(std::int64_t length) {
+  refuseWhenReadOnly();
+  flush();
+  cacheSize_ = 0;
+  file_.truncate(length);
+  diskLength_ = length;
+}
+
+void RecordFile::close() {
+  if (!isOpen()) return;
+  try {
+    flush();
+  } catch (...) {
+    try {
+      file_.close();
+    } catch (...) {
+    }
+    cacheSize_ = 0;
+    throw;
+  }
+  cacheSize_ = 0;
+  file_.close();
+}
+
+std::string TextReader::readLine() {
+  std::string line;
+  while (pos_ < text_.size()) {
+    char c = text_[pos_++];
+    if (c == '\r') {
+      if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+      return line;
+    }
+    if (c == '\n') return line;
+    line += c;
+  }
+  return line;
+}
+
+}  // namespace wren

@@ -1,0 +1,63 @@
+// The modem inside the program: the Hayes command side, the phone book, and a TCP call with
+// telnet handled inside, put together behind the serial port. Everything it receives waits in
+// its buffer until the program reads it; past the buffer's size it stops reading and TCP holds
+// the rest back at the remote.
+#pragma once
+
+#include <poll.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/line/hayes_modem.h"
+#include "platform/line/phone_book.h"
+#include "platform/line/tcp_line.h"
+#include "platform/line/telnet.h"
+
+namespace wren {
+
+class BuiltInModem {
+ public:
+  // How much received data waits for the program before the modem stops taking more.
+  static constexpr std::size_t receiveLimit = 256 * 1024;
+  // How much unsent data a write may leave queued before it has to wait for the line.
+  static constexpr std::size_t sendLimit = 256 * 1024;
+
+  void setSpeed(int bitsPerSecond) { modem_.setSpeed(bitsPerSecond); }
+  // Bytes the program writes: commands, or data while on line.
+  void write(std::string_view bytes, double now);
+  // Moves bytes between the call and the buffers, advances a call being placed and lets the
+  // modem's timers act; never blocks.
+  void service(double now);
+  // The descriptors to wait on now, appended; returns the time service() is next due even if
+  // nothing arrives (infinity: none).
+  double watch(std::vector<pollfd>& fds, double now) const;
+
+  std::string& received() { return received_; }
+  bool carrier() const { return modem_.carrier(); }
+  // Data queued for the remote that the socket has not taken yet.
+  std::size_t unsent() const { return line_.unsent(); }
+  int socket() const { return line_.fd(); }
+
+  const HayesModem& modem() const { return modem_; }
+
+ private:
+  enum class Telnet { undecided, on, off };
+  // Takes what the modem said to the program and carries out what it asked for.
+  void settle(double now);
+  void takeRequests(double now);
+  void reportOutcome(double now);
+  void sendToRemote();
+  void receive();
+
+  HayesModem modem_;
+  TcpLine line_;
+  TelnetCodec telnet_;
+  Telnet telnetMode_ = Telnet::off;
+  bool outcomeReported_ = true;
+  std::string received_;
+  std::string scratch_;
+};
+
+}  // namespace wren

@@ -1,0 +1,161 @@
+// The serial port, COM1 or COM2. What stands behind each is named by WRENFOLD_COM1 and
+// WRENFOLD_COM2:
+//   unset            the built-in modem, which dials numbers of its phone book and host names
+//                    over TCP (see builtin_modem.h)
+//   "none" or empty  no device, as a modem switched off: opening is error 68
+//   a path           a host serial device, such as /dev/ttyUSB0
+#pragma once
+
+#include <poll.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/line/builtin_modem.h"
+#include "platform/wake_source.h"
+
+struct termios;
+
+namespace wren {
+
+// A port description such as "COM1:1200,N,8,1,CS5000,CD,DS". The defaults are those the old
+// driver took for an omitted field: 300 bits per second, even parity, 7 data bits, 1 stop bit
+// (2 at 110 bits per second and below) and one second for Clear To Send.
+struct PortDescription {
+  int port = 1;
+  int speed = 300;
+  char parity = 'E';  // N, E, O, M or S
+  int dataBits = 7;
+  int stopBits = 1;
+  int ctsTimeoutMs = 1000;  // 0: Clear To Send is not tested
+};
+
+// Parses "COMn:[speed][,[parity][,[data][,[stop]]]][,option...]". Letter case and blanks around
+// a field do not matter; an empty field keeps its default. Options: CS[ms] (no number: 0),
+// RS (Clear To Send then defaults to 0), and CD, DS, OP, RB, TB, BIN, ASC, LF, PE, with or
+// without a number, which are accepted and ignored. Every mistake raises error 52 (bad file
+// name or number), as the old driver did for a description it could not use: a port other
+// than 1 or 2, a speed the host line cannot run (75 to 115200), a parity other than
+// N, E, O, M, S, data bits other than 5 to 8, stop bits other than 1 or 2, an unknown option,
+// a number over 65535, or a positional field after an option.
+PortDescription parsePortDescription(const std::string& text);
+
+// Puts the description's speed and framing into line settings: raw bytes both ways, no flow
+// control, the receiver on, modem control lines not needed for the line to work.
+void setLineSettings(::termios& settings, const PortDescription& description);
+
+// The error number for a failure to open or set up a host serial device: one that is missing,
+// busy (held by another program) or no terminal is unavailable (68); the rest as for files,
+// such as permission denied (70) and a device I/O error (57).
+int deviceErrorNumber(int errnoValue);
+
+class Clock;
+
+// Everything the program writes goes through write(); everything received waits in the port's
+// buffer until bytesWaiting()/readWaiting() take it, however long the program draws, pauses or
+// waits (past the buffer, the line is held back: TCP for the built-in modem, the kernel's
+// throttling for a device).
+//
+// On line, the bytes written pass to the remote unchanged and the remote's bytes come back
+// unchanged; the only byte sequence the port acts on is the escape, "+++" with the guard
+// time (S12) of silence before and after, which is still sent on too. Telnet is done inside
+// the port. So an outside program lent the line through the public calls here (write on line,
+// readWaiting, carrier, and watch() to sleep on) carries binary data intact.
+//
+// Waiting: watch() names the descriptors to sleep on and when the port wants service() even
+// if nothing arrives; service() takes what arrived, advances a call being placed and lets the
+// modem's timers act, and never blocks. The host's waits do both (Host::waitForKeyOrLine).
+class SerialPort : public WakeSource {
+ public:
+  enum class Line { none, builtInModem, device };
+  // What stands behind port 1 or 2, and the device's path for a device.
+  static Line lineFor(int port, std::string* devicePath = nullptr);
+
+  SerialPort() = default;
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+  ~SerialPort() override;
+
+  // The time the built-in modem keeps (dial results, the guard time): a simulated clock's, so
+  // that a test moves it; otherwise the steady clock.
+  void setClock(const Clock* clock) { clock_ = clock; }
+
+  // Opens the port (an open port is closed first). The built-in modem always opens, and a call
+  // it holds stays up: a reopening with other settings keeps it. A device: error 68 when none
+  // is named, it is missing, busy or not a terminal device; error 70 without permission;
+  // error 24 when Clear To Send does not come within the description's time-out, and the
+  // port then stays closed; other failures of the host map as for files.
+  void open(const PortDescription& description);
+  // Closes the port; closing a closed port does nothing. The built-in modem's call is kept
+  // (and its received bytes with it); it ends when the port object goes, with the program.
+  void close();
+  bool isOpen() const { return open_; }
+  // The device's path, or "built-in modem".
+  const std::string& deviceName() const { return device_; }
+
+  // Writes bytes, waiting for Clear To Send as the description says; a closed port is error 52,
+  // a line that takes no more bytes within the time-out is error 24.
+  void write(const std::string& bytes);
+  // Number of received bytes waiting; a closed port is error 52.
+  int bytesWaiting();
+  // Everything received and waiting, without waiting for more; a closed port is error 52.
+  std::string readWaiting();
+  // The same, appended to `out`, for a reader that keeps a buffer of its own.
+  void takeWaiting(std::string& out);
+  // Puts bytes back in front of those waiting, for a reader that took more than it used (the
+  // relay to an outside program that ended before reading all).
+  void unread(const std::string& bytes) { buffer().insert(0, bytes); }
+  // Carrier Detect: for the built-in modem, exactly while a call is connected; a device
+  // without modem lines has carrier while its other side is open. A closed port has none.
+  bool carrier();
+
+  // See "Waiting" above. watch() appends to `fds` and returns the seconds until service() is
+  // due without activity (a large number when nothing waits on time).
+  double watch(std::vector<pollfd>& fds) override;
+  // Returns true when something new arrived for the program: received bytes or a change of
+  // carrier since the last service().
+  bool service();
+  bool serviceWake() override { return service(); }
+  // Whether service() found news since the last look (or the last readWaiting()), for a
+  // waiter that did not call service() itself; clears it.
+  bool takeNews();
+  // Sleeps in the kernel up to `seconds` on the line alone (a pause that reads no keys),
+  // servicing it; returns early when something arrived.
+  bool waitLine(double seconds);
+
+ private:
+  bool clearToSend();
+  void waitClearToSend();
+  void takeArrived();
+  void requireOpen(const char* operation) const;
+  int waitLimitMs() const;
+  double now();
+  void openDevice(const std::string& path, const PortDescription& description);
+  void closeDevice();
+  void writeModem(const std::string& bytes);
+  std::string& buffer() { return line_ == Line::builtInModem ? modem_.received() : pending_; }
+  // The carrier as service() reports it.
+  bool serviceCarrier() const;
+
+  Line line_ = Line::none;
+  bool open_ = false;
+  int fd_ = -1;
+  std::string device_;
+  PortDescription description_;
+  bool hasModemLines_ = false;
+  // The device hung up (its other side closed, or it was unplugged): it is not waited on.
+  bool hungUp_ = false;
+  // Bytes taken from the device and not yet read by the program.
+  std::string pending_;
+
+  BuiltInModem modem_;
+  const Clock* clock_ = nullptr;
+  double lastTimeOfDay_ = -1;
+  double days_ = 0;
+  // What service() last reported, to tell news from what was there already.
+  std::size_t seenWaiting_ = 0;
+  bool seenCarrier_ = false;
+  bool news_ = false;
+};
+
+}  // namespace wren

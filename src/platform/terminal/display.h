@@ -1,0 +1,20 @@
+// The place the visible page is shown, as the host's waits see it.
+#pragma once
+
+#include "platform/terminal/video.h"
+
+namespace wren {
+
+// Where the visible page is shown: the host terminal in a real run, nothing in tests.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void present(const VideoMemory& video) = 0;
+  virtual void bell() = 0;
+  // Lends the terminal to another program (cooked mode, normal screen, cursor shown) and takes
+  // it back; what it shows afterwards is unknown, so the next present() draws everything.
+  virtual void handOver() {}
+  virtual void takeBack() {}
+};
+
+}  // namespace wren

@@ -1,0 +1,43 @@
+#include "platform/files/file_names.h"
+
+#include <gtest/gtest.h>
+
+namespace wren {
+namespace {
+
+TEST(FileNames, NoteFileNameForm) {
+  struct Case {
+    const char* name;
+    bool note;
+  };
+  const Case cases[] = {
+      {"14-05-33.41", true},  {"00-00-00.1", true},    {"23-59-59.366", true},
+      {"WREN.WFL", false},    {"wren.prm", false},     {"14-05-33.", false},
+      {"14-05-33.4100", false}, {"14-05-33", false},   {"1-05-33.41", false},
+      {"14_05_33.41", false}, {"../05-33.41", false},  {"14-05-3a.41", false},
+      {"14-05-33.4a", false}, {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isNoteFileName(c.name), c.note) << c.name;
+}
+
+TEST(FileNames, PlainNames) {
+  EXPECT_TRUE(isPlainName("WREN.WFL"));
+  EXPECT_FALSE(isPlainName(""));
+  EXPECT_FALSE(isPlainName("."));
+  EXPECT_FALSE(isPlainName(".."));
+  EXPECT_FALSE(isPlainName("/x/zq.WFL"));
+  EXPECT_FALSE(isPlainName("a/b"));
+  EXPECT_FALSE(isPlainName(std::string_view("a\0b", 3)));
+}
+
+TEST(FileNames, NamesFromTheClock) {
+  EXPECT_EQ(noteFileName(14 * 3600 + 5 * 60 + 33, dayOfYear(2026, 2, 10)), "14-05-33.41");
+  EXPECT_EQ(dayOfYear(2026, 1, 1), 1);
+  EXPECT_EQ(dayOfYear(2024, 12, 31), 366);
+  EXPECT_EQ(dayOfYear(2023, 12, 31), 365);
+  EXPECT_EQ(dayOfYear(1900, 3, 1), 60);
+  EXPECT_EQ(dayOfYear(2000, 3, 1), 61);
+}
+
+}  // namespace
+}  // namespace wren

@@ -1,0 +1,166 @@
+#include "platform/files/files.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/error.h"
+#include "platform/files/file_faults.h"
+#include "support/session.h"
+
+namespace wren {
+namespace {
+
+TEST(FileReplacement, CommitPutsTheWholeNewFileInPlace) {
+  test::TempDir dir;
+  writeWholeFile("LIST", std::string(10000, 'o'));
+  ASSERT_EQ(::chmod("LIST", 0640), 0);
+  {
+    FileReplacement r("LIST");
+    r.append("new ");
+    r.append(std::string(3 * 1024 * 1024, 'n'));  // past the gathering buffer
+    r.append("end");
+    EXPECT_EQ(readWholeFile("LIST"), std::string(10000, 'o'));  // nothing shows before commit
+    r.commit();
+  }
+  EXPECT_EQ(readWholeFile("LIST"), "new " + std::string(3 * 1024 * 1024, 'n') + "end");
+  struct stat st;
+  ASSERT_EQ(::stat("LIST", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(listDirectory(), std::vector<std::string>{"LIST"});
+}
+
+TEST(FileReplacement, LeftUncommittedChangesNothing) {
+  test::TempDir dir;
+  writeWholeFile("LIST", "old");
+  {
+    FileReplacement r("LIST", "LIST.TMP");
+    r.append("new");
+  }
+  EXPECT_EQ(readWholeFile("LIST"), "old");
+  EXPECT_EQ(listDirectory(), std::vector<std::string>{"LIST"});
+}
+
+TEST(FileReplacement, ALinkInTheTemporarysPlaceIsNotFollowed) {
+  test::TempDir dir;
+  writeWholeFile("victim.txt", "keep me");
+  writeWholeFile("LIST", "old");
+  ASSERT_EQ(::symlink("victim.txt", "LIST.TMP"), 0);
+  {
+    FileReplacement r("LIST", "LIST.TMP");
+    r.append("new");
+    r.commit();
+  }
+  EXPECT_EQ(readWholeFile("victim.txt"), "keep me");
+  EXPECT_EQ(readWholeFile("LIST"), "new");
+}
+
+// A card file kept elsewhere behind a link stays there, and the link leads to the new file.
+TEST(FileReplacement, ALinkToTheTargetStaysALink) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
+  writeWholeFile("elsewhere/REAL.WFL", "old");
+  ASSERT_EQ(::symlink("elsewhere/REAL.WFL", "LIST"), 0);
+  {
+    FileReplacement r("LIST", "LIST.TMP");
+    r.append("new");
+    r.commit();
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat("LIST", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(readWholeFile("elsewhere/REAL.WFL"), "new");
+  EXPECT_EQ(listDirectory(), std::vector<std::string>{"LIST"});
+}
+
+TEST(FileReplacement, OldFileKeptUnderASecondNameOnlyWhenTheNameIsFree) {
+  test::TempDir dir;
+  writeWholeFile("LIST", "old");
+  {
+    FileReplacement r("LIST");
+    r.keepOldAs("LIST.BAK");
+    r.append("new");
+    r.commit();
+    EXPECT_TRUE(r.keptOld());
+  }
+  EXPECT_EQ(readWholeFile("LIST.BAK"), "old");
+  EXPECT_EQ(readWholeFile("LIST"), "new");
+  {
+    FileReplacement r("LIST");
+    r.keepOldAs("LIST.BAK");
+    r.append("newer");
+    r.commit();
+    EXPECT_FALSE(r.keptOld());
+  }
+  EXPECT_EQ(readWholeFile("LIST.BAK"), "old");
+  EXPECT_EQ(readWholeFile("LIST"), "newer");
+}
+
+// Whatever operation meets whatever fault, the name holds the old contents or the new ones,
+// and a failure reported leaves no temporary behind.
+TEST(FileReplacement, AFaultAnywhereLeavesTheOldFileOrTheNew) {
+  const std::string old(5000, 'o');
+  const std::string fresh(9000, 'n');
+  FaultPlan counting;
+  {
+    test::TempDir dir;
+    writeWholeFile("LIST", old);
+    ScopedFaultPlan planted(counting);
+    writeWholeFile("LIST", fresh);
+  }
+  ASSERT_EQ(counting.seen, 4);  // write, flush, rename, flush of the directory
+  for (FileFault fault : {FileFault::crash, FileFault::diskFull, FileFault::ioError}) {
+    for (std::int64_t n = 1; n <= counting.seen; ++n) {
+      test::TempDir dir;
+      writeWholeFile("LIST", old);
+      FaultPlan plan{.at = n, .fault = fault};
+      bool failed = false;
+      try {
+        ScopedFaultPlan planted(plan);
+        writeWholeFile("LIST", fresh);
+      } catch (const SimulatedCrash&) {
+        failed = true;
+      } catch (const PlatformError& e) {
+        failed = true;
+        EXPECT_EQ(e.number(), fault == FileFault::diskFull ? err::diskFull : err::deviceIoError);
+        EXPECT_FALSE(fileExists("LIST.$$$")) << n;
+      }
+      EXPECT_TRUE(failed) << n;
+      const std::string now = readWholeFile("LIST");
+      EXPECT_TRUE(now == old || now == fresh) << "fault " << static_cast<int>(fault) << " at " << n;
+    }
+  }
+}
+
+TEST(RegularFileLength, FindsOnlyRegularFilesAndMakesNothing) {
+  test::TempDir dir;
+  writeWholeFile("FILE", "12345");
+  writeWholeFile("EMPTY", "");
+  ASSERT_EQ(::mkfifo("FIFO", 0644), 0);
+  ASSERT_EQ(::mkdir("DIR", 0755), 0);
+  EXPECT_EQ(regularFileLength("FILE"), 5);
+  EXPECT_EQ(regularFileLength("file"), 5);  // letter case as the old system
+  EXPECT_EQ(regularFileLength("EMPTY"), 0);
+  EXPECT_EQ(regularFileLength("FIFO"), -1);
+  EXPECT_EQ(regularFileLength("DIR"), -1);
+  EXPECT_EQ(regularFileLength("MISSING"), -1);
+  EXPECT_FALSE(fileExists("MISSING"));
+}
+
+TEST(FaultPlan, FullDiskTakesPartOfAWriteAndStillTakesWritesInPlace) {
+  test::TempDir dir;
+  FileHandle f;
+  f.open("DATA", O_RDWR | O_CREAT);
+  f.writeAt(0, "0123456789", 10);
+  FaultPlan plan{.at = 1, .fault = FileFault::diskFull};
+  ScopedFaultPlan planted(plan);
+  EXPECT_THROW(f.writeAt(10, "abcdefgh", 8), PlatformError);
+  EXPECT_EQ(f.length(), 14);  // the first half went in
+  f.writeAt(0, "AB", 2);      // over bytes already there
+  EXPECT_THROW(f.writeAt(14, "x", 1), PlatformError);
+  EXPECT_EQ(readWholeFile("DATA"), "AB23456789abcd");
+}
+
+}  // namespace
+}  // namespace wren

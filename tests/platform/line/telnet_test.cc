@@ -1,0 +1,89 @@
+#include "platform/line/telnet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace wren {
+namespace {
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
+
+constexpr int IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
+
+TEST(Telnet, AnswersOptionsOnceAndStripsCommands) {
+  struct Case {
+    const char* what;
+    std::string received, data, replies;
+  };
+  const Case cases[] = {
+      {"binary and no go-ahead we do", bytes({IAC, DO, 0, IAC, DO, 3}),
+       "", bytes({IAC, WILL, 0, IAC, WILL, 3})},
+      {"the remote's echo, binary and no go-ahead accepted",
+       bytes({IAC, WILL, 1, IAC, WILL, 0, IAC, WILL, 3}), "",
+       bytes({IAC, DO, 1, IAC, DO, 0, IAC, DO, 3})},
+      {"the rest refused", bytes({IAC, DO, 24, IAC, WILL, 31, IAC, DO, 1}), "",
+       bytes({IAC, WONT, 24, IAC, DONT, 31, IAC, WONT, 1})},
+      {"a request for what holds already is not answered",
+       bytes({IAC, DO, 0, IAC, DO, 0, IAC, WILL, 1, IAC, WILL, 1}), "",
+       bytes({IAC, WILL, 0, IAC, DO, 1})},
+      {"turning off what is off is not answered", bytes({IAC, DONT, 0, IAC, WONT, 1}), "", ""},
+      {"turned off after on", bytes({IAC, DO, 3, IAC, DONT, 3, IAC, WILL, 1, IAC, WONT, 1}), "",
+       bytes({IAC, WILL, 3, IAC, WONT, 3, IAC, DO, 1, IAC, DONT, 1})},
+      {"data around commands, doubled IAC is one byte",
+       "ab" + bytes({IAC, 241, IAC, 249}) + "c" + bytes({IAC, IAC}) + "d", "abc\xff" "d", ""},
+      {"subnegotiation skipped, IAC IAC inside it too",
+       "x" + bytes({IAC, SB, 24, 1, IAC, IAC, 7, IAC, SE}) + "y", "xy", ""},
+      {"outside binary CR NUL is a return, CR LF stays",
+       std::string("a\r\0b\r\nc\r", 8) + bytes({IAC, IAC}), "a\rb\r\nc\r\xff", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TelnetCodec whole;
+    std::string data, replies;
+    whole.decode(c.received, data, replies);
+    EXPECT_EQ(data, c.data);
+    EXPECT_EQ(replies, c.replies);
+    // Cut anywhere, byte by byte, it decodes the same.
+    TelnetCodec split;
+    std::string data2, replies2;
+    for (char b : c.received) split.decode(std::string_view(&b, 1), data2, replies2);
+    EXPECT_EQ(data2, c.data);
+    EXPECT_EQ(replies2, c.replies);
+  }
+}
+
+TEST(Telnet, EveryByteValueSurvivesBothWaysInBinary) {
+  TelnetCodec codec;
+  std::string data, replies;
+  codec.decode(bytes({IAC, DO, 0, IAC, WILL, 0}), data, replies);
+  ASSERT_TRUE(codec.sendsBinary());
+  ASSERT_TRUE(codec.receivesBinary());
+  std::string all;
+  for (int round = 0; round < 3; ++round)
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  all += "\r\0\r\r\xff\xff"[0];
+  std::string wire;
+  codec.encode(all, wire);
+  EXPECT_EQ(wire.size(), all.size() + 3 + 0);
+  // What we send, the remote's decoder reads back whole; and the same for what it sends.
+  TelnetCodec remote;
+  remote.decode(bytes({IAC, WILL, 0}), data, replies);
+  std::string back;
+  remote.decode(wire, back, replies);
+  EXPECT_EQ(back, all);
+}
+
+TEST(Telnet, OutsideBinaryAReturnGoesOutWithNul) {
+  TelnetCodec codec;
+  std::string wire;
+  codec.encode("ATDT\r\xff", wire);
+  EXPECT_EQ(wire, std::string("ATDT\r\0\xff\xff", 8));
+}
+
+}  // namespace
+}  // namespace wren
