@@ -1,6 +1,7 @@
 #include "platform/files/file_names.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/files/files.h"
 
@@ -27,6 +28,20 @@ bool isNoteFileName(std::string_view name) {
   for (std::size_t i = 9; i < name.size(); ++i)
     if (!isDigit(name[i])) return false;
   return true;
+}
+
+bool isOwnFileName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  static constexpr std::string_view ownNames[] = {"WREN.PRM",     "WRENFILE",  "WRENAREA.TXT",
+                                                  "WRENDIAL.TXT", "MACRO.PRM", "FW.LOG"};
+  for (std::string_view own : ownNames)
+    if (upper == own) return true;
+  static constexpr std::string_view ownExtensions[] = {".WFL", ".TMP", ".BAK"};
+  for (std::string_view extension : ownExtensions)
+    if (upper.size() > extension.size() && upper.ends_with(extension)) return true;
+  return isNoteFileName(name);
 }
 
 bool isNoteFile(const std::string& name) { return isNoteFileName(name) && isRegularFile(name); }

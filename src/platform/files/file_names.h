@@ -11,6 +11,11 @@ namespace wren {
 // A name with no directory part: not empty, no '/', no NUL byte, not "." or "..".
 bool isPlainName(std::string_view name);
 
+// Whether the name (in any letter case) is one of the program's own files: a card file and
+// its .TMP and .BAK, WREN.PRM, WRENFILE, WRENAREA.TXT, WRENDIAL.TXT, MACRO.PRM, FW.LOG, or a
+// note file. Names that come from outside (downloads, received captures) never take these.
+bool isOwnFileName(std::string_view name);
+
 // The form the notepad gives note files, "hh-mm-ss.ddd": three groups of two digits joined by
 // '-', a full stop, then one to three digits. Only such names are read or removed as notes.
 bool isNoteFileName(std::string_view name);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,6 +106,22 @@ bool linkFile(const std::string& from, const std::string& to) {
       errno == EEXIST)
     return false;
   throwErrno("link", real);
+}
+
+bool moveNoReplace(const std::string& from, const std::string& to) {
+  if (const FaultVerdict v = fileFaultFor(FileOp::rename); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::rename, "rename", from);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  // File systems without the flag (some network and FUSE ones) still keep hard links, whose
+  // creation fails rather than replaces.
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) throwErrno("rename", from);
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    throwErrno("rename", from);
+  }
+  if (::unlink(from.c_str()) != 0) throwErrno("delete", from);
+  return true;
 }
 
 void removeFile(const std::string& name) {

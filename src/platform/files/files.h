@@ -34,6 +34,11 @@ void renameFile(const std::string& from, const std::string& to);
 // Gives the file a second name, sharing its contents; false where the file system keeps no
 // such links (the caller then does without).
 bool linkFile(const std::string& from, const std::string& to);
+// Gives the file the name `to` and takes away `from`, unless something has the name `to`
+// already: then nothing changes and the answer is false. Nothing is ever replaced, even by a
+// file that appears between a look and the move (renameat2 with RENAME_NOREPLACE, else a
+// hard link and the old name's removal).
+bool moveNoReplace(const std::string& from, const std::string& to);
 void removeFile(const std::string& name);
 // As removeFile, but a file that does not exist is no error.
 void removeFileIfExists(const std::string& name);

@@ -20,6 +20,16 @@ TEST(FileNames, NoteFileNameForm) {
   for (const Case& c : cases) EXPECT_EQ(isNoteFileName(c.name), c.note) << c.name;
 }
 
+TEST(FileNames, TheProgramsOwnFilesInAnyLetterCase) {
+  for (const char* own : {"WREN.WFL", "wren.wfl", "Friends.Wfl", "WREN.TMP", "wren.bak", "WREN.PRM",
+                          "wrenfile", "WRENAREA.TXT", "wrendial.txt", "MACRO.PRM", "fw.log",
+                          "14-05-33.41"})
+    EXPECT_TRUE(isOwnFileName(own)) << own;
+  for (const char* other : {"WELCOME.TXT", "WFL", ".WFL", "WREN.WFLX", "NOTE.TXT", "MACRO.PRM.1",
+                            "FW.LOG1", "14-05-33"})
+    EXPECT_FALSE(isOwnFileName(other)) << other;
+}
+
 TEST(FileNames, PlainNames) {
   EXPECT_TRUE(isPlainName("WREN.WFL"));
   EXPECT_FALSE(isPlainName(""));

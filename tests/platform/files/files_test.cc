@@ -162,5 +162,51 @@ TEST(FaultPlan, FullDiskTakesPartOfAWriteAndStillTakesWritesInPlace) {
   EXPECT_EQ(readWholeFile("DATA"), "AB23456789abcd");
 }
 
+TEST(MoveNoReplace, MovesOnlyOntoAFreeName) {
+  test::TempDir dir;
+  writeWholeFile("ARRIVED", "new");
+  writeWholeFile("TAKEN", "old");
+  ASSERT_EQ(::symlink("nowhere", "DANGLING"), 0);
+
+  // A taken name, even one that only a dangling link holds, keeps what it has; the arrival
+  // stays where it was.
+  EXPECT_FALSE(moveNoReplace("ARRIVED", "TAKEN"));
+  EXPECT_FALSE(moveNoReplace("ARRIVED", "DANGLING"));
+  EXPECT_EQ(readWholeFile("TAKEN"), "old");
+  EXPECT_EQ(readWholeFile("ARRIVED"), "new");
+  char target[16] = {};
+  EXPECT_EQ(::readlink("DANGLING", target, sizeof target - 1), 7);
+
+  EXPECT_TRUE(moveNoReplace("ARRIVED", "FREE"));
+  EXPECT_EQ(readWholeFile("FREE"), "new");
+  EXPECT_FALSE(nameTaken("ARRIVED"));
+}
+
+TEST(MoveNoReplace, AFileMadeAfterTheLookIsStillNotReplaced) {
+  test::TempDir dir;
+  writeWholeFile("ARRIVED", "new");
+  // The race a look-then-rename would lose: the name is free when looked at, and taken by the
+  // time of the move.
+  ASSERT_FALSE(nameTaken("RACE"));
+  writeWholeFile("RACE", "made meanwhile");
+  EXPECT_FALSE(moveNoReplace("ARRIVED", "RACE"));
+  EXPECT_EQ(readWholeFile("RACE"), "made meanwhile");
+}
+
+TEST(MoveNoReplace, AFaultLeavesBothNamesAsTheyWere) {
+  test::TempDir dir;
+  writeWholeFile("ARRIVED", "new");
+  for (FileFault fault : {FileFault::ioError, FileFault::crash}) {
+    FaultPlan plan{.at = 1, .fault = fault};
+    ScopedFaultPlan planted(plan);
+    if (fault == FileFault::crash)
+      EXPECT_THROW(moveNoReplace("ARRIVED", "FREE"), SimulatedCrash);
+    else
+      EXPECT_THROW(moveNoReplace("ARRIVED", "FREE"), PlatformError);
+  }
+  EXPECT_EQ(readWholeFile("ARRIVED"), "new");
+  EXPECT_FALSE(nameTaken("FREE"));
+}
+
 }  // namespace
 }  // namespace wren
