@@ -1,7 +1,6 @@
 #include "cards/labels.h"
 
 #include "platform/error.h"
-#include "platform/printer/print_job.h"
 #include "platform/ascii.h"
 #include "screen/primitives.h"
 
@@ -25,12 +24,7 @@ void sendLabel(Program& program) {
   printAt(host, 25, 1, "PRINTING ", 12, 1);
   host.flush();
 
-  LabelLines label;
-  label.lines.push_back(labelNameLine(card));
-  label.lines.push_back(card.get(CardField::address));
-  if (hasLabelExtraLine(card)) label.lines.push_back(labelExtraLine(card));
-  label.lines.push_back(labelCityLine(card));
-  host.printer.label(label);
+  host.printer.label(cardLabel(card));
 
   printAt(host, 25, 1, std::string(9, ' '));
 }
@@ -70,6 +64,15 @@ bool hasLabelExtraLine(const CardRecord& card) { return card.get(CardField::note
 
 std::string labelExtraLine(const CardRecord& card) {
   return trimRight(card.get(CardField::note).substr(1));
+}
+
+LabelLines cardLabel(const CardRecord& card) {
+  LabelLines label;
+  label.lines.push_back(labelNameLine(card));
+  label.lines.push_back(card.get(CardField::address));
+  if (hasLabelExtraLine(card)) label.lines.push_back(labelExtraLine(card));
+  label.lines.push_back(labelCityLine(card));
+  return label;
 }
 
 Next printLabel(Program& program, Key&) {
