@@ -146,6 +146,34 @@ TEST(PrintAllOnSheets, ASheetNotKnownIsAPrinterFaultThatLeavesTheCardFileAlone) 
   EXPECT_FALSE(fileExists("PRINTS/LABELS-19920615-100000.pdf"));
 }
 
+// A screen that takes a tenth of a second for every frame, so a run of labels takes time on
+// the simulated clock.
+struct SlowScreen : test::FrameRecorder {
+  explicit SlowScreen(Clock& c) : clock(c) {}
+  void present(const VideoMemory& video) override {
+    FrameRecorder::present(video);
+    clock.sleep(0.1);
+  }
+  Clock& clock;
+};
+
+TEST(PrintAllOnSheets, ARunLongerThanHalfASecondShowsHowFarItHasGot) {
+  for (const char* target : {"pdf:PRINTS", "printer.out"}) {
+    SheetLabels s(test::numberedCards(10));
+    SlowScreen screen(s.host.clock);
+    s.host.display = &screen;
+    s.host.printer.setTarget(target);
+    Key key = keys::alt('q');
+    printAllLabels(s.program, key);
+    const bool sheet = target == std::string("pdf:PRINTS");
+    // One frame a label: past half a second from the seventh on.
+    EXPECT_FALSE(screen.saw(25, 10, "card 6 of 10")) << target;
+    EXPECT_EQ(screen.saw(25, 10, "card 7 of 10"), sheet) << target;
+    EXPECT_EQ(screen.saw(25, 10, "card 10 of 10"), sheet) << target;
+    EXPECT_EQ(s.row(25, 1, 66).find("card"), std::string::npos) << target << ": gone at the end";
+  }
+}
+
 TEST(PrintLabelOnSheets, TheFilesNameStandsUntilTheNextKey) {
   test::ScopedEnv printer("WRENFOLD_PRINTER", "pdf:PRINTS");
   test::ScopedEnv sheet("WRENFOLD_LABELS", "L7160");
