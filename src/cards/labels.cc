@@ -13,8 +13,8 @@ std::string field(const CardRecord& card, CardField f) { return trimRight(card.g
 // The columns of row 25 a notice may take: the lock indicators begin at column 68.
 constexpr std::size_t noticeWidth = 66;
 
-// Cards printed before a run of labels shows how far it has got, for a printer that prints
-// only at the end.
+// A run of labels that has taken longer than this shows how far it has got, where the printer
+// prints only at the end and so nothing else tells that the run goes on.
 constexpr double progressAfterSeconds = 0.5;
 
 // Sends the label of the card buffer. The printer job stays open for the labels that follow.
@@ -109,6 +109,8 @@ Next printAllLabels(Program& program, Key&) {
     if (progressShown) printAt(program.host, 25, 10, std::string(noticeWidth - 9, ' '));
     finishJob(program);
   } catch (...) {
+    // The error's report takes the row; "PRINTING " stays, as a printer's failure leaves it.
+    if (progressShown) printAt(program.host, 25, 10, std::string(noticeWidth - 9, ' '));
     // What the printer was sent before the failure is printed, as a printer prints at once;
     // the first failure is the one reported.
     try {

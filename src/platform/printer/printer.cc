@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/printer/label_sheets.h"
 #include "platform/printer/pdf_job.h"
+#include "platform/printer/stream_job.h"
 
 namespace wren {
 

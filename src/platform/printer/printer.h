@@ -6,7 +6,6 @@
 
 #include "platform/clock.h"
 #include "platform/printer/print_job.h"
-#include "platform/printer/stream_job.h"
 
 namespace wren {
 
