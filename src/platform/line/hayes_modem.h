@@ -13,13 +13,12 @@
 namespace wren {
 
 // A call the modem wants placed: the dial string as typed after D (and after T or P).
+// A dial string ending in ";" is none: that is a voice call, dialled for the user to talk,
+// which the modem answers OK, staying in command mode with no call placed on the line.
 struct DialRequest {
   std::string dialString;
   bool pulse = false;
 };
-
-// A dial string ending in ";" is a voice call, dialled for the user to talk: the modem
-// answers OK and stays in command mode, and no call is placed on the line.
 
 class HayesModem {
  public:
