@@ -35,7 +35,11 @@ int main() {
   host.serial.open(wren::parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
   host.serial.write("ATE0S13=0DT127.0.0.1:" + std::to_string(port) + "\r");
   // The call is accepted by the kernel's backlog; the remote never says a word.
-  while (!host.serial.carrier()) host.waitForKeyOrLine(0.25);
+  // The echo is read as it comes, or the modem would hold the result back for it.
+  while (!host.serial.carrier()) {
+    host.waitForKeyOrLine(0.25);
+    host.serial.readWaiting();
+  }
   host.serial.readWaiting();
 
   const double cpuBefore = processCpuSeconds();

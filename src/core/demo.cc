@@ -96,7 +96,12 @@ bool makeDemoDirectory(const std::string& path, int remotePort) {
     return false;
   }
   try {
-    if (!fileExists(settingsFileName)) saveSettings(Settings{});
+    // Factory values, but tone dialling: a call to the demo system is up in seconds.
+    if (!fileExists(settingsFileName)) {
+      Settings settings;
+      settings.dialMode = "T";
+      saveSettings(settings);
+    }
     if (!fileExists("WREN.WFL")) {
       CardFile file;
       file.open("WREN.WFL");

@@ -13,11 +13,20 @@ Key Host::noteRead(Key key) {
 }
 
 void Host::flush() {
-  int bells = video.takeBells();
+  const int bells = video.takeBells();
   if (!display) return;
-  // Bells printed since the last frame ring once: a line that floods us with byte 7 would
-  // otherwise keep the host terminal busy ringing.
-  if (bells > 0) display->bell();
+  // Bells printed since the last frame ring once, and no more often than twice a second: a
+  // line that floods us with byte 7 would otherwise keep the host terminal ringing. Those
+  // in between are dropped, not saved up for later.
+  if (bells > 0) {
+    const double now = clock.timeOfDay();
+    double since = now - lastBell_;
+    if (since < 0) since += 86400;
+    if (lastBell_ < 0 || since >= 0.5) {
+      display->bell();
+      lastBell_ = now;
+    }
+  }
   display->present(video);
 }
 

@@ -61,6 +61,9 @@ struct Host {
   // One look for keys of up to `seconds`, the line serviced before and after; true when a key
   // is waiting or the line brought news.
   bool fetchKeys(double seconds);
+
+  // When the last bell printed to the screen rang (time of day; none yet: negative).
+  double lastBell_ = -1;
 };
 
 }  // namespace wren

@@ -13,4 +13,9 @@ namespace wren {
 // away with a short tone.
 std::string readLine(Host& host, int maxLength, std::string_view refused = {});
 
+// As readLine, in a field of `width` columns from the cursor: a line longer than the field
+// scrolls inside it, its end in view with the cursor after it, so nothing beyond the field
+// is ever written.
+std::string readLineInField(Host& host, int maxLength, int width, std::string_view refused = {});
+
 }  // namespace wren

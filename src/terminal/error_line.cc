@@ -18,7 +18,7 @@ std::string errorLineMessage(int number) {
   }
 }
 
-void showErrorLine(Terminal& t, int number) {
+void showErrorLine(Terminal& t, int number, ErrorLineKey key) {
   Host& host = t.host;
   printAt(host, 24, 12, std::string(63, ' '), 15, 4);
   host.video.locate(24, 12);
@@ -26,7 +26,13 @@ void showErrorLine(Terminal& t, int number) {
   // the call goes on.
   if (number == err::deviceIoError) return;
   host.video.print(errorLineMessage(number));
-  host.waitKey();
+  if (key == ErrorLineKey::take) {
+    host.waitKey();
+  } else {
+    // Whatever the line brings meanwhile waits in the port for the loop.
+    while (host.waitForKeyOrLine(1.0) != Host::Woke::key) {
+    }
+  }
   printAt(host, 24, 12, std::string(65, ' '));
 }
 

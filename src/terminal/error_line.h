@@ -13,8 +13,11 @@ namespace wren {
 // The message of an error number on the error line; empty for 57, which shows none.
 std::string errorLineMessage(int number);
 
+// Whether the key that ends the message is taken, or left for the loop to read next.
+enum class ErrorLineKey { take, leave };
+
 // Reports a failure on the error line and waits for a key (none for 57).
-void showErrorLine(Terminal& t, int number);
+void showErrorLine(Terminal& t, int number, ErrorLineKey key = ErrorLineKey::take);
 
 // Runs one step of the terminal; a failure in it is reported and the terminal goes on with
 // the next step. Returns whether the step finished.

@@ -1,6 +1,10 @@
 #include "terminal/macros.h"
 
+#include <fcntl.h>
+
 #include "core/settings.h"
+#include "platform/error.h"
+#include "platform/files/files.h"
 #include "screen/line_input.h"
 #include "screen/primitives.h"
 #include "terminal/error_line.h"
@@ -51,10 +55,28 @@ void assignMacros(Keyboard& keyboard, const MacroTexts& macros) {
     keyboard.setMacro(n, macros[static_cast<std::size_t>(n - 1)].substr(0, keyTextLength));
 }
 
+namespace {
+
+// The macros' file is there from the first start of the terminal on, empty until a macro is
+// saved; a name already taken by anything (a FIFO, a directory, a link) is left as it is.
+void createMacroFile() {
+  if (nameTaken(macroFileName)) return;
+  FileHandle file;
+  try {
+    file.open(macroFileName, O_WRONLY | O_CREAT | O_EXCL);
+  } catch (const PlatformError& e) {
+    // Made by someone else since the look: it is there, which is all that was wanted.
+    if (e.number() != err::fileAlreadyExists) throw;
+  }
+}
+
+}  // namespace
+
 void loadMacros(Terminal& t) {
   t.macros = {};
   runStep(t, [&] {
-    // A missing or odd MACRO.PRM (a FIFO, a directory) leaves the macros empty and creates nothing.
+    createMacroFile();
+    // An odd MACRO.PRM (a FIFO, a directory) leaves the macros empty.
     if (regularFileLength(macroFileName) <= 0) return;
     const std::vector<std::string> items = parseMacroFile(readWholeFile(macroFileName));
     for (std::size_t n = 0; n < items.size(); ++n) t.macros[n] = items[n];
@@ -78,8 +100,9 @@ void editMacros(Terminal& t) {
       if (n == 0) continue;
       setColour(host, 12, 1);
       host.video.locate(n + 3, 61);
-      // A double quote would end the macro early when the file is read back.
-      t.macros[static_cast<std::size_t>(n - 1)] = readLine(host, 80, "\"");
+      // A double quote would end the macro early when the file is read back. The field ends
+      // inside the frame, at column 76; a longer macro scrolls in it.
+      t.macros[static_cast<std::size_t>(n - 1)] = readLineInField(host, 80, 76 - 61 + 1, "\"");
       runStep(t, [&] { writeWholeFile(macroFileName, formatMacroFile(t.macros)); });
       assignMacros(host.keyboard, t.macros);
     }

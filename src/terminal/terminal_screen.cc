@@ -21,10 +21,18 @@ void drawStatusLine(Terminal& t) {
   setColour(host, 15, 4);
   host.video.scroll(host.video.drawingPage(), 1, 1, 24, 80, 0, host.video.attribute());
   host.video.locate(1, 1);
-  if (t.logging) printAt(host, 25, 55, " LOG ON  ", 15, 1);
-  if (t.printEcho) printAt(host, 25, 15, " PRINT ON  ", 15, 1);
-  setColour(host, 15, 4);
+  drawStatusIndicators(t);
   host.video.locate(1, 1);
+}
+
+void drawStatusIndicators(Terminal& t) {
+  Host& host = t.host;
+  const Cursor at = host.video.cursor();
+  if (callIsUp(t)) printAt(host, 25, 1, "ON-LINE", 15, 1);
+  if (t.printEcho) printAt(host, 25, 15, " PRINT ON  ", 15, 1);
+  if (t.logging) printAt(host, 25, 55, " LOG ON  ", 15, 1);
+  setColour(host, 15, 4);
+  host.video.locate(at.row, at.col);
 }
 
 void writeToTerminal(Terminal& t, std::string_view text) { t.host.video.printControl(text); }

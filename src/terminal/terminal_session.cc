@@ -32,7 +32,21 @@ struct KeyCommand {
 
 Mode leave(Terminal&) { return Mode::end; }
 Mode startModemCommand(Terminal&) { return Mode::modemCommand; }
-Mode startDialling(Terminal&) { return Mode::dialling; }
+
+// On line with the area as it stands; what the remote sent meanwhile shows at the loop's
+// first pass.
+Mode goOnLine(Terminal& t) {
+  t.onLine = true;
+  drawStatusIndicators(t);
+  setColour(t.host, 15, 4);
+  t.host.video.locate(1, 1);
+  t.host.video.showCursor(true);
+  return Mode::onLine;
+}
+
+// A call kept up (Alt-X on line, or one placed by hand in modem command mode) is taken up
+// again: a dial command now would reach the remote as text.
+Mode startDialling(Terminal& t) { return callIsUp(t) ? goOnLine(t) : Mode::dialling; }
 
 // Both modes' switches go on in the mode they were pressed in, which the tables below name.
 template <void (*action)(Terminal&), Mode mode>
@@ -247,12 +261,9 @@ Mode dialling(Terminal& t) {
       // The wait for carrier is the user's to give up, as the dialling itself is.
       while (!carrier(t))
         if (waitForKeyOrLine(host) == keys::esc) return abortCall(t);
-      printAt(host, 25, 1, "ON-LINE", 15, 1);
-      setColour(host, 15, 4);
-      host.video.locate(1, 1);
-      host.video.showCursor(true);
+      const Mode next = goOnLine(t);
       receiveText(t, afterConnectLine(chunk));
-      return Mode::onLine;
+      return next;
     }
     if (chunk.find("BUSY") != std::string::npos) return endOfCall(t, "BUSY");
     if (chunk.find("NO CARRIER") != std::string::npos) return endOfCall(t, "NO ANSWER");
@@ -270,6 +281,7 @@ void typeKey(Terminal& t, Key key) {
 }
 
 Mode carrierLost(Terminal& t) {
+  t.onLine = false;
   showStatusMessage(t, "OFF-LINE");
   runStep(t, [&] { stopLog(t); });
   send(t, "ATH0\r");
@@ -327,7 +339,8 @@ void runTerminal(Program& program, const TerminalParameters& call) {
   // The screen stands first, so that a failure to read the macros shows on the error line.
   setUpTerminalScreen(t);
   loadMacros(t);
-  Mode mode = Mode::offLine;
+  // Back to a call that Alt-X kept: it goes on where it was, not off line.
+  Mode mode = callIsUp(t) ? goOnLine(t) : Mode::offLine;
   while (mode != Mode::end) {
     switch (mode) {
       case Mode::offLine: mode = offLine(t); break;

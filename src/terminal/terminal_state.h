@@ -18,6 +18,8 @@ struct Terminal {
   Host& host;
   TerminalParameters call;
 
+  // In on-line mode: from a CONNECT, or a start with a call already up, until the call ends.
+  bool onLine = false;
   bool printEcho = false;
   bool logging = false;
   // FW.LOG, open exactly while logging is on.
@@ -34,5 +36,14 @@ struct Terminal {
   // where the user left it, for as long as the terminal runs.
   int transferRow = 5;
 };
+
+// Whether a call is up. Where the carrier tells a call (the built-in modem, a device with
+// modem lines) it alone decides; a line without modem lines has carrier whenever its other
+// side is open, so there the call is the one the terminal went on line for.
+inline bool callIsUp(Terminal& t) {
+  SerialPort& port = t.host.serial;
+  if (!port.carrier()) return false;
+  return port.carrierTellsCall() || t.onLine;
+}
 
 }  // namespace wren

@@ -40,6 +40,9 @@ void asciiSend(Terminal& t, const std::string& fileName) {
   std::size_t used = 0, filled = 0;
   std::int64_t offset = 0;
   for (;;) {
+    // Once the remote has hung up, the rest of the file would reach the modem as commands
+    // (a line "ATDT..." in it would dial). The on-line loop then finds the call over.
+    if (!host.serial.carrier()) return;
     if (host.serial.bytesWaiting() > 0) {
       showReceived(t);
       continue;

@@ -6,6 +6,7 @@
 #include "platform/line/line_lending.h"
 #include "screen/line_input.h"
 #include "screen/primitives.h"
+#include "terminal/error_line.h"
 #include "terminal/outside_command.h"
 #include "terminal/terminal_screen.h"
 #include "terminal/transfer_ascii.h"
@@ -118,6 +119,13 @@ void openTransferMenu(Terminal& t, TransferDirection direction, const TransferPr
   TransferValues values;
   values.duplexWord = t.call.duplex == "H" ? "HALF" : "FULL";
   if (asksFileName(row, direction)) values.fileName = askFileName(host);
+  if (asksFileName(row, direction) && values.fileName.empty()) {
+    // Enter alone names no file: nothing is run, and the key that ends the message is the
+    // call's, as the user meant it.
+    restoreTerminalArea(host, saved);
+    showErrorLine(t, err::badFileName, ErrorLineKey::leave);
+    return;
+  }
 
   if (row == asciiRow) {
     drawStatusLine(t);

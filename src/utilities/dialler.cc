@@ -62,10 +62,19 @@ void dial(Program& program, const Selection& selection) {
   printAt(host, 25, 4, "PICK UP PHONE WHEN RINGING BEGINS AND PRESS SPACE BAR");
 
   try {
-    sendToModem(host, "ATD" + keepPrintable(program.settings.dialMode) + number + "\r");
+    // A data call left up (a terminal call kept with Alt-X) is ended first: there is one
+    // line, and on line the dial command would reach the remote as text.
+    if (modemCallUp(host)) {
+      hangUpModem(host);
+      pause(host, 1.5);
+    }
+    // The built-in modem is told it is a voice call, which it leaves to the handset rather
+    // than connecting a system in its phone book as a data call.
+    const char* voice = host.serial.isBuiltInModem() ? ";" : "";
+    sendToModem(host, "ATD" + keepPrintable(program.settings.dialMode) + number + voice + "\r");
     pause(host, 1.5);
     readKeyCode(program);
-    sendToModem(host, "ATH0\r");
+    hangUpModem(host);
     pause(host, 1.5);
   } catch (const PlatformError&) {
     // The report goes where the call's messages stand and would be read mixed with them.

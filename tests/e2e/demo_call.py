@@ -38,6 +38,14 @@ class Remote:
                 return
         raise AssertionError(f"the remote system did not say {line!r}")
 
+    def expect_silence(self, seconds):
+        """Nothing more is said for a while: no call starts or ends."""
+        try:
+            got = self.lines.get(timeout=seconds)
+        except queue.Empty:
+            return
+        raise AssertionError(f"the remote system said {got!r}")
+
     def stop(self):
         self.proc.terminate()
         self.proc.wait(timeout=5)

@@ -18,7 +18,7 @@ class BuiltInModem(DemoWithRemote):
     MAKE_DEMO = MAKE_DEMO
     REMOTE = REMOTE
 
-    def test_start_up_without_a_notice_and_the_dialler_reaches_the_remote(self):
+    def test_start_up_without_a_notice_and_the_dialler_places_a_voice_call(self):
         with open(os.path.join(self.demo, "WRENDIAL.TXT")) as f:
             self.assertIn(f"503-555-0190     127.0.0.1:{self.remote.port}", f.read())
         prog = TmuxProgram(WRENFD82, self.demo)
@@ -38,16 +38,15 @@ class BuiltInModem(DemoWithRemote):
             prog.send("M-d")
             prog.send("Enter")
             prog.wait_at(23, 52, "DIALING 503-555-0190")
-            # The number is in the phone book: the call reaches the remote system at once.
-            self.remote.expect("call 1 connected")
             prog.wait_at(25, 4, "PICK UP PHONE WHEN RINGING BEGINS AND PRESS SPACE BAR")
+            # A voice call: the system in the phone book is not connected as a data call.
+            self.remote.expect_silence(3)
             prog.send("Space")
-            # The hang-up ends the call.
-            self.remote.expect("call 1 ended")
             deadline = time.time() + 10
             while "PICK UP PHONE" in prog.screen() and time.time() < deadline:
                 time.sleep(0.1)
             self.assertNotIn("PICK UP PHONE", prog.screen())
+            self.remote.expect_silence(1)
             prog.send("M-x")
             self.assertEqual(prog.exit_status(), 0)
         finally:
@@ -60,9 +59,10 @@ class BuiltInModem(DemoWithRemote):
             open_terminal_on_demo_card(prog)
             prog.send("M-d")
             self.remote.expect("call 1 connected")
-            # The result comes five seconds after the dial, apart from the echo.
+            # The result comes after the echo was read, in a read of its own.
             prog.wait_at(25, 1, "ON-LINE", timeout=20)
-            # The greeting came with CONNECT and went with it; Enter shows the menu.
+            # The greeting and the menu follow CONNECT; Enter shows the menu again.
+            prog.wait_for("Welcome to the Wrenfold demo system.")
             prog.send("Enter")
             prog.wait_for("E  Echo what you type")
             prog.send("e")

@@ -59,6 +59,8 @@ class ZmodemDownload(DemoWithRemote):
             # The board speaks again once the transfer is over, on the terminal's own screen.
             prog.wait_for("--- transfer complete ---", timeout=30)
             prog.wait_at(25, 35, "< Farwire >")
+            # The status line drawn afresh after the program still says the call is up.
+            prog.wait_at(25, 1, "ON-LINE")
             received = os.path.join(self.demo, "DATA.BIN")
             with open(received, "rb") as f:
                 self.assertEqual(f.read(), self.data)

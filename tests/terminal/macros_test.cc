@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/files/files.h"
 #include "support/call_session.h"
 #include "support/session.h"
@@ -68,6 +70,48 @@ TEST(TerminalMacros, TheEditorStoresAMacroAndRefusesDoubleQuotes) {
   // The box is gone again.
   EXPECT_EQ(s.row(3, 54, 77), std::string(24, ' '));
   EXPECT_GE(s.host.tonesSounded, 2) << "each quote refused with a tone";
+}
+
+TEST(TerminalMacros, MacroPrmIsMadeEmptyAtTheStartWhenMissingAndNothingElseIsTouched) {
+  {
+    CallSession s;
+    s.calls.key(keys::alt('x'));
+    s.run();
+    EXPECT_TRUE(s.ended);
+    EXPECT_TRUE(isRegularFile("MACRO.PRM"));
+    EXPECT_EQ(readWholeFile("MACRO.PRM"), "");
+    EXPECT_FALSE(s.frames.saw(24, 12, "ERROR NUMBER")) << "an empty file holds no macros to miss";
+  }
+  // A name taken by something else stays what it was.
+  CallSession s;
+  std::filesystem::create_directory("macro.prm");
+  s.calls.key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  EXPECT_TRUE(std::filesystem::is_directory("macro.prm"));
+  EXPECT_FALSE(std::filesystem::exists("MACRO.PRM"));
+}
+
+TEST(TerminalMacros, ALongMacroScrollsInsideTheFieldAndIsKeptWhole) {
+  CallSession s;
+  const std::string macro = "ATDT5551234,,,,,,,,9876543210XYZ";  // 32 characters
+  Page typing{};
+  s.calls.key(keys::alt('m')).text("2\r").text(macro)
+      .then([&] { typing = s.host.video.visible(); })
+      .text("\r").text("\r").key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  // Row 5 is macro 2's: the field runs from column 61 to 76, the frame stands at 77.
+  const std::string row = test::Session::rowOf(typing, 5);
+  EXPECT_EQ(row.substr(60, 16), macro.substr(macro.size() - 15) + " ");
+  EXPECT_EQ(static_cast<unsigned char>(row[76]), 186);
+  EXPECT_EQ(row.substr(77), "   ");
+  for (const Page& frame : s.frames.frames) {
+    if (frame[2 * 80 + 53].ch != 201) continue;  // the box is not open in this one
+    ASSERT_EQ(frame[4 * 80 + 76].ch, 186) << "the frame was written over";
+    ASSERT_EQ(test::Session::rowOf(frame, 5, 78, 80), "   ");
+  }
+  EXPECT_EQ(parseMacroFile(readWholeFile("MACRO.PRM"))[1], macro);
 }
 
 }  // namespace

@@ -76,12 +76,10 @@ TEST(TerminalWilbox, EscChangesNothingAndACommandRunsWithTheAreaPutBack) {
     s.run();
     EXPECT_TRUE(s.frames.saw(7, 35, "< Wilbox >"));
     EXPECT_EQ(std::filesystem::exists("out"), choose);
-    // After a command the status line is drawn afresh, so "ON-LINE" is gone from it.
+    // After a command the status line is drawn afresh, "ON-LINE" with it: the screen is
+    // as it was either way.
     const Page& after = s.host.video.visible();
-    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 24 * 80, before.begin()));
-    if (!choose) {
-      EXPECT_EQ(after, before);
-    }
+    EXPECT_EQ(after, before);
     EXPECT_EQ(s.host.video.cursor().col, 10);
     EXPECT_EQ(std::filesystem::current_path().string(), s.dir.path());
   }

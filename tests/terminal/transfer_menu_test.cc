@@ -156,7 +156,7 @@ TEST(TransferMenu, BuildsTheCommandLineOfEachRowAndDirection) {
       {6, D::receive, "1", "1200", "F", "dir/b-1_c.txt",
        "QMXFER -L COM1 -B 1200 -P C -R -F dir/b-1_c.txt"},
       {7, D::send, "1", "2400", "F", "IM.DAT", "QMXFER -L COM1 -B 2400 -P I -S -F IM.DAT"},
-      {7, D::receive, "1", "2400", "F", "", "QMXFER -L COM1 -B 2400 -P I -R -F "},
+      {7, D::receive, "1", "2400", "F", "IM.DAT", "QMXFER -L COM1 -B 2400 -P I -R -F IM.DAT"},
       {8, D::send, "1", "2400", "F", "G.ARC", "DSZ handshake on sb G.ARC"},
       {8, D::receive, "1", "2400", "F", std::nullopt, "DSZ handshake on rb -g"},
       {9, D::send, "1", "2400", "F", std::nullopt, "TCQB DOS FULL 1"},

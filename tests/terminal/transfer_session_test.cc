@@ -73,5 +73,32 @@ TEST(TransferFromACall, ASendFileThatIsMissingShowsOnTheErrorLineAndTheCallGoesO
   EXPECT_EQ(s.row(24, 1, 6), "l here");
 }
 
+TEST(TransferFromACall, AnEmptyFileNameRunsNothingAndTheNextKeyGoesToTheRemote) {
+  struct Case {
+    const char* what;
+    Key opens;
+    int downs;  // from the card's ZMODEM row
+  };
+  const Case cases[] = {
+      {"ASCII send", keys::pgUp, 1},
+      {"1K XMODEM receive", keys::pgDn, 2},
+      {"ZMODEM send", keys::pgUp, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CallSession s;
+    s.modem.reply("ATD", "CONNECT");
+    s.calls.key(keys::alt('d')).idle(3).remote("board text").key(c.opens);
+    for (int i = 0; i < c.downs; ++i) s.calls.key(keys::down);
+    s.calls.key(keys::enter).key(keys::enter).idle(0.2).text("z").idle(0.2).key(keys::alt('x'));
+    s.run();
+    EXPECT_TRUE(s.ended);
+    EXPECT_TRUE(s.frames.saw(24, 12, "BAD FILE NAME"));
+    EXPECT_EQ(s.row(1, 1, 10), "board text") << "the call's text came back";
+    const std::string sent = s.sent();
+    EXPECT_EQ(sent.substr(sent.size() - 1), "z");
+  }
+}
+
 }  // namespace
 }  // namespace wren

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/main_screen.h"
+#include "core/modem.h"
+#include "platform/files/files.h"
 #include "platform/error.h"
 #include "platform/line/serial.h"
 #include "support/card_fixtures.h"
 #include "support/modem_peer.h"
+#include "support/recording_board.h"
 #include "support/session.h"
 #include "utilities/error_report.h"
 
@@ -246,6 +251,71 @@ TEST(DialNumber, IsTheDiallerFromTheMainScreen) {
   s.run([&] { next = dialNumber(s.program, key); });
   EXPECT_EQ(next, Next::reloadCardFile);
   EXPECT_EQ(s.sent(), "ATDP5551234\rATH0\r");
+}
+
+// The dialler on the built-in modem, whose phone book leads the card's number to a board.
+struct BuiltInDialling {
+  BuiltInDialling() : s(phones("5551234", ""), /*portOpen=*/false) {
+    writeWholeFile("WRENDIAL.TXT", board.phoneBookEntry("5551234"));
+    s.host.serial.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS"));
+    s.program.settings.dialMode = "T";
+  }
+
+  // A data call placed by hand, as in the terminal's modem command mode, and left up.
+  void placeDataCall() {
+    s.host.serial.write("ATE0DT5551234\r");
+    for (int i = 0; i < 400 && !s.host.serial.carrier(); ++i) {
+      s.host.serial.readWaiting();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      s.host.pause(0.1);
+    }
+    ASSERT_TRUE(s.host.serial.carrier());
+    s.host.serial.readWaiting();
+  }
+
+  Dialling s;
+  test::ScopedEnv builtIn{"WRENFOLD_COM1", nullptr};
+  test::ScopedEnv book{"WRENFOLD_PHONEBOOK", nullptr};
+  test::RecordingBoard board;
+};
+
+TEST(DialCardBuiltInModem, AVoiceCallConnectsNoSystemOfThePhoneBook) {
+  BuiltInDialling d;
+  d.s.script.key(keys::enter).key(Key::character(' '));
+  EXPECT_EQ(d.s.dial(), Next::reloadCardFile);
+  // The modem's echo and answers: a voice dial, then the hang-up.
+  EXPECT_EQ(d.s.host.serial.readWaiting(), "ATDT5551234;\r\r\nOK\r\nATH0\r\r\nOK\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(d.board.calls(), 0);
+  EXPECT_FALSE(d.s.host.serial.carrier());
+}
+
+TEST(DialCardBuiltInModem, ADataCallLeftUpIsEndedFirstAndNoCommandReachesTheRemote) {
+  BuiltInDialling d;
+  d.placeDataCall();
+  ASSERT_EQ(d.board.calls(), 1);
+  d.s.script.key(keys::enter).key(Key::character(' '));
+  EXPECT_EQ(d.s.dial(), Next::reloadCardFile);
+  EXPECT_TRUE(d.board.waitHungUp());
+  // The escape is data too, as with any modem; the commands after it are the modem's.
+  EXPECT_EQ(d.board.received(), "+++");
+  EXPECT_EQ(d.board.calls(), 1);
+  EXPECT_FALSE(d.s.host.serial.carrier());
+}
+
+TEST(HangUpModem, EscapesACallThatIsUpBeforeAth0) {
+  BuiltInDialling d;
+  d.placeDataCall();
+  d.s.run([&] { hangUpModem(d.s.host); });
+  EXPECT_TRUE(d.board.waitHungUp());
+  EXPECT_EQ(d.board.received(), "+++");
+  EXPECT_FALSE(d.s.host.serial.carrier());
+  // Without a call it is the plain command, with no guard time around anything.
+  d.s.host.serial.readWaiting();
+  const double start = d.s.host.clock.timeOfDay();
+  hangUpModem(d.s.host);
+  EXPECT_NEAR(d.s.host.clock.timeOfDay() - start, 5 * 0.01, 1e-6);
+  EXPECT_EQ(d.s.host.serial.readWaiting(), "\r\nOK\r\n");
 }
 
 TEST(NumberToDial, ReplacesTheFirstTildeAndKeepsPrintableBytes) {

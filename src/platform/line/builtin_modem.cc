@@ -21,6 +21,7 @@ bool looksLikeTelnet(std::string_view first) {
 }  // namespace
 
 void BuiltInModem::write(std::string_view bytes, double now) {
+  modem_.setProgramBehind(!received_.empty());
   modem_.fromProgram(bytes, now);
   service(now);
 }
@@ -130,10 +131,12 @@ void BuiltInModem::receive() {
 
 void BuiltInModem::settle(double now) {
   received_ += modem_.takeToProgram();
+  modem_.setProgramBehind(!received_.empty());
   takeRequests(now);
 }
 
 void BuiltInModem::service(double now) {
+  modem_.setProgramBehind(!received_.empty());
   modem_.tick(now);
   settle(now);
   reportOutcome(now);
@@ -146,6 +149,9 @@ void BuiltInModem::service(double now) {
 
 double BuiltInModem::watch(std::vector<pollfd>& fds, double now) const {
   double due = modem_.nextDeadline();
+  // The program read (or was sent) bytes since the modem last looked: a dial result held for
+  // that read may be due now.
+  if (modem_.programBehind() != !received_.empty()) due = now;
   if (line_.resolving()) due = std::min(due, now + 0.02);
   const bool wantData = modem_.passesRemoteData() && received_.size() < receiveLimit;
   short events = line_.events(wantData);

@@ -8,7 +8,7 @@ namespace wren {
 namespace {
 
 constexpr std::array<int, HayesModem::registerCount> factoryRegisters = {
-    0, 0, 43, 13, 10, 8, 2, 30, 2, 6, 14, 95, 50, 5, 16};
+    0, 0, 43, 13, 10, 8, 2, 30, 2, 6, 14, 95, 50, 1, 1};
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
@@ -221,9 +221,12 @@ void HayesModem::dial(std::string_view rest, double now) {
   }
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  const bool voice = !rest.empty() && rest.back() == ';';
+  if (voice) rest.remove_suffix(1);
   if (rest.empty()) return sendResult(Result::error);
   // Dialling from an escaped call ends that call first, as there is one line.
   endCall();
+  if (voice) return sendResult(Result::ok);
   state_ = State::dialling;
   dialStart_ = now;
   dialDelay_ = registers_[pulse ? pulseDelayRegister : toneDelayRegister];
@@ -285,7 +288,13 @@ double HayesModem::nextDeadline() const {
   if (state_ != State::dialling) return infinity;
   if (outcome_ == Outcome::pending)
     return dialStart_ + registers_[answerWaitRegister];
-  return std::max(outcomeAt_, dialStart_ + dialDelay_);
+  return resultDue();
+}
+
+double HayesModem::resultDue() const {
+  const double due = std::max(outcomeAt_, dialStart_ + dialDelay_);
+  const bool unread = programBehind_ || !toProgram_.empty();
+  return unread ? std::max(due, dialStart_ + registers_[answerWaitRegister]) : due;
 }
 
 void HayesModem::tick(double now) {
@@ -305,7 +314,7 @@ void HayesModem::tick(double now) {
     outcome_ = Outcome::failed;
     outcomeAt_ = now;
   }
-  if (outcome_ == Outcome::pending || now < std::max(outcomeAt_, dialStart_ + dialDelay_)) return;
+  if (outcome_ == Outcome::pending || now < resultDue()) return;
   switch (outcome_) {
     case Outcome::answered:
       state_ = State::online;

@@ -13,6 +13,8 @@
 namespace wren {
 
 // A call the modem wants placed: the dial string as typed after D (and after T or P).
+// A dial string ending in ";" is none: that is a voice call, dialled for the user to talk,
+// which the modem answers OK, staying in command mode with no call placed on the line.
 struct DialRequest {
   std::string dialString;
   bool pulse = false;
@@ -27,8 +29,8 @@ class HayesModem {
     onlineCommand,  // escaped with +++: AT commands while the call is kept
   };
 
-  // Registers S0 to S12 as modems know them, S13 and S14 our own: the seconds a tone or
-  // pulse dialled call takes before its result, as a real call's dialling and ringing would.
+  // Registers S0 to S12 as modems know them, S13 and S14 our own: the seconds at least
+  // between a tone or pulse dial and its result, as a real call takes some time to dial.
   static constexpr int registerCount = 15;
   static constexpr int escapeRegister = 2, returnRegister = 3, lineFeedRegister = 4,
                        backspaceRegister = 5, answerWaitRegister = 7, guardRegister = 12,
@@ -54,6 +56,12 @@ class HayesModem {
   void callFailed(double now);   // NO CARRIER: no such host, unreachable, nothing answering
   // The remote ended a call that was up.
   void callDropped();
+
+  // Whether the program has yet to read something the modem sent it. A dial result waits
+  // until it has (S7 seconds at most): programs written for modems take the echo of the dial
+  // command in one read and look for the result in a later one.
+  void setProgramBehind(bool behind) { programBehind_ = behind; }
+  bool programBehind() const { return programBehind_; }
 
   // What the modem sends the program, and data for the remote; each taken once.
   std::string takeToProgram();
@@ -83,6 +91,7 @@ class HayesModem {
   void endCall();
   void dial(std::string_view rest, double now);
   void settle(Outcome outcome, double now);
+  double resultDue() const;
 
   State state_ = State::command;
   std::array<int, registerCount> registers_{};
@@ -105,6 +114,7 @@ class HayesModem {
   double dialDelay_ = 0;
   Outcome outcome_ = Outcome::pending;
   double outcomeAt_ = 0;
+  bool programBehind_ = false;
 
   // The escape: when the program last sent data, how many escape bytes followed the guard
   // silence, and when the last of them came.

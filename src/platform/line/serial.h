@@ -108,6 +108,12 @@ class SerialPort : public WakeSource {
   // Carrier Detect: for the built-in modem, exactly while a call is connected; a device
   // without modem lines has carrier while its other side is open. A closed port has none.
   bool carrier();
+  // Whether carrier() tells that a call is up: the built-in modem's and a device's with modem
+  // lines do; a line without them (a pty) has carrier whenever its other side is open.
+  bool carrierTellsCall() const {
+    return open_ && (line_ == Line::builtInModem || hasModemLines_);
+  }
+  bool isBuiltInModem() const { return open_ && line_ == Line::builtInModem; }
 
   // See "Waiting" above. watch() appends to `fds` and returns the seconds until service() is
   // due without activity (a large number when nothing waits on time).

@@ -287,7 +287,10 @@ TEST(BuiltInModem, TheHostsWaitWakesForTheLineAndSleepsOnAQuietOne) {
   host.serial.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
   host.serial.write("ATE0S13=0DT127.0.0.1:" + std::to_string(server.port()) + "\r");
   EXPECT_EQ(host.waitForKeyOrLine(5), Host::Woke::line);
-  EXPECT_EQ(host.serial.readWaiting(), "ATE0S13=0DT127.0.0.1:" + std::to_string(server.port()) + "\r" + connect2400);
+  // The echo comes alone; the result follows once the echo was read, however soon it is due.
+  EXPECT_EQ(host.serial.readWaiting(), "ATE0S13=0DT127.0.0.1:" + std::to_string(server.port()) + "\r");
+  EXPECT_EQ(host.waitForKeyOrLine(5), Host::Woke::line);
+  EXPECT_EQ(host.serial.readWaiting(), connect2400);
   // A remote that accepts and says nothing: the call simply waits, with carrier.
   EXPECT_EQ(host.waitForKeyOrLine(0.1), Host::Woke::time);
   EXPECT_TRUE(host.serial.carrier());

@@ -66,7 +66,7 @@ TEST(HayesModemCommands, LinesAndTheirAnswers) {
       {"registers read and set",
        {{"ATS2?\r", "ATS2?\r\r\n043\r\n" + ok},
         {"ATS7=45 S7?\r", "ATS7=45 S7?\r\r\n045\r\n" + ok},
-        {"ATS12?S13?S14?\r", "ATS12?S13?S14?\r\r\n050\r\n\r\n005\r\n\r\n016\r\n" + ok}}},
+        {"ATS12?S13?S14?\r", "ATS12?S13?S14?\r\r\n050\r\n\r\n001\r\n\r\n001\r\n" + ok}}},
       {"A/ repeats the last line without a return",
        {{"ATS3?\r", "ATS3?\r\r\n013\r\n" + ok}, {"A/", "A/\r\n013\r\n" + ok}}},
       {"backspace edits the line", {{"ATJ\bE1\r", "ATJ\bE1\r" + ok},
@@ -106,15 +106,15 @@ TEST(HayesModemDial, ResultsComeNoSoonerThanARealCall) {
     bool carrier;
   };
   const std::vector<Case> cases = {
-      {"tone, answered at once", "ATDT5551234\r", &HayesModem::callAnswered, 0.1, 5,
+      {"tone, answered at once", "ATDT5551234\r", &HayesModem::callAnswered, 0.1, 1,
        "\r\nCONNECT 2400\r\n", true},
-      {"pulse takes longer", "ATDP5551234\r", &HayesModem::callAnswered, 0.1, 16,
+      {"pulse holds as long", "ATDP5551234\r", &HayesModem::callAnswered, 0.1, 1,
        "\r\nCONNECT 2400\r\n", true},
-      {"no T or P dials tone", "ATD5551234\r", &HayesModem::callAnswered, 0.1, 5,
+      {"no T or P dials tone", "ATD5551234\r", &HayesModem::callAnswered, 0.1, 1,
        "\r\nCONNECT 2400\r\n", true},
-      {"refused is busy", "ATDT host:23\r", &HayesModem::callRefused, 0.1, 5, "\r\nBUSY\r\n",
+      {"refused is busy", "ATDT host:23\r", &HayesModem::callRefused, 0.1, 1, "\r\nBUSY\r\n",
        false},
-      {"unreachable is no carrier", "ATDT x.invalid\r", &HayesModem::callFailed, 1, 5,
+      {"unreachable is no carrier", "ATDT x.invalid\r", &HayesModem::callFailed, 1, 1,
        "\r\nNO CARRIER\r\n", false},
       {"an outcome after the delay comes when it comes", "ATDT5551234\r",
        &HayesModem::callAnswered, 7, 7, "\r\nCONNECT 2400\r\n", true},
@@ -122,6 +122,8 @@ TEST(HayesModemDial, ResultsComeNoSoonerThanARealCall) {
        "\r\nCONNECT 2400\r\n", true},
       {"pulse register", "ATS14=2DP5551234\r", &HayesModem::callRefused, 0, 2, "\r\nBUSY\r\n",
        false},
+      {"tone register apart from pulse", "ATS14=9DT5551234\r", &HayesModem::callRefused, 0, 1,
+       "\r\nBUSY\r\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,6 +147,68 @@ TEST(HayesModemDial, ResultsComeNoSoonerThanARealCall) {
     EXPECT_EQ(modem.m.carrier(), c.carrier);
     EXPECT_EQ(modem.m.state(), c.carrier ? State::online : State::command);
   }
+}
+
+TEST(HayesModemDial, TheResultWaitsUntilTheEchoIsReadAtMostS7Seconds) {
+  struct Case {
+    const char* what;
+    double readAfter;    // when the program reads the echo; negative: never
+    double resultAfter;  // when the result comes
+  };
+  const Case cases[] = {
+      {"read at once: the hold alone", 0.2, 1},
+      {"read late: the result follows the read", 3, 3},
+      {"never read: S7 seconds", -1, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Modem modem;
+    modem.m.fromProgram("ATDT5551234\r", modem.now);
+    const double dialled = modem.now;
+    // The echo stands in the owner's buffer, unread.
+    modem.m.setProgramBehind(true);
+    const std::string echo = modem.m.takeToProgram();
+    EXPECT_EQ(echo, "ATDT5551234\r");
+    ASSERT_TRUE(modem.m.takeDialRequest());
+    modem.m.callAnswered(dialled + 0.1);
+    // Unread, the result is due only at the latest time; a waiter wakes then, or at the read.
+    EXPECT_EQ(modem.m.nextDeadline(), dialled + 30);
+    std::string result;
+    int tenth = 1;
+    for (; tenth <= 400 && result.empty(); ++tenth) {
+      const double at = tenth / 10.0;
+      if (c.readAfter >= 0 && at >= c.readAfter) modem.m.setProgramBehind(false);
+      modem.now = dialled + at;
+      result = modem.wait(0);
+    }
+    EXPECT_EQ(result, "\r\nCONNECT 2400\r\n");
+    EXPECT_DOUBLE_EQ((tenth - 1) / 10.0, c.resultAfter);
+    EXPECT_TRUE(modem.m.carrier());
+  }
+}
+
+TEST(HayesModemDial, AVoiceDialAnswersOkAndPlacesNoCall) {
+  for (const char* command : {"ATDT5551234;\r", "ATDP 555 1234 ; \r"}) {
+    SCOPED_TRACE(command);
+    Modem modem;
+    EXPECT_EQ(modem.send(command), command + ok);
+    EXPECT_FALSE(modem.m.takeDialRequest());
+    EXPECT_EQ(modem.m.state(), State::command);
+    EXPECT_EQ(modem.wait(40), "");
+    EXPECT_FALSE(modem.m.carrier());
+    EXPECT_EQ(modem.send("ATH0\r"), "ATH0\r" + ok);
+  }
+  Modem modem;
+  EXPECT_EQ(modem.send("ATDT;\r"), "ATDT;\r" + error);
+  // From an escaped call: the one line is the voice call's now.
+  modem.connect();
+  modem.send("+++", 1.5);
+  modem.wait(1.5);
+  ASSERT_EQ(modem.m.state(), State::onlineCommand);
+  modem.m.takeHangUp();
+  EXPECT_EQ(modem.send("ATDT5551234;\r"), "ATDT5551234;\r" + ok);
+  EXPECT_TRUE(modem.m.takeHangUp());
+  EXPECT_FALSE(modem.m.carrier());
 }
 
 TEST(HayesModemDial, TheDialStringAsTyped) {
@@ -189,7 +253,7 @@ TEST(HayesModemDial, NoAnswerAndAbortEndTheAttempt) {
     modem.send("ATDP5551234\r");
     modem.m.takeDialRequest();
     modem.m.callAnswered(modem.now + 0.5);
-    EXPECT_EQ(modem.send("ATH0\r", 1.5), "\r\nNO CARRIER\r\nTH0\r");
+    EXPECT_EQ(modem.send("ATH0\r", 0.7), "\r\nNO CARRIER\r\nTH0\r");
     EXPECT_TRUE(modem.m.takeHangUp());
     EXPECT_EQ(modem.m.state(), State::command);
     EXPECT_EQ(modem.wait(20), "");
