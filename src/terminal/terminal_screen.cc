@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "terminal/ansi_mode.h"
+
 namespace wren {
 
 void setUpTerminalScreen(Terminal& t) {
@@ -23,6 +25,7 @@ void drawStatusLine(Terminal& t) {
   host.video.locate(1, 1);
   if (t.logging) printAt(host, 25, 55, " LOG ON  ", 15, 1);
   if (t.printEcho) printAt(host, 25, 15, " PRINT ON  ", 15, 1);
+  showAnsiStatus(t);
   setColour(host, 15, 4);
   host.video.locate(1, 1);
 }

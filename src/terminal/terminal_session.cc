@@ -7,6 +7,7 @@
 #include "screen/primitives.h"
 #include "screen/snapshot.h"
 #include "screen/terminal_boxes.h"
+#include "terminal/ansi_mode.h"
 #include "terminal/error_line.h"
 #include "terminal/line_wait.h"
 #include "terminal/macros.h"
@@ -100,6 +101,7 @@ constexpr KeyCommand offLineKeys[] = {
     {keys::alt('h'), stay<showTerminalHelp, Mode::offLine>},
     {keys::alt('m'), stay<editMacros, Mode::offLine>},
     {keys::alt('r'), stay<redisplay, Mode::offLine>},
+    {keys::alt('t'), stay<toggleAnsi, Mode::offLine>},
     {keys::ctrl('l'), stay<wilbox, Mode::offLine>},
     {keys::ctrl('o'), stay<parameters, Mode::offLine>},
     {keys::alt('d'), startDialling},
@@ -118,6 +120,7 @@ constexpr KeyCommand onLineKeys[] = {
     {keys::ctrl('l'), stay<wilbox, Mode::onLine>},
     {keys::alt('c'), stay<capture, Mode::onLine>},
     {keys::alt('r'), stay<redisplay, Mode::onLine>},
+    {keys::alt('t'), stay<toggleAnsi, Mode::onLine>},
     {keys::alt('x'), leave},
 };
 
@@ -209,6 +212,7 @@ bool carrier(Terminal& t) {
 }
 
 void receiveText(Terminal& t, std::string chunk) {
+  if (ansiMode(t)) return receiveAnsi(t, chunk);
   filterTerminalText(t.host, chunk);
   writeToTerminal(t, chunk);
   runStep(t, [&] { echoToPrinter(t, chunk); });
@@ -251,6 +255,7 @@ Mode dialling(Terminal& t) {
       setColour(host, 15, 4);
       host.video.locate(1, 1);
       host.video.showCursor(true);
+      ansiCallStarted(t);
       receiveText(t, afterConnectLine(chunk));
       return Mode::onLine;
     }
@@ -260,6 +265,7 @@ Mode dialling(Terminal& t) {
 }
 
 void typeKey(Terminal& t, Key key) {
+  if (ansiMode(t)) return typeAnsiKey(t, key);
   std::string k = key.bytes();
   send(t, k);
   if (k == "\b") k = "\x1d \x1d";
@@ -270,6 +276,7 @@ void typeKey(Terminal& t, Key key) {
 }
 
 Mode carrierLost(Terminal& t) {
+  ansiCallEnded(t);
   showStatusMessage(t, "OFF-LINE");
   runStep(t, [&] { stopLog(t); });
   send(t, "ATH0\r");
@@ -325,6 +332,7 @@ void runTerminal(Program& program, const TerminalParameters& call) {
   buildMacrosBox(t.macrosBox);
   t.transferRow = transferMenuRow(call.protocolLetter);
   // The screen stands first, so that a failure to read the macros shows on the error line.
+  leaveAnsiMode(t);
   setUpTerminalScreen(t);
   loadMacros(t);
   Mode mode = Mode::offLine;
@@ -338,6 +346,7 @@ void runTerminal(Program& program, const TerminalParameters& call) {
     }
   }
   runStep(t, [&] { stopLog(t); });
+  leaveAnsiMode(t);
   // A spooler gets what was echoed as one job now, not mixed into the next labels.
   if (t.printEcho) runStep(t, [&] { t.host.printer.flush(); });
 }

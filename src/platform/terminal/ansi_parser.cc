@@ -253,27 +253,33 @@ std::size_t AnsiParser::feed(std::string_view bytes, AnsiScreen& screen, AnsiOut
   return i;
 }
 
-std::string echoTyped(AnsiScreen& screen, std::string_view typed) {
-  screen.takeCursor();
-  std::string shown;
+std::string typedText(std::string_view typed) {
+  std::string text;
   for (const char ch : typed) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c == '\r') {
-      screen.carriageReturn();
-      screen.lineFeed();
-      shown += "\r\n";
-    } else if (c == '\b') {
-      screen.backspace();
-      screen.print(" ", 1);
-      screen.backspace();
-      shown += "\b \b";
-    } else if (c >= 32 && c != 127) {
-      screen.print(&ch, 1);
-      shown += ch;
+    if (c == '\r')
+      text += "\r\n";
+    else if (c == '\b')
+      text += "\b \b";
+    else if (c >= 32 && c != 127)
+      text += ch;
+  }
+  return text;
+}
+
+std::string echoTyped(AnsiScreen& screen, std::string_view typed) {
+  screen.takeCursor();
+  const std::string text = typedText(typed);
+  for (const char& ch : text) {
+    switch (ch) {
+      case '\r': screen.carriageReturn(); break;
+      case '\n': screen.lineFeed(); break;
+      case '\b': screen.backspace(); break;
+      default: screen.print(&ch, 1); break;
     }
   }
   screen.giveCursor();
-  return shown;
+  return text;
 }
 
 }  // namespace wren

@@ -56,9 +56,11 @@ class AnsiParser {
   int params_[maxParams] = {};
 };
 
-// Half-duplex echo in ANSI mode: what the user typed, shown without disturbing a sequence the
-// remote left unfinished. Printable bytes show, Enter starts a new line and Backspace rubs out;
-// keys that send sequences show nothing. Returns the text shown, for the printer.
+// What typed bytes show as in ANSI mode: printable bytes, Enter as a new line (CR LF) and
+// Backspace as a rub-out (BS, space, BS); keys that send sequences show nothing.
+std::string typedText(std::string_view typed);
+// Half-duplex echo in ANSI mode: the typed text shown without disturbing a sequence the
+// remote left unfinished. Returns the text shown, for the printer.
 std::string echoTyped(AnsiScreen& screen, std::string_view typed);
 
 }  // namespace wren
