@@ -255,6 +255,8 @@ std::size_t AnsiParser::feed(std::string_view bytes, AnsiScreen& screen, AnsiOut
 
 std::string typedText(std::string_view typed) {
   std::string text;
+  // A key's sequence, or an extended key sent as its zero byte and scan code.
+  if (!typed.empty() && (typed.front() == '\x1b' || typed.front() == '\0')) return text;
   for (const char ch : typed) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '\r')

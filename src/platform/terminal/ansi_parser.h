@@ -56,8 +56,8 @@ class AnsiParser {
   int params_[maxParams] = {};
 };
 
-// What typed bytes show as in ANSI mode: printable bytes, Enter as a new line (CR LF) and
-// Backspace as a rub-out (BS, space, BS); keys that send sequences show nothing.
+// What a typed key's bytes show as in ANSI mode: printable bytes, Enter as a new line (CR LF)
+// and Backspace as a rub-out (BS, space, BS); keys that send sequences show nothing.
 std::string typedText(std::string_view typed);
 // Half-duplex echo in ANSI mode: the typed text shown without disturbing a sequence the
 // remote left unfinished. Returns the text shown, for the printer.

@@ -214,7 +214,9 @@ TEST(AnsiPrinter, MediaCopyStopsTheFeedAndTheTextLeavesTheSequencesOut) {
 TEST(AnsiEcho, TypedTextShowsWithoutEndingTheRemotesSequence) {
   Area a;
   a.feed("ab\x1b[");  // the remote's sequence, not finished yet
-  const std::string shown = echoTyped(a.screen, std::string("x\b\ry\x1b\x7f\x00", 7));
+  std::string shown;
+  for (const char* key : {"x", "\b", "\r", "y", "\x1b[A", "\x7f"}) shown += echoTyped(a.screen, key);
+  shown += echoTyped(a.screen, std::string("\0\x48", 2));
   EXPECT_EQ(shown, "x\b \b\r\ny");
   a.feed("1mc");
   EXPECT_EQ(a.row(1, 1, 3), "ab ");
