@@ -78,6 +78,13 @@ void receiveAnsi(Terminal& t, const std::string& chunk) {
   if (!replies.empty()) runStep(t, [&] { sendToModem(t.host, replies); });
 }
 
+void showAnsiText(Terminal& t, std::string_view text) {
+  while (!text.empty()) {
+    AnsiOutput out;
+    text.remove_prefix(t.ansiParser.feed(text, t.ansiScreen, out));
+  }
+}
+
 void typeAnsiKey(Terminal& t, Key key) {
   const std::string bytes = ansiKeyBytes(key);
   runStep(t, [&] { sendToModem(t.host, bytes); });

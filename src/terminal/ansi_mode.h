@@ -24,6 +24,8 @@ void showAnsiStatus(Terminal& t);
 // A received chunk in ANSI mode: to the area through the parser, the printer gets its text,
 // the log its bytes as they came, and the remote the answers to its reports.
 void receiveAnsi(Terminal& t, const std::string& chunk);
+// Text shown in ANSI mode and nothing more: what arrives during a transfer.
+void showAnsiText(Terminal& t, std::string_view text);
 // A typed key in ANSI mode: sent as such, and echoed in half duplex.
 void typeAnsiKey(Terminal& t, Key key);
 
