@@ -233,6 +233,8 @@ class FarwireAnsi(DemoWithRemote):
             prog.send("Enter")
             prog.wait_at(25, 1, "OFF-LINE")
             prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+            # The entry's ANSI was for its call: the terminal is back in glyph mode.
+            prog.wait_at(25, 47, "▒▒▒▒▒▒")
             prog.send("M-x")
             prog.wait_at(15, 12, "Brightwater BBS")
             prog.send("M-x")
