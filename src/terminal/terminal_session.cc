@@ -331,8 +331,9 @@ void runTerminal(Program& program, const TerminalParameters& call) {
   t.macrosBox = makeCellImage(2 * 15 * 24);
   buildMacrosBox(t.macrosBox);
   t.transferRow = transferMenuRow(call.protocolLetter);
-  // The screen stands first, so that a failure to read the macros shows on the error line.
+  // Each run starts in glyph mode, whatever the port was last told.
   leaveAnsiMode(t);
+  // The screen stands first, so that a failure to read the macros shows on the error line.
   setUpTerminalScreen(t);
   loadMacros(t);
   Mode mode = Mode::offLine;
