@@ -127,6 +127,20 @@ TEST(TerminalAnsi, HalfDuplexEchoesTextButNotTheKeysSequences) {
   EXPECT_EQ(s.row(2, 1, 2), "d ");
 }
 
+TEST(TerminalAnsi, TheSnapshotKeepsTheColoursTheRemoteDrew) {
+  CallSession s;
+  dialInAnsiMode(s);
+  s.calls.remote("\x1b[2J\x1b[3;5H\x1b[1;32;41mcaught").idle(0.2).key(keys::alt('c'))
+      .remote("\x1b[2J").idle(0.2).key(keys::alt('r')).idle(0.2).then([&] {
+        EXPECT_EQ(s.row(3, 5, 10), "caught");
+        EXPECT_EQ(s.attr(3, 5), attributeOf(10, 4));
+        EXPECT_EQ(s.row(25, 67, 74), "SNAPSHOT");
+      });
+  s.calls.key(keys::esc).idle(0.2).key(keys::alt('x'));
+  s.run();
+  EXPECT_EQ(s.row(3, 5, 10), "      ") << "the call's screen is back";
+}
+
 TEST(TerminalAnsi, AltTDuringACallReadsTheNextText) {
   CallSession s;
   s.modem.reply("ATD", "CONNECT");
