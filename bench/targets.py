@@ -34,6 +34,14 @@ TARGETS = [
 TARGETS += [
     ("Terminal: 10 MB received to the host terminal", "bench_terminal",
      ["BM_ReceivedTextToTheHostTerminal"], ["BM_PlainCatIntoAPty"], 1.0),
+    ("Terminal, ANSI mode: 10 MB of renditions and moves", "bench_terminal",
+     ["BM_AnsiReceivedToTheHostTerminal"], ["BM_PlainCatAnsiIntoAPty"], 1.0),
+]
+# CPU time of the program's thread, a case against another: (label, program, case, against,
+# the highest ratio allowed).
+CPU_TARGETS = [
+    ("Terminal: CPU per MB, ANSI mode against glyph mode", "bench_terminal",
+     "BM_AnsiReceivedToTheHostTerminal", "BM_ReceivedTextToTheHostTerminal", 1.5),
 ]
 
 # The utilities: the area-code lookup on a 10,000-line table against a plain read of the
@@ -110,6 +118,8 @@ COUNTERS += [
       "BM_HeapWithTheJobOpen/32767/iterations:1"]),
 ]
 
+CPU = {}
+
 
 def medians(program, repetitions):
     out = subprocess.run(
@@ -117,9 +127,11 @@ def medians(program, repetitions):
          "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"],
         check=True, capture_output=True, text=True).stdout
     seconds = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    found = [b for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"]
     # A case timed on the wall clock (UseRealTime) reports its name with "/real_time".
-    return {b["run_name"].removesuffix("/real_time"): b["real_time"] * seconds[b.get("time_unit", "ns")]
-            for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"}
+    name = lambda b: b["run_name"].removesuffix("/real_time")
+    CPU[program] = {name(b): b["cpu_time"] * seconds[b.get("time_unit", "ns")] for b in found}
+    return {name(b): b["real_time"] * seconds[b.get("time_unit", "ns")] for b in found}
 
 
 def counters(program, name, cases):
@@ -134,7 +146,7 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
     repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     times = {}
-    for program in sorted({t[1] for t in TARGETS + REPORTED + RATES}):
+    for program in sorted({t[1] for t in TARGETS + REPORTED + RATES + CPU_TARGETS}):
         times[program] = medians(os.path.join(build, program), repetitions)
 
     def ratio(program, cases, plain):
@@ -144,6 +156,10 @@ def main():
     print(f"Medians of {repetitions} interleaved repetitions, as a multiple of the plain transfer")
     for label, program, cases, plain, limit in TARGETS:
         r = ratio(program, cases, plain)
+        over |= r > limit
+        print(f"  {label:<56} {r:5.2f}x  limit {limit:.1f}x  {'ok' if r <= limit else 'OVER'}")
+    for label, program, case, against, limit in CPU_TARGETS:
+        r = CPU[program][case] / CPU[program][against]
         over |= r > limit
         print(f"  {label:<56} {r:5.2f}x  limit {limit:.1f}x  {'ok' if r <= limit else 'OVER'}")
     for label, program, cases, plain in REPORTED:

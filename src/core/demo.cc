@@ -80,9 +80,10 @@ std::string demoPhoneBook(int remotePort) {
   const std::string port = std::to_string(remotePort);
   return "# Wrenfold's phone book: the built-in modem dials the system of the entry whose\n"
          "# number has the same digits. A number, blanks, host[:port] (23 when omitted), and\n"
-         "# \"raw\" for plain TCP without telnet. Numbers not listed ring and go unanswered.\n"
-         "503-555-0190     127.0.0.1:" + port + "    # Brightwater BBS, the demo system\n"
-         "(503) 555-0191   localhost:" + port + "    # the same system, by name\n"
+         "# \"raw\" for plain TCP without telnet, \"ansi\" for a system whose screens are drawn\n"
+         "# with ANSI control sequences. Numbers not listed ring and go unanswered.\n"
+         "503-555-0190     127.0.0.1:" + port + " ansi    # Brightwater BBS, the demo system\n"
+         "(503) 555-0191   localhost:" + port + "    # the same system, by name, in glyph mode\n"
          "555-0100         127.0.0.1:1 raw    # nothing answers here: BUSY\n";
 }
 

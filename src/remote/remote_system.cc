@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "platform/ascii.h"
+#include "remote/ansi_page.h"
 
 namespace wren {
 
@@ -315,6 +316,10 @@ RemoteSystem::RemoteSystem(RemoteOptions options) : options_(std::move(options))
            s.send("--- end of file ---\r\n");
            s.showMenu();
          }
+       }},
+      {'A', "An ANSI page (colours and boxes)", [](RemoteSession& s) {
+         s.send(ansiRemotePage());
+         s.showMenu();
        }},
       {'G', "Goodbye (hang up)", [](RemoteSession& s) {
          s.send("\r\nGoodbye.\r\n");

@@ -25,10 +25,10 @@ constexpr int cellOf(int row, int col) { return row * boxWidth + col; }
 
 constexpr std::array<std::string_view, 16> helpLines = {
     " ESC = End Call       ", " PgUp= Begin Upload   ", " PgDn= Begin Download ",
-    "                      ", " Alt-                 ", " A = AT Commands      ",
-    " C = Capture Screen   ", " D = Dial Number      ", " E = Exit To DOS      ",
-    " H = Help             ", " L = Log On/Off       ", " M = Macros           ",
-    " P = Print On/Off     ", " R = Redisplay Screen ", " S = Set Echo On/Off  ",
+    " Alt-                 ", " A = AT Commands      ", " C = Capture Screen   ",
+    " D = Dial Number      ", " E = Exit To DOS      ", " H = Help             ",
+    " L = Log On/Off       ", " M = Macros           ", " P = Print On/Off     ",
+    " R = Redisplay Screen ", " S = Set Echo On/Off  ", " T = ANSI On/Off      ",
     " X = Exit to Wrenfold ",
 };
 

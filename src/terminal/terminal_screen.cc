@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "terminal/ansi_mode.h"
+
 namespace wren {
 
 void setUpTerminalScreen(Terminal& t) {
@@ -31,6 +33,7 @@ void drawStatusIndicators(Terminal& t) {
   if (callIsUp(t)) printAt(host, 25, 1, "ON-LINE", 15, 1);
   if (t.printEcho) printAt(host, 25, 15, " PRINT ON  ", 15, 1);
   if (t.logging) printAt(host, 25, 55, " LOG ON  ", 15, 1);
+  showAnsiStatus(t);
   setColour(host, 15, 4);
   host.video.locate(at.row, at.col);
 }

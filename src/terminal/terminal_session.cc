@@ -7,6 +7,7 @@
 #include "screen/primitives.h"
 #include "screen/snapshot.h"
 #include "screen/terminal_boxes.h"
+#include "terminal/ansi_mode.h"
 #include "terminal/error_line.h"
 #include "terminal/line_wait.h"
 #include "terminal/macros.h"
@@ -37,6 +38,8 @@ Mode startModemCommand(Terminal&) { return Mode::modemCommand; }
 // first pass.
 Mode goOnLine(Terminal& t) {
   t.onLine = true;
+  // A call taken up again keeps the mode its phone-book entry asked for.
+  ansiCallStarted(t);
   drawStatusIndicators(t);
   setColour(t.host, 15, 4);
   t.host.video.locate(1, 1);
@@ -114,6 +117,7 @@ constexpr KeyCommand offLineKeys[] = {
     {keys::alt('h'), stay<showTerminalHelp, Mode::offLine>},
     {keys::alt('m'), stay<editMacros, Mode::offLine>},
     {keys::alt('r'), stay<redisplay, Mode::offLine>},
+    {keys::alt('t'), stay<toggleAnsi, Mode::offLine>},
     {keys::ctrl('l'), stay<wilbox, Mode::offLine>},
     {keys::ctrl('o'), stay<parameters, Mode::offLine>},
     {keys::alt('d'), startDialling},
@@ -132,6 +136,7 @@ constexpr KeyCommand onLineKeys[] = {
     {keys::ctrl('l'), stay<wilbox, Mode::onLine>},
     {keys::alt('c'), stay<capture, Mode::onLine>},
     {keys::alt('r'), stay<redisplay, Mode::onLine>},
+    {keys::alt('t'), stay<toggleAnsi, Mode::onLine>},
     {keys::alt('x'), leave},
 };
 
@@ -223,6 +228,7 @@ bool carrier(Terminal& t) {
 }
 
 void receiveText(Terminal& t, std::string chunk) {
+  if (ansiMode(t)) return receiveAnsi(t, chunk);
   filterTerminalText(t.host, chunk);
   writeToTerminal(t, chunk);
   runStep(t, [&] { echoToPrinter(t, chunk); });
@@ -271,6 +277,7 @@ Mode dialling(Terminal& t) {
 }
 
 void typeKey(Terminal& t, Key key) {
+  if (ansiMode(t)) return typeAnsiKey(t, key);
   std::string k = key.bytes();
   send(t, k);
   if (k == "\b") k = "\x1d \x1d";
@@ -282,6 +289,7 @@ void typeKey(Terminal& t, Key key) {
 
 Mode carrierLost(Terminal& t) {
   t.onLine = false;
+  ansiCallEnded(t);
   showStatusMessage(t, "OFF-LINE");
   runStep(t, [&] { stopLog(t); });
   send(t, "ATH0\r");
@@ -336,6 +344,8 @@ void runTerminal(Program& program, const TerminalParameters& call) {
   t.macrosBox = makeCellImage(2 * 15 * 24);
   buildMacrosBox(t.macrosBox);
   t.transferRow = transferMenuRow(call.protocolLetter);
+  // Each run starts in glyph mode, whatever the port was last told.
+  leaveAnsiMode(t);
   // The screen stands first, so that a failure to read the macros shows on the error line.
   setUpTerminalScreen(t);
   loadMacros(t);
@@ -351,6 +361,7 @@ void runTerminal(Program& program, const TerminalParameters& call) {
     }
   }
   runStep(t, [&] { stopLog(t); });
+  leaveAnsiMode(t);
   // A spooler gets what was echoed as one job now, not mixed into the next labels.
   if (t.printEcho) runStep(t, [&] { t.host.printer.flush(); });
 }

@@ -7,6 +7,8 @@
 
 #include "core/program.h"
 #include "platform/files/files.h"
+#include "platform/terminal/ansi_parser.h"
+#include "platform/terminal/ansi_screen.h"
 #include "terminal/terminal_parameters.h"
 
 namespace wren {
@@ -32,6 +34,12 @@ struct Terminal {
   double lastLook = 0;
   CellImage helpBox;
   CellImage macrosBox;
+  // ANSI mode: switched with Alt-T for the rest of the run, or on for one call by its phone
+  // book entry; the remote's screen state lives on between chunks.
+  bool ansiChosen = false;
+  bool ansiCall = false;
+  AnsiScreen ansiScreen{host.video};
+  AnsiParser ansiParser;
   // The highlighted row of the transfer menu (4 to 11), first from the protocol letter, then
   // where the user left it, for as long as the terminal runs.
   int transferRow = 5;

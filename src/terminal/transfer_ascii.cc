@@ -6,6 +6,8 @@
 #include "platform/error.h"
 #include "platform/files/files.h"
 #include "screen/snapshot.h"
+#include "terminal/ansi_keys.h"
+#include "terminal/ansi_mode.h"
 #include "terminal/line_wait.h"
 #include "terminal/terminal_screen.h"
 
@@ -19,12 +21,24 @@ void requireName(const std::string& fileName) {
 }
 
 // Received text goes to the terminal area only: during a transfer neither the printer nor
-// the log sees it.
+// the log sees it. In ANSI mode the file keeps it as it came, as the log does.
 std::string showReceived(Terminal& t) {
   std::string chunk = t.host.serial.readWaiting();
+  if (ansiMode(t)) {
+    showAnsiText(t, chunk);
+    return chunk;
+  }
   filterTerminalText(t.host, chunk);
   writeToTerminal(t, chunk);
   return chunk;
+}
+
+void echoKey(Terminal& t, const std::string& typed) {
+  if (t.call.duplex != "H") return;
+  if (ansiMode(t))
+    echoTyped(t.ansiScreen, typed);
+  else
+    writeToTerminal(t, typed);
 }
 
 }  // namespace
@@ -55,7 +69,7 @@ void asciiSend(Terminal& t, const std::string& fileName) {
     }
     const std::string byte(1, block[used++]);
     sendToModem(host, byte);
-    if (t.call.duplex == "H") writeToTerminal(t, byte);
+    echoKey(t, byte);
   }
 }
 
@@ -70,12 +84,13 @@ void asciiReceive(Terminal& t, const std::string& fileName) {
       const Key key = waitForKeyOrLine(host);
       if (key.isNone()) continue;
       if (key == keys::esc) return;
-      sendToModem(host, key.bytes());
-      if (t.call.duplex == "H") writeToTerminal(t, key.bytes());
+      const std::string bytes = ansiMode(t) ? ansiKeyBytes(key) : key.bytes();
+      sendToModem(host, bytes);
+      echoKey(t, bytes);
       continue;
     }
     std::string chunk = showReceived(t);
-    if (chunk == "\r") chunk += '\n';
+    if (chunk == "\r" && !ansiMode(t)) chunk += '\n';
     file.writeAt(length, chunk.data(), chunk.size());
     length += static_cast<std::int64_t>(chunk.size());
   }

@@ -362,9 +362,10 @@ TEST(TerminalBoxes, HelpBoxLines) {
   buildTerminalHelpBox(image);
   expectText(image, termWidth, 1, 1, " ESC = End Call       ", attr(15, 1));
   expectText(image, termWidth, 3, 1, " PgDn= Begin Download ", attr(15, 1));
-  expectText(image, termWidth, 4, 1, std::string(22, ' '), attr(15, 1));
-  expectText(image, termWidth, 5, 1, " Alt-                 ", attr(15, 1));
-  expectText(image, termWidth, 9, 1, " E = Exit To DOS      ", attr(15, 1));
+  // The ANSI switch takes the place of the blank line, so the box keeps its size.
+  expectText(image, termWidth, 4, 1, " Alt-                 ", attr(15, 1));
+  expectText(image, termWidth, 8, 1, " E = Exit To DOS      ", attr(15, 1));
+  expectText(image, termWidth, 15, 1, " T = ANSI On/Off      ", attr(15, 1));
   expectText(image, termWidth, 16, 1, " X = Exit to Wrenfold ", attr(15, 1));
 }
 

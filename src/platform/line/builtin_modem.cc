@@ -20,6 +20,15 @@ bool looksLikeTelnet(std::string_view first) {
 
 }  // namespace
 
+void BuiltInModem::setAnsiTerminal(bool on) {
+  ansiTerminal_ = on;
+  tellTerminalType();
+}
+
+void BuiltInModem::tellTerminalType() {
+  telnet_.setTerminalType(ansiTerminal_ || callAnsi_ ? "ANSI" : "DUMB");
+}
+
 void BuiltInModem::write(std::string_view bytes, double now) {
   modem_.setProgramBehind(!received_.empty());
   modem_.fromProgram(bytes, now);
@@ -39,6 +48,9 @@ void BuiltInModem::takeRequests(double now) {
       return;
     }
     telnet_ = TelnetCodec();
+    // The entry's word holds from the dial on: a telnet server asks for the type at once.
+    callAnsi_ = target->ansi;
+    tellTerminalType();
     switch (target->protocol) {
       case LineProtocol::raw:
         telnetMode_ = Telnet::off;

@@ -25,6 +25,10 @@ class BuiltInModem {
   static constexpr std::size_t sendLimit = 256 * 1024;
 
   void setSpeed(int bitsPerSecond) { modem_.setSpeed(bitsPerSecond); }
+  // The terminal in front reads ANSI: telnet then names it "ANSI" to the remote, else "DUMB".
+  void setAnsiTerminal(bool on);
+  // The phone book entry of the call placed last says "ansi".
+  bool callAsksForAnsi() const { return callAnsi_; }
   // Bytes the program writes: commands, or data while on line.
   void write(std::string_view bytes, double now);
   // Moves bytes between the call and the buffers, advances a call being placed and lets the
@@ -50,12 +54,15 @@ class BuiltInModem {
   void reportOutcome(double now);
   void sendToRemote();
   void receive();
+  void tellTerminalType();
 
   HayesModem modem_;
   TcpLine line_;
   TelnetCodec telnet_;
   Telnet telnetMode_ = Telnet::off;
   bool outcomeReported_ = true;
+  bool ansiTerminal_ = false;
+  bool callAnsi_ = false;
   std::string received_;
   std::string scratch_;
 };

@@ -124,15 +124,21 @@ std::vector<PhoneBookEntry> parsePhoneBook(std::string_view text) {
     line = line.substr(0, line.find('#'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // The number may hold blanks itself, so the entry is read from its end: the optional
-    // protocol word, the host, and the number before them.
+    // words (a protocol, "ansi"), the host, and the number before them.
     std::vector<std::string_view> w = words(line);
     LineProtocol protocol = LineProtocol::automatic;
-    if (!w.empty()) {
+    bool ansi = false, protocolSaid = false;
+    while (!w.empty()) {
       const std::string how = lowerAscii(std::string(w.back()));
-      if (how == "raw" || how == "telnet") {
+      if ((how == "raw" || how == "telnet") && !protocolSaid) {
         protocol = how == "raw" ? LineProtocol::raw : LineProtocol::telnet;
-        w.pop_back();
+        protocolSaid = true;
+      } else if (how == "ansi" && !ansi) {
+        ansi = true;
+      } else {
+        break;
       }
+      w.pop_back();
     }
     if (w.size() < 2) continue;
     std::optional<DialTarget> target = parseHostAndPort(w.back());
@@ -147,6 +153,7 @@ std::vector<PhoneBookEntry> parsePhoneBook(std::string_view text) {
     if (!numberOnly || entry.digits.empty() || !target) continue;
     entry.target = *target;
     entry.target.protocol = protocol;
+    entry.target.ansi = ansi;
     book.push_back(std::move(entry));
   }
   return book;

@@ -4,7 +4,8 @@
 //     555-0190   bbs.example.org:2323   raw     # a comment
 //
 // a number, blanks, host[:port] (port 23 when omitted), and optionally "raw" (plain TCP even
-// on port 23) or "telnet" (telnet from the first byte on any port).
+// on port 23) or "telnet" (telnet from the first byte on any port), and "ansi" (the system
+// sends ANSI control sequences: the terminal reads them so for calls to it).
 #pragma once
 
 #include <optional>
@@ -24,6 +25,7 @@ struct DialTarget {
   std::string host;
   int port = 23;
   LineProtocol protocol = LineProtocol::automatic;
+  bool ansi = false;
 };
 
 struct PhoneBookEntry {

@@ -115,6 +115,11 @@ class SerialPort : public WakeSource {
   }
   bool isBuiltInModem() const { return open_ && line_ == Line::builtInModem; }
 
+  // The terminal reads ANSI control sequences (a setting the built-in modem's telnet tells
+  // the remote); and whether the call placed last is to a number the phone book marks "ansi".
+  void setAnsiTerminal(bool on) { modem_.setAnsiTerminal(on); }
+  bool callAsksForAnsi() const { return line_ == Line::builtInModem && modem_.callAsksForAnsi(); }
+
   // See "Waiting" above. watch() appends to `fds` and returns the seconds until service() is
   // due without activity (a large number when nothing waits on time).
   double watch(std::vector<pollfd>& fds) override;

@@ -33,9 +33,11 @@ std::size_t findSpecial(std::string_view s, std::size_t from, bool returnsToo) {
   return static_cast<std::size_t>(p - begin);
 }
 
-// We send binary and without go-ahead; the remote may do both and echo for us.
+// We send binary and without go-ahead and tell our terminal's type and size; the remote may
+// send binary and without go-ahead and echo for us.
 bool weWill(unsigned char option) {
-  return option == telnet::binary || option == telnet::suppressGoAhead;
+  return option == telnet::binary || option == telnet::suppressGoAhead ||
+         option == telnet::terminalType || option == telnet::windowSize;
 }
 bool theyMay(unsigned char option) {
   return option == telnet::binary || option == telnet::suppressGoAhead || option == telnet::echo;
@@ -47,14 +49,40 @@ void put(std::string& out, unsigned char verb, unsigned char option) {
   out += static_cast<char>(option);
 }
 
+void putWindowSize(std::string& out) {
+  out += static_cast<char>(telnet::iac);
+  out += static_cast<char>(telnet::sb);
+  out += static_cast<char>(telnet::windowSize);
+  out += std::string("\0\x50\0\x18", 4);  // 80 columns, 24 rows
+  out += static_cast<char>(telnet::iac);
+  out += static_cast<char>(telnet::se);
+}
+
 }  // namespace
+
+void TelnetCodec::answerSub(std::string& replies) const {
+  if (subBytes_ < 2 || subOption_ != telnet::terminalType || subFirst_ != telnet::send ||
+      !local_[telnet::terminalType])
+    return;
+  replies += static_cast<char>(telnet::iac);
+  replies += static_cast<char>(telnet::sb);
+  replies += static_cast<char>(telnet::terminalType);
+  replies += static_cast<char>(telnet::is);
+  replies += terminalType_;
+  replies += static_cast<char>(telnet::iac);
+  replies += static_cast<char>(telnet::se);
+}
 
 // Answers only what changes an option's state, so two sides that both answer never loop.
 void TelnetCodec::answer(unsigned char verb, unsigned char option, std::string& replies) {
   switch (verb) {
     case telnet::do_:
       if (weWill(option)) {
-        if (!local_[option]) put(replies, telnet::will, option);
+        if (!local_[option]) {
+          put(replies, telnet::will, option);
+          // The size goes with the agreement; it never changes.
+          if (option == telnet::windowSize) putWindowSize(replies);
+        }
         local_[option] = true;
       } else {
         put(replies, telnet::wont, option);
@@ -125,6 +153,7 @@ void TelnetCodec::decode(std::string_view received, std::string& data, std::stri
           step_ = Step::option;
         } else if (c == telnet::sb) {
           step_ = Step::sub;
+          subBytes_ = 0;
         } else {
           // Go-ahead, no-operation and the rest: nothing to keep.
           step_ = Step::data;
@@ -135,11 +164,27 @@ void TelnetCodec::decode(std::string_view received, std::string& data, std::stri
         step_ = Step::data;
         break;
       case Step::sub:
-        // Subnegotiation of options we never agreed to: skipped to its end.
-        if (c == telnet::iac) step_ = Step::subCommand;
+        if (c == telnet::iac) {
+          step_ = Step::subCommand;
+          break;
+        }
+        if (subBytes_ == 0) subOption_ = c;
+        if (subBytes_ == 1) subFirst_ = c;
+        if (subBytes_ < 2) ++subBytes_;
         break;
       case Step::subCommand:
-        step_ = c == telnet::se ? Step::data : Step::sub;
+        if (c == telnet::se) {
+          answerSub(replies);
+          step_ = Step::data;
+        } else {
+          // IAC IAC is a data byte of the subnegotiation.
+          step_ = Step::sub;
+          if (c == telnet::iac && subBytes_ < 2) {
+            if (subBytes_ == 0) subOption_ = c;
+            if (subBytes_ == 1) subFirst_ = c;
+            ++subBytes_;
+          }
+        }
         break;
     }
   }

@@ -131,6 +131,7 @@ void HostTerminal::present(const VideoMemory& video) {
   if (!started_ || suspended_) return;
   takeBackAfterStop();
   updateSize();
+  options_.brightBackgrounds = video.brightBackgrounds();
   std::string frame = renderFrame(shown_, video.visible(), video.cursor(), options_);
   // Part of a frame lost leaves the terminal unlike the model; draw it all next time.
   if (!frame.empty() && !writeAll(outFd_, frame)) shown_.forget();

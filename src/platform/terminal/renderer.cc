@@ -182,7 +182,8 @@ class FrameWriter {
   }
 
   void put(Cell cell, int col) {
-    appendAttributeChange(out_, shown_.rendition, cell.attr, options_.trueColour);
+    appendAttributeChange(out_, shown_.rendition, cell.attr, options_.trueColour,
+                          options_.brightBackgrounds);
     shown_.rendition = cell.attr;
     appendUtf8(out_, cp437ToUnicode(cell.ch));
     // In the last column the cursor stays put with auto-wrap off, or waits to wrap with it
@@ -222,7 +223,10 @@ std::string renderFrame(TerminalModel& shown, const Page& page, const Cursor& cu
   if (options.rows < screenRows || options.cols < screenCols) return renderNotice(shown, options);
 
   std::string out;
-  const bool everything = !shown.known || shown.rows != options.rows || shown.cols != options.cols;
+  // The top bit changing its meaning changes every cell that has it: all is drawn again.
+  const bool everything = !shown.known || shown.rows != options.rows ||
+                          shown.cols != options.cols ||
+                          shown.brightBackgrounds != options.brightBackgrounds;
   if (everything) {
     const int cursorShown = shown.known ? shown.cursorShown : -1;
     const int cursorShape = shown.known ? shown.cursorShape : -1;
@@ -232,6 +236,7 @@ std::string renderFrame(TerminalModel& shown, const Page& page, const Cursor& cu
     appendReset(out);
     shown.rows = options.rows;
     shown.cols = options.cols;
+    shown.brightBackgrounds = options.brightBackgrounds;
     shown.cursorRow = 1;
     shown.cursorCol = 1;
     shown.rendition = sgrDefault;

@@ -20,6 +20,8 @@ struct TerminalModel {
   int rendition = -1;  // an attribute byte, or sgrUnknown / sgrDefault (platform/sgr.h)
   int cursorShown = -1;  // 0 hidden, 1 shown, -1 not known
   int cursorShape = -1;  // the shape last set, -1 not known
+  // What the attributes' top bit meant when the cells were drawn (see RenderOptions).
+  bool brightBackgrounds = false;
   // The size for which the too-small notice is on the screen, 0 when none is.
   int noticeRows = 0;
   int noticeCols = 0;
@@ -31,6 +33,8 @@ struct TerminalModel {
 struct RenderOptions {
   bool trueColour = false;    // 24-bit VGA colours instead of the 16 SGR colours
   bool linuxConsole = false;  // the Linux console sets cursor shapes its own way
+  // The attributes' top bit is a bright background rather than blinking (VideoMemory's).
+  bool brightBackgrounds = false;
   int rows = screenRows;      // the host terminal's size
   int cols = screenCols;
 };

@@ -49,21 +49,31 @@ void appendForeground(std::string& out, bool& first, int fg, bool trueColour) {
 
 void appendBackground(std::string& out, bool& first, int bg, bool trueColour) {
   if (trueColour) return appendRgb(out, first, 48, bg);
-  appendParam(out, first, 40 + static_cast<unsigned>(ansiOfPc[static_cast<std::size_t>(bg)]));
+  const unsigned base = (bg & 8) ? 100 : 40;
+  appendParam(out, first, base + static_cast<unsigned>(ansiOfPc[static_cast<std::size_t>(bg & 7)]));
 }
 
 }  // namespace
 
-void appendAttributeChange(std::string& out, int from, std::uint8_t to, bool trueColour) {
+void appendAttributeChange(std::string& out, int from, std::uint8_t to, bool trueColour,
+                           bool brightBackgrounds) {
   if (from == to) return;
   out += "\x1b[";
   bool first = true;
   if (from == sgrUnknown) appendParam(out, first, 0);
   const bool fromKnown = from >= 0;
+  const int fg = to & 15;
+  if (brightBackgrounds) {
+    // The background takes all four bits, and nothing blinks.
+    const int bg = (to >> 4) & 15;
+    if (!fromKnown || (from & 15) != fg) appendForeground(out, first, fg, trueColour);
+    if (!fromKnown || ((from >> 4) & 15) != bg) appendBackground(out, first, bg, trueColour);
+    out += 'm';
+    return;
+  }
   const bool blinkFrom = fromKnown && (from & 0x80);
   const bool blinkTo = to & 0x80;
   if (blinkFrom != blinkTo) appendParam(out, first, blinkTo ? 5 : 25);
-  const int fg = to & 15;
   const int bg = (to >> 4) & 7;
   if (!fromKnown || (from & 15) != fg) appendForeground(out, first, fg, trueColour);
   if (!fromKnown || ((from >> 4) & 7) != bg) appendBackground(out, first, bg, trueColour);

@@ -13,6 +13,8 @@ inline constexpr int sgrUnknown = -1;
 inline constexpr int sgrDefault = -2;
 
 // Appends the SGR sequence that turns rendition `from` into attribute `to`; nothing when equal.
-void appendAttributeChange(std::string& out, int from, std::uint8_t to, bool trueColour);
+// With `brightBackgrounds` the top bit of an attribute is a bright background, not blinking.
+void appendAttributeChange(std::string& out, int from, std::uint8_t to, bool trueColour,
+                           bool brightBackgrounds = false);
 
 }  // namespace wren

@@ -62,6 +62,11 @@ class VideoMemory {
   void showCursor(bool visible) { cursor_.visible = visible; }
   void setCursorShape(int startLine, int stopLine);
 
+  // The attribute's top bit: blinking, or (as on the PC with blinking switched off) a bright
+  // background, for the whole screen at once.
+  void setBrightBackgrounds(bool on) { brightBackgrounds_ = on; }
+  bool brightBackgrounds() const { return brightBackgrounds_; }
+
   // The rows that printing scrolls and clearScreen clears.
   void setTextView(int top, int bottom);
   int viewTop() const { return viewTop_; }
@@ -79,6 +84,8 @@ class VideoMemory {
   void scroll(int pageNumber, int top, int left, int bottom, int right, int lines,
               std::uint8_t attr);
 
+  // A bell rung by the line's text: the host sounds it at the next look.
+  void ringBell() { ++bells_; }
   // Bells rung by printed byte 7; the host sounds and clears them.
   int takeBells() {
     int n = bells_;
@@ -102,6 +109,7 @@ class VideoMemory {
   int viewTop_ = 1;
   int viewBottom_ = screenRows;
   int bells_ = 0;
+  bool brightBackgrounds_ = false;
 };
 
 }  // namespace wren

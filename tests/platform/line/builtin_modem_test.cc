@@ -71,8 +71,42 @@ TEST(BuiltInModem, TelnetCallCarriesEveryByteBothWays) {
   EXPECT_EQ(call.receiveUntil(noCarrier), "bye" + noCarrier);
   EXPECT_FALSE(call.port.carrier());
   ASSERT_TRUE(server.waitFinished());
-  EXPECT_EQ(replies, bytes({IAC, WILL, 0, IAC, DO, 0, IAC, DO, 1, IAC, DO, 3, IAC, 252, 24}));
+  EXPECT_EQ(replies, bytes({IAC, WILL, 0, IAC, DO, 0, IAC, DO, 1, IAC, DO, 3, IAC, WILL, 24}));
   EXPECT_EQ(fromProgram, doubledIac(blob));
+}
+
+// A telnet server asking at once for the terminal type and size, as telnetd does.
+TEST(BuiltInModem, TelnetToldTheTerminalTypeOfTheEntryOrTheSetting) {
+  constexpr int IAC = 255, DO = 253, WILL = 251, SB = 250, SE = 240;
+  struct Case {
+    const char* what;
+    const char* entryWord;
+    bool ansiSetting;
+    const char* type;
+  };
+  for (const Case c : {Case{"glyph mode", "", false, "DUMB"},
+                       Case{"the entry says ansi", " ansi", false, "ANSI"},
+                       Case{"the terminal set to ANSI", "", true, "ANSI"}}) {
+    SCOPED_TRACE(c.what);
+    std::string replies;
+    const std::string wanted = bytes({IAC, WILL, 24, IAC, WILL, 31, IAC, SB, 31, 0, 80, 0, 24, IAC,
+                                      SE, IAC, SB, 24, 0}) +
+                               c.type + bytes({IAC, SE});
+    test::LoopbackServer server([&](test::Connection& conn) {
+      conn.send(bytes({IAC, DO, 24, IAC, DO, 31, IAC, SB, 24, 1, IAC, SE}));
+      replies = conn.read(wanted.size());
+      conn.send("bye");
+    });
+    ModemCall call;
+    call.writePhoneBook("555-0190  127.0.0.1:" + std::to_string(server.port()) + " telnet" +
+                        c.entryWord + "\n");
+    call.port.setAnsiTerminal(c.ansiSetting);
+    EXPECT_EQ(call.command("ATDT5550190\r", connect2400), connect2400);
+    EXPECT_EQ(call.port.callAsksForAnsi(), std::string(c.entryWord) == " ansi");
+    call.receiveUntil(noCarrier);
+    ASSERT_TRUE(server.waitFinished());
+    EXPECT_EQ(replies, wanted);
+  }
 }
 
 TEST(BuiltInModem, DialStringsThatReachTheServer) {

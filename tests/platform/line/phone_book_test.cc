@@ -16,6 +16,9 @@ TEST(PhoneBook, EntriesOddLinesAndComments) {
       "(503) 555 0191\tlocalhost            raw   # plain TCP\r\n"
       "5550192 127.0.0.1:6400 telnet\n"
       "5550193 [::1]:2300\n"
+      "5550202 ansi.example.org:2300 telnet ansi\n"
+      "5550203 ansi.example.org ANSI raw\n"
+      "5550204 ansi.example.org ansi ansi\n"  // a word twice is no option
       "\n"
       "   # only a comment\n"
       "5550194\n"                         // no host
@@ -34,12 +37,15 @@ TEST(PhoneBook, EntriesOddLinesAndComments) {
     const char* host;
     int port;
     LineProtocol protocol;
+    bool ansi = false;
   };
   const Expected expected[] = {
       {"5550190", "bbs.example.org", 2323, LineProtocol::automatic},
       {"5035550191", "localhost", 23, LineProtocol::raw},
       {"5550192", "127.0.0.1", 6400, LineProtocol::telnet},
       {"5550193", "::1", 2300, LineProtocol::automatic},
+      {"5550202", "ansi.example.org", 2300, LineProtocol::telnet, true},
+      {"5550203", "ansi.example.org", 23, LineProtocol::raw, true},
       {"5550201", "last.example.org", 23, LineProtocol::automatic},
   };
   ASSERT_EQ(book.size(), std::size(expected));
@@ -48,6 +54,7 @@ TEST(PhoneBook, EntriesOddLinesAndComments) {
     EXPECT_EQ(book[i].target.host, expected[i].host);
     EXPECT_EQ(book[i].target.port, expected[i].port);
     EXPECT_EQ(book[i].target.protocol, expected[i].protocol);
+    EXPECT_EQ(book[i].target.ansi, expected[i].ansi);
   }
 }
 

@@ -26,8 +26,15 @@ TEST(Telnet, AnswersOptionsOnceAndStripsCommands) {
       {"the remote's echo, binary and no go-ahead accepted",
        bytes({IAC, WILL, 1, IAC, WILL, 0, IAC, WILL, 3}), "",
        bytes({IAC, DO, 1, IAC, DO, 0, IAC, DO, 3})},
-      {"the rest refused", bytes({IAC, DO, 24, IAC, WILL, 31, IAC, DO, 1}), "",
-       bytes({IAC, WONT, 24, IAC, DONT, 31, IAC, WONT, 1})},
+      {"the rest refused", bytes({IAC, DO, 39, IAC, WILL, 31, IAC, DO, 1}), "",
+       bytes({IAC, WONT, 39, IAC, DONT, 31, IAC, WONT, 1})},
+      {"the terminal type agreed and told when asked; the size with its agreement",
+       bytes({IAC, DO, 24, IAC, SB, 24, 1, IAC, SE, IAC, DO, 31}), "",
+       bytes({IAC, WILL, 24, IAC, SB, 24, 0}) + "DUMB" +
+           bytes({IAC, SE, IAC, WILL, 31, IAC, SB, 31, 0, 80, 0, 24, IAC, SE})},
+      {"the type is not told before it was agreed, nor for a malformed request",
+       bytes({IAC, SB, 24, 1, IAC, SE, IAC, DO, 24, IAC, SB, 24, IAC, SE, IAC, SB, 24, 0, IAC, SE}),
+       "", bytes({IAC, WILL, 24})},
       {"a request for what holds already is not answered",
        bytes({IAC, DO, 0, IAC, DO, 0, IAC, WILL, 1, IAC, WILL, 1}), "",
        bytes({IAC, WILL, 0, IAC, DO, 1})},
@@ -55,6 +62,14 @@ TEST(Telnet, AnswersOptionsOnceAndStripsCommands) {
     EXPECT_EQ(data2, c.data);
     EXPECT_EQ(replies2, c.replies);
   }
+}
+
+TEST(Telnet, TheTerminalTypeIsTheOneSet) {
+  TelnetCodec codec;
+  codec.setTerminalType("ANSI");
+  std::string data, replies;
+  codec.decode(bytes({IAC, DO, 24, IAC, SB, 24, 1, IAC, SE}), data, replies);
+  EXPECT_EQ(replies, bytes({IAC, WILL, 24, IAC, SB, 24, 0}) + "ANSI" + bytes({IAC, SE}));
 }
 
 TEST(Telnet, EveryByteValueSurvivesBothWaysInBinary) {

@@ -36,7 +36,8 @@ Cell& cellAt(Page& page, int row, int col) {
 
 // The first few places where the terminal shows something other than the page (and blank
 // terminal beyond it); empty when it shows the page.
-std::string mismatches(const VtScreen& vt, const Page& page, bool trueColour) {
+std::string mismatches(const VtScreen& vt, const Page& page, bool trueColour,
+                       bool brightBackgrounds = false) {
   std::string out;
   int found = 0;
   for (int row = 1; row <= vt.rows() && found < 5; ++row) {
@@ -47,8 +48,8 @@ std::string mismatches(const VtScreen& vt, const Page& page, bool trueColour) {
         const Cell c = page[static_cast<std::size_t>((row - 1) * screenCols + (col - 1))];
         want.ch = cp437ToUnicode(c.ch);
         want.fg = shownColour(c.attr & 15, trueColour);
-        want.bg = shownColour((c.attr >> 4) & 7, trueColour);
-        want.blink = (c.attr & 0x80) != 0;
+        want.bg = shownColour((c.attr >> 4) & (brightBackgrounds ? 15 : 7), trueColour);
+        want.blink = !brightBackgrounds && (c.attr & 0x80) != 0;
       }
       if (got.ch != want.ch || !(got.fg == want.fg) || !(got.bg == want.bg) ||
           got.blink != want.blink) {
@@ -98,7 +99,7 @@ struct Rig {
     return last;
   }
   void expectShows(const Page& page, const Cursor& cursor) {
-    EXPECT_EQ(mismatches(vt, page, options.trueColour), "");
+    EXPECT_EQ(mismatches(vt, page, options.trueColour, options.brightBackgrounds), "");
     EXPECT_TRUE(vt.problems.empty()) << vt.problems.front();
     EXPECT_EQ(vt.scrolls, 0);
     EXPECT_EQ(vt.cursorVisible, cursor.visible);
@@ -263,6 +264,21 @@ TEST(Renderer, BlinkIsSgr5AndOnlyChangesAreSent) {
   cellAt(page, 5, 6) = Cell{'C', 0x07};
   EXPECT_EQ(rig.frame(page, Cursor{}), "\x1b[5;5H\x1b[5mB\x1b[25mC");
   rig.expectShows(page, Cursor{});
+}
+
+TEST(Renderer, BrightBackgroundsTakeTheBlinkBitAndRedrawWhenSwitched) {
+  for (bool trueColour : {false, true}) {
+    Rig rig(25, 80, trueColour);
+    Page page;
+    for (int a = 0; a < 256; ++a) page[static_cast<std::size_t>(a)] = Cell{'#', static_cast<std::uint8_t>(a)};
+    rig.frame(page, Cursor{});
+    rig.options.brightBackgrounds = true;
+    rig.frame(page, Cursor{});
+    rig.expectShows(page, Cursor{});
+    rig.options.brightBackgrounds = false;
+    rig.frame(page, Cursor{});
+    rig.expectShows(page, Cursor{});
+  }
 }
 
 TEST(Renderer, LineDrawingAndControlCodesShowAsGlyphs) {

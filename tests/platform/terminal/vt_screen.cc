@@ -295,6 +295,8 @@ void VtScreen::sgr() {
       pen_.fg = VtColour::ansi(p - 90 + 8);
     } else if (p >= 40 && p <= 47) {
       pen_.bg = VtColour::ansi(p - 40);
+    } else if (p >= 100 && p <= 107) {
+      pen_.bg = VtColour::ansi(p - 100 + 8);
     } else if ((p == 38 || p == 48) && i + 4 < n.size() && n[i + 1] == 2) {
       auto rgb = static_cast<std::uint32_t>(n[i + 2] << 16 | n[i + 3] << 8 | n[i + 4]);
       (p == 38 ? pen_.fg : pen_.bg) = VtColour::direct(rgb);
