@@ -33,6 +33,10 @@ enum Role {
   addressType,
   exactPhone1,
   exactPhone2,
+  email,
+  title,
+  birthday,
+  web,
 };
 
 struct Known {
@@ -61,6 +65,19 @@ constexpr Known plainColumns[] = {
     {"organization", organization},
     {"organisation", organization},
     {"organization 1 - name", organization},
+    {"e-mail", email},
+    {"email", email},
+    {"e-mail address", email},
+    {"email address", email},
+    {"e-mail 2 address", email},
+    {"e-mail 3 address", email},
+    {"title", title},
+    {"job title", title},
+    {"birthday", birthday},
+    {"web", web},
+    {"web page", web},
+    {"website", web},
+    {"web site", web},
     {"notes", note},
     {"note", note},
     {"comments", note},
@@ -147,12 +164,56 @@ const Known* find(std::string_view name, const Known* first, const Known* last) 
   return nullptr;
 }
 
+// A number's kind from the column's label: the label in small letters, none for a plain
+// voice or home line.
+std::string kindOfLabel(std::string_view label) {
+  std::string l = lowerAscii(std::string(label));
+  l.erase(std::remove(l.begin(), l.end(), '*'), l.end());
+  while (!l.empty() && l.back() == ' ') l.pop_back();
+  while (!l.empty() && l.front() == ' ') l.erase(0, 1);
+  return l == "voice" || l == "phone" ? std::string() : l;
+}
+
 PhoneRank rankOfLabel(std::string_view label) {
   const std::string l = lowerAscii(std::string(label));
   if (l.find("fax") != std::string::npos) return PhoneRank::fax;
   if (l.find("pager") != std::string::npos || l.find("other") != std::string::npos)
     return PhoneRank::other;
   return PhoneRank::voice;
+}
+
+// Several values in one cell are separated by " ::: ", as Google's exports have them.
+template <typename Each>
+void eachValue(std::string_view cell, Each each) {
+  while (!cell.empty()) {
+    const std::size_t sep = cell.find(":::");
+    std::string_view one = cell.substr(0, sep);
+    while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+    while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+    if (!one.empty()) each(one);
+    if (sep == std::string_view::npos) break;
+    cell.remove_prefix(sep + 3);
+  }
+}
+
+void splitValues(std::string_view cell, std::vector<std::string>& into) {
+  eachValue(cell, [&](std::string_view one) { into.emplace_back(one); });
+}
+
+// The kind a plain phone column names: "mobile phone" a cell, "business fax" work,fax.
+std::string kindOfColumn(std::string_view name) {
+  const auto has = [&](std::string_view w) { return name.find(w) != std::string_view::npos; };
+  std::string kind;
+  const auto add = [&](std::string_view w) { kind += (kind.empty() ? "" : ",") + std::string(w); };
+  if (has("mobile") || has("cell")) add("cell");
+  if (has("business") || has("work") || has("company")) add("work");
+  if (has("home")) add("home");
+  if (has("fax")) add("fax");
+  if (has("pager")) add("pager");
+  if (kind.empty() && name != "phone" && name != "telephone" && name != "phone number" &&
+      name != "primary phone")
+    kind = std::string(name);
+  return kind;
 }
 
 constexpr std::string_view fieldNames[exactFieldCount] = {
@@ -306,7 +367,10 @@ void CsvReader::interpretHeader() {
       column.order = static_cast<int>(k->rank);
       if (k->role == street || k->role == city || k->role == state || k->role == zip)
         column.slot = addressSlots.try_emplace("", static_cast<int>(addressSlots.size())).first->second;
-      if (k->role == phone) column.slot = phones++;
+      if (k->role == phone) {
+        column.slot = phones++;
+        column.kind = kindOfColumn(name);
+      }
       continue;
     }
     bool placed = false;
@@ -343,6 +407,8 @@ void CsvReader::interpretHeader() {
             phoneTypeColumns_.back().second = j;
         }
       }
+    } else if (part == "value" && (head.rfind("e-mail ", 0) == 0 || head.rfind("website ", 0) == 0)) {
+      column.role = head[0] == 'e' ? email : web;
     } else if (head.rfind("address ", 0) == 0) {
       if (const Known* k =
               find(part, std::begin(numberedAddressParts), std::end(numberedAddressParts))) {
@@ -393,6 +459,10 @@ bool CsvReader::next(Contact& contact) {
         case organization: if (contact.organization.empty()) contact.organization = v; break;
         case note: contact.note = v; break;
         case noteLine: contact.noteLine = v; break;
+        case email: splitValues(v, contact.emails); break;
+        case web: splitValues(v, contact.webs); break;
+        case title: if (contact.title.empty()) contact.title = v; break;
+        case birthday: if (contact.birthday.empty()) contact.birthday = v; break;
         case exactPhone1: contact.exact[5] = v; break;
         case exactPhone2: contact.exact[6] = v; break;
         case street: {
@@ -408,20 +478,15 @@ bool CsvReader::next(Contact& contact) {
           break;
         case phone: {
           PhoneRank rank = static_cast<PhoneRank>(column.order);
+          std::string kind = column.kind;
           for (const auto& [slot, typeColumn] : phoneTypeColumns_)
-            if (slot == column.slot && typeColumn != std::string::npos)
+            if (slot == column.slot && typeColumn != std::string::npos) {
               rank = rankOfLabel(value(typeColumn));
-          // Several numbers in one cell are separated by " ::: ".
-          std::string_view rest = v;
-          while (!rest.empty()) {
-            const std::size_t sep = rest.find(":::");
-            std::string_view one = rest.substr(0, sep);
-            while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
-            while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
-            if (!one.empty()) phones.emplace_back(static_cast<int>(i), Phone{std::string(one), rank});
-            if (sep == std::string_view::npos) break;
-            rest.remove_prefix(sep + 3);
-          }
+              kind = kindOfLabel(value(typeColumn));
+            }
+          eachValue(v, [&](std::string_view one) {
+            phones.emplace_back(static_cast<int>(i), Phone{std::string(one), rank, kind});
+          });
           break;
         }
         default: break;

@@ -55,6 +55,7 @@ class CsvReader {
     int role = -1;
     int slot = 0;   // which phone or address of the contact
     int order = 0;  // a phone's place among the columns
+    std::string kind;  // a phone column's kind of number
   };
   std::vector<Column> columns_;
   std::array<std::vector<std::size_t>, exactFieldCount> mapped_;

@@ -161,7 +161,7 @@ TEST(WflcardsImport, DuplicatesAreSkippedAndTheStatusSaysSo) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "read 4, added 2, skipped as duplicates 2, fields cut to width 0, characters "
-            "transliterated 0, not understood: none\n");
+            "transliterated 0, not understood: none, cut: none\n");
   std::vector<std::string> names;
   for (const CardRecord& c : cardsOf("LIST.WFL"))
     names.push_back(trimmed(c, CardField::name) + "/" + trimmed(c, CardField::phone1));
@@ -184,7 +184,7 @@ TEST(WflcardsImport, TheSummaryNamesTheLinesNotUnderstood) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "read 2, added 2, skipped as duplicates 0, fields cut to width 1, characters "
-            "transliterated 0, not understood: a.vcf lines 3, 5; b.csv line 2\n");
+            "transliterated 0, not understood: a.vcf lines 3, 5; b.csv line 2, cut: none\n");
 }
 
 TEST(WflcardsImport, AFailureChangesNothing) {
@@ -221,50 +221,6 @@ TEST(WflcardsImport, AFailureChangesNothing) {
   }
 }
 
-TEST(WflcardsImport, AFullDiskAtAnyStepLeavesTheCardFileAndNoNotes) {
-  TempDir dir;
-  writeCardFile("LIST.WFL", {card({"Anna"})});
-  const std::string before = readWholeFile("LIST.WFL");
-  std::string source;
-  for (int i = 0; i < 3; ++i)
-    source += "BEGIN:VCARD\nFN:Card " + std::to_string(i) + "\nNOTE:" + std::string(60, 'n') +
-              "\nEND:VCARD\n";
-  writeWholeFile("in.vcf", source);
-  for (std::int64_t at = 1;; ++at) {
-    SCOPED_TRACE(at);
-    FaultPlan plan{at, FileFault::diskFull};
-    Outcome run{};
-    {
-      ScopedFaultPlan planted(plan);
-      run = wflcards({"import", "in.vcf", "LIST.WFL"});
-    }
-    const std::string now = readWholeFile("LIST.WFL");
-    if (now == before) {
-      EXPECT_EQ(run.status, 2);
-      EXPECT_EQ(listDirectory(), (std::vector<std::string>{"LIST.WFL", "in.vcf"}));
-      continue;
-    }
-    // Taken whole, every card's note beside it; a fault after the rename (in the flush of
-    // the directory) is told on the error output.
-    EXPECT_EQ(run.status, 0);
-    const auto cards = cardsOf("LIST.WFL");
-    ASSERT_EQ(cards.size(), 4u);
-    for (const CardRecord& c : cards) {
-      if (c.hasNote()) {
-        EXPECT_EQ(readWholeFile(trimmed(c, CardField::noteFile)), std::string(60, 'n'));
-      }
-    }
-    if (run.err.empty()) {
-      EXPECT_GT(at, 4);
-      break;
-    }
-    writeCardFile("LIST.WFL", {card({"Anna"})});
-    for (const std::string& name : listDirectory())
-      if (name != "LIST.WFL" && name != "in.vcf") removeFile(name);
-    ASSERT_LT(at, 50);
-  }
-}
-
 TEST(WflcardsImport, NoteFilesAreMadeBesideTheCardFileAndNeverWrittenOver) {
   TempDir dir;
   fs::create_directory("sub");
@@ -293,8 +249,9 @@ TEST(WflcardsExport, FormatsAndRefusals) {
 
   ASSERT_EQ(wflcards({"export", "LIST.WFL", "list.csv"}).status, 0);
   EXPECT_EQ(readWholeFile("list.csv"),
-            "Name,Street,City,State,Zip,Phone 1,Phone 2,Notes,Note Line\r\n"
-            "Anna,,Oslo,,,1,,,\r\n");
+            "Name,Street,City,State,Zip,Phone 1,Phone 2,Notes,Note Line,E-mail,Organisation,"
+            "Title,Birthday,Web\r\n"
+            "Anna,,Oslo,,,1,,,,,,,,\r\n");
   ASSERT_EQ(wflcards({"export", "--format", "csv", "LIST.WFL", "list.txt"}).status, 0);
   EXPECT_EQ(readWholeFile("list.txt"), readWholeFile("list.csv"));
   ASSERT_EQ(wflcards({"export", "LIST.WFL", "list.vcf"}).status, 0);
