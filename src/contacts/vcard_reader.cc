@@ -112,8 +112,11 @@ void finish(Pending& pending) {
       c.phones[i].rank = PhoneRank::fax;
     else if (contains(label->second, "pager") || contains(label->second, "other"))
       c.phones[i].rank = PhoneRank::other;
-    // The label a program gave the number says its kind better than the TYPE words.
-    c.phones[i].kind = lowerAscii(label->second);
+    // The label a program gave the number says its kind better than the TYPE words; Apple
+    // wraps its own words as "_$!<Mobile>!$_".
+    std::string kind = lowerAscii(label->second);
+    if (kind.starts_with("_$!<") && kind.ends_with(">!$_")) kind = kind.substr(4, kind.size() - 8);
+    c.phones[i].kind = kind;
   }
   for (const auto& [i, group] : pending.addressGroups) {
     const auto label = pending.labels.find(group);

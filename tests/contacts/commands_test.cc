@@ -11,6 +11,7 @@
 #include "core/card_file.h"
 #include "core/card_order.h"
 #include "platform/files/file_faults.h"
+#include "platform/files/file_names.h"
 #include "platform/files/files.h"
 #include "support/card_fixtures.h"
 #include "support/session.h"
@@ -239,6 +240,46 @@ TEST(WflcardsImport, NoteFilesAreMadeBesideTheCardFileAndNeverWrittenOver) {
   EXPECT_EQ(readWholeFile("sub/10-00-01.41"), std::string(50, 'a'));
   EXPECT_EQ(readWholeFile("sub/10-00-02.41"), std::string(50, 'b'));
   EXPECT_FALSE(fileExists("10-00-01.41"));
+}
+
+TEST(WflcardsImport, WhatFindsNoRoomInTheNoteFileIsCountedAsCut) {
+  TempDir dir;
+  std::string emails;
+  for (int i = 0; i < 14; ++i) emails += "EMAIL:e" + std::to_string(i) + "@example.org\n";
+  writeWholeFile("in.vcf", "BEGIN:VCARD\nFN:Fits\nEMAIL:a@example.org\nEND:VCARD\n"
+                           "BEGIN:VCARD\nFN:Overflows\n" + emails + "END:VCARD\n");
+  const Outcome run = wflcards({"import", "in.vcf", "LIST.WFL"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("not understood: none, cut: in.vcf line 5\n"), std::string::npos)
+      << run.out;
+  // As many whole lines as the twelve rows hold.
+  const auto cards = cardsOf("LIST.WFL");
+  ASSERT_EQ(cards.size(), 2u);
+  const std::string note = readWholeFile(trimmed(cards[1], CardField::noteFile));
+  EXPECT_EQ(note.size(), 11 * 75 + std::string("E-mail: e11@example.org").size());
+}
+
+TEST(WflcardsImport, NoteNamesGoOnPastMidnightAndNeverToANameThatIsThere) {
+  TempDir dir;
+  // The last seconds of 10 February are taken, and the first of the day by a directory.
+  for (int s = 24 * 3600 - 10; s < 24 * 3600; ++s) writeWholeFile(noteFileName(s, 41), "x");
+  fs::create_directory("00-00-00.41");
+  writeWholeFile("in.vcf", "BEGIN:VCARD\nFN:Anna\nNOTE:" + std::string(50, 'a') +
+                           "\nEND:VCARD\nBEGIN:VCARD\nFN:Bert\nNOTE:" + std::string(50, 'b') +
+                           "\nEND:VCARD\n");
+  const char* argv[] = {"wflcards", "import", "in.vcf", "LIST.WFL"};
+  Console console;
+  console.out = std::tmpfile();
+  console.err = std::tmpfile();
+  const Clock late = Clock::simulated(Date{2026, 2, 10}, 24 * 3600 - 10);
+  EXPECT_EQ(runCommand(4, argv, console, late), 0) << contentsOf(console.err);
+  std::fclose(console.out);
+  const auto cards = cardsOf("LIST.WFL");
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(trimmed(cards[0], CardField::noteFile), "00-00-01.41");
+  EXPECT_EQ(trimmed(cards[1], CardField::noteFile), "00-00-02.41");
+  EXPECT_EQ(readWholeFile("00-00-02.41"), std::string(50, 'b'));
+  EXPECT_EQ(readWholeFile("23-59-59.41"), "x");
 }
 
 TEST(WflcardsExport, FormatsAndRefusals) {
