@@ -38,7 +38,8 @@ void appendRows(std::string line, std::vector<std::string>& rows) {
       line.erase(0, blank + 1);
     } else {
       rows.push_back(line.substr(0, width));
-      line.erase(0, width);
+      // A blank right after the cut is the one the notepad's wrap drops.
+      line.erase(0, line.size() > width && line[width] == ' ' ? width + 1 : width);
     }
   }
   if (!line.empty()) rows.push_back(std::move(line));
