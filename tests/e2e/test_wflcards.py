@@ -150,6 +150,10 @@ class Interchange(unittest.TestCase):
         first = card_file(os.path.join(self.dir, "KIM.WFL"))
         self.assertEqual(len(first), 1)
         self.assertEqual(first[0][:32].rstrip(), b"Lee, Kim")
+        # Judged on the name as stored, the same source again adds nothing.
+        again = self.wflcards("import", "kim.vcf", "KIM.WFL", status=1)
+        self.assertIn("added 0, skipped as duplicates 1,", again)
+        self.assertEqual(card_file(os.path.join(self.dir, "KIM.WFL")), first)
         for version, args in (("4.0", []), ("3.0", ["--vcard3"])):
             with self.subTest(version=version):
                 self.wflcards("export", *args, "KIM.WFL", "out.vcf")
