@@ -123,8 +123,13 @@ bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
                           !contact.suffixes.empty();
   std::string madeName;
   std::string_view name;
+  const bool familyAlone = contact.givenName.empty() && contact.additionalNames.empty() &&
+                           contact.prefixes.empty() && contact.suffixes.empty() &&
+                           contact.familyName.find(',') == std::string::npos;
   if (exact[0])
     name = *exact[0];
+  else if (structured && familyAlone && !contact.familyName.empty())
+    name = contact.familyName;  // as cardName would make it, taken where it lies
   else if (structured)
     name = madeName = cardName(contact);
   else if (!contact.formattedName.empty())
