@@ -121,12 +121,78 @@ void BM_PlainWriteVCards(benchmark::State& state) {
   for (auto _ : state) writePlain("PLAIN.vcf", vcards);
 }
 
+// Contacts with every field a card keeps somewhere: three numbers of their kinds, two e-mail
+// addresses, an organisation, a title, a birthday, a web address and a note of two rows, all of
+// which but the card's own fields go into a note file each. Reported as they are: most of the
+// time is the file system making 10,000 files.
+constexpr int richContacts = 10'000;
+
+const std::string& richVCards() {
+  static const std::string text = [] {
+    std::string out;
+    for (int i = 0; i < richContacts; ++i) {
+      const std::string n = std::to_string(i);
+      out += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Person " + n + ";Kim;;;\r\n"
+             "ADR;TYPE=home:;;" + n + " Mill Road;Bath;Somerset;BA1 1AA;\r\n"
+             "TEL;TYPE=cell,pref:+44 7700 9" + n + "\r\nTEL;TYPE=work:+44 117 4" + n + "\r\n"
+             "TEL;TYPE=fax:+44 117 5" + n + "\r\nEMAIL:p" + n + "@example.org\r\n"
+             "EMAIL:kim" + n + "@example.com\r\nORG:Lee Maps\r\nTITLE:Cartographer\r\n"
+             "BDAY:1980-04-01\r\nURL:https://maps.example.org/" + n + "\r\n"
+             "NOTE:Met at the spring fair in the old town hall, where she ran the stall of "
+             "second hand maps. Wants the 1921 survey; call before noon.\r\nEND:VCARD\r\n";
+    }
+    return out;
+  }();
+  return text;
+}
+
+// Removes the card file and the note files an import made beside it.
+void clearImport(const std::string& cardFile) {
+  ::unlink(cardFile.c_str());
+  for (const std::string& name : listDirectory())
+    if (name.size() > 9 && name[2] == '-' && name[5] == '-' && name[8] == '.')
+      ::unlink(name.c_str());
+}
+
+void BM_ImportEveryField(benchmark::State& state) {
+  workspace();
+  writeWholeFile("RICH.vcf", richVCards());
+  contacts::ImportRequest request;
+  request.sources = {"RICH.vcf"};
+  request.target = "RICH.WFL";
+  const Clock clock = Clock::simulated(Date{2026, 2, 10}, 36000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    clearImport("RICH.WFL");
+    state.ResumeTiming();
+    const contacts::ImportSummary summary = contacts::importContacts(request, clock);
+    if (summary.added != richContacts || summary.cut() != 0) state.SkipWithError("contacts cut");
+  }
+}
+
+void BM_ExportEveryField(benchmark::State& state) {
+  workspace();
+  writeWholeFile("RICH.vcf", richVCards());
+  clearImport("RICH.WFL");
+  contacts::ImportRequest importing;
+  importing.sources = {"RICH.vcf"};
+  importing.target = "RICH.WFL";
+  contacts::importContacts(importing, Clock::simulated(Date{2026, 2, 10}, 36000));
+  contacts::ExportRequest request;
+  request.from = "RICH.WFL";
+  request.out = "RICH-OUT.vcf";
+  for (auto _ : state)
+    if (contacts::exportCards(request) != richContacts) state.SkipWithError("cards missing");
+}
+
 BENCHMARK(BM_ImportVCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadVCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWriteCardFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportVCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadCardFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWriteVCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportEveryField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportEveryField)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wren

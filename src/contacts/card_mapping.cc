@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "contacts/byte_scan.h"
+#include "contacts/note_labels.h"
 #include "platform/ascii.h"
 
 namespace wren::contacts {
@@ -11,8 +12,6 @@ namespace wren::contacts {
 namespace {
 
 constexpr std::size_t noteLineWidth = 40;
-
-std::string trimmed(std::string s) { return trimRight(std::move(s)); }
 
 // The field of a blank card takes the text, the blanks after it left as they are; a text
 // longer than the field is counted as cut.
@@ -50,30 +49,19 @@ std::string_view trimmedView(std::string_view s) {
   return s;
 }
 
-std::string joined(const std::string& a, const std::string& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return a + " " + b;
-}
-
-// The notepad's layout of lines of text: each line takes as many rows as it needs.
-std::string noteLayout(const std::vector<std::string>& lines, MappingCounts& counts) {
-  std::string text;
-  for (const std::string& line : lines) {
-    std::size_t at = 0;
-    do {
-      std::string row = line.substr(at, noteRowWidth);
-      row.resize(noteRowWidth, ' ');
-      text += row;
-      at += noteRowWidth;
-    } while (at < line.size());
+// A part of a name with its commas taken out ("Smith, Jr" is "Smith Jr"), trailing blanks
+// removed.
+std::string namePart(std::string_view part) {
+  std::string out;
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (part[i] != ',') {
+      out += part[i];
+    } else if (i + 1 < part.size() && part[i + 1] != ' ') {
+      out += ' ';
+    }
   }
-  text = trimmed(std::move(text));
-  if (text.size() > longestNoteFile) {
-    ++counts.fieldsCut;
-    text = trimmed(text.substr(0, longestNoteFile));
-  }
-  return text;
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 const Address* chosenAddress(const std::vector<Address>& addresses) {
@@ -90,20 +78,28 @@ bool isMarkedForDeletion(const CardRecord& card) {
   return trimRight(card.get(CardField::name)) == "~";
 }
 
-std::vector<std::string> noteRows(std::string_view noteText) {
-  std::vector<std::string> rows;
-  for (std::size_t at = 0; at < noteText.size(); at += noteRowWidth)
-    rows.push_back(trimRight(std::string(noteText.substr(at, noteRowWidth))));
-  return rows;
+std::string cardName(const Contact& c) {
+  std::string given;
+  for (const std::string* part : {&c.givenName, &c.additionalNames, &c.prefixes, &c.suffixes}) {
+    const std::string p = namePart(*part);
+    if (p.empty()) continue;
+    if (!given.empty()) given += ' ';
+    given += p;
+  }
+  const std::string family = namePart(c.familyName);
+  if (!family.empty()) return given.empty() ? family : family + ", " + given;
+  if (!given.empty()) return given;
+  if (!c.formattedName.empty()) return c.formattedName;
+  return c.organization;
 }
 
 MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& counts) {
   MappedCard out;
-  layOutCard(contact, out.card.data(), out.noteText, writer, counts);
+  out.noteCut = !layOutCard(contact, out.card.data(), out.noteText, writer, counts);
   return out;
 }
 
-void layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437Writer& writer,
+bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437Writer& writer,
                 MappingCounts& counts) {
   // The card starts blank, and each field is put once.
   noteText.clear();
@@ -121,14 +117,23 @@ void layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
   };
   const auto& exact = contact.exact;
 
-  std::string joinedName;
+  // Most sources give the name as one formatted text, taken where it lies.
+  const bool structured = !contact.familyName.empty() || !contact.givenName.empty() ||
+                          !contact.additionalNames.empty() || !contact.prefixes.empty() ||
+                          !contact.suffixes.empty();
+  std::string madeName;
   std::string_view name;
+  const bool familyAlone = contact.givenName.empty() && contact.additionalNames.empty() &&
+                           contact.prefixes.empty() && contact.suffixes.empty() &&
+                           contact.familyName.find(',') == std::string::npos;
   if (exact[0])
     name = *exact[0];
+  else if (structured && familyAlone && !contact.familyName.empty())
+    name = contact.familyName;  // as cardName would make it, taken where it lies
+  else if (structured)
+    name = madeName = cardName(contact);
   else if (!contact.formattedName.empty())
     name = contact.formattedName;
-  else if (!contact.givenName.empty() || !contact.familyName.empty())
-    name = joinedName = joined(contact.givenName, contact.familyName);
   else
     name = contact.organization;
   put(card, CardField::name, text(name, room), counts);
@@ -159,52 +164,76 @@ void layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
     }
   }
   std::size_t next = 0;
-  const auto phone = [&](const std::optional<std::string>& given) -> std::string_view {
+  const Phone* onCard[2] = {nullptr, nullptr};
+  const auto phone = [&](const std::optional<std::string>& given, int slot) -> std::string_view {
     if (given) return *given;
-    return next < 2 && best[next] != nullptr ? std::string_view(best[next++]->number)
-                                             : std::string_view();
+    if (next < 2 && best[next] != nullptr) {
+      onCard[slot] = best[next++];
+      return onCard[slot]->number;
+    }
+    return {};
   };
-  const std::string_view phone1 = phone(exact[5]);
-  const std::string_view phone2 = phone(exact[6]);
+  const std::string_view phone1 = phone(exact[5], 0);
+  const std::string_view phone2 = phone(exact[6], 1);
   put(card, CardField::phone1, text(phone1, room), counts);
   put(card, CardField::phone2, text(phone2, room), counts);
 
+  // What the card has no field for, most contacts have none of: the list is made only then.
+  const bool more = contact.phones.size() > 2 || contact.addresses.size() > 1 ||
+                    !contact.emails.empty() || !contact.organization.empty() ||
+                    !contact.title.empty() || !contact.birthday.empty() ||
+                    !contact.webs.empty() || (onCard[0] != nullptr && !onCard[0]->kind.empty()) ||
+                    (onCard[1] != nullptr && !onCard[1]->kind.empty());
+  std::vector<LabelledLine> labelled;
+  if (more) labelled = labelledLinesOf(contact, onCard[0], onCard[1], chosen);
+
   const std::string& note = exact[7] ? *exact[7] : contact.note;
-  // The note's lines, each converted; a note of one line, the common case, is its own flat
-  // form, and its list of lines is made only for a note file.
-  std::vector<std::string> lines;
+  const bool severalLines = note.find('\n') != std::string::npos;
   std::string_view flat;
-  const bool severalLines =
-      !bytes::printableAscii(note) && note.find('\n') != std::string::npos;
   if (!severalLines) {
     if (!note.empty()) flat = text(note, flatRoom);
   } else {
-    flatRoom.clear();
-    for (std::size_t start = 0; start < note.size();) {
-      std::size_t end = note.find('\n', start);
-      if (end == std::string::npos) end = note.size();
-      lines.emplace_back(text(std::string_view(note).substr(start, end - start), room));
-      flatRoom += (lines.size() > 1 ? " " : "") + lines.back();
-      start = end + 1;
+    // The card's one line shows the note's lines run together.
+    std::string joinedLines = note;
+    std::replace(joinedLines.begin(), joinedLines.end(), '\n', ' ');
+    flat = text(joinedLines, flatRoom);
+    if (flat.data() == joinedLines.data()) {
+      flatRoom.assign(flat);
+      flat = flatRoom;
     }
-    flat = trimmedView(flatRoom);
   }
-  const auto noteFileText = [&] {
-    if (!severalLines) lines.emplace_back(flat);
-    return noteLayout(lines, counts);
-  };
+  std::string_view noteLine = flat;
+  bool noteInFile = false;
   if (contact.noteLine) {
-    put(card, CardField::note, text(*contact.noteLine, room), counts);
-    if (!flat.empty() && trimRight(note) != trimRight(*contact.noteLine))
-      noteText = noteFileText();
+    noteLine = text(*contact.noteLine, lineRoom);
+    noteInFile = !note.empty() && (severalLines || trimRight(note) != trimRight(*contact.noteLine));
+    put(card, CardField::note, noteLine, counts);
   } else {
     // Cut to the note line without counting: the whole note is kept in its file.
     const CardFieldLayout l = layoutOf(CardField::note);
     if (!flat.empty())
       std::memcpy(card + l.offset, flat.data(),
                   std::min(flat.size(), static_cast<std::size_t>(l.width)));
-    if (flat.size() > noteLineWidth) noteText = noteFileText();
+    noteInFile = severalLines || flat.size() > noteLineWidth;
   }
+  // A short note goes into the file too when labelled lines follow it: the notepad shows the
+  // card's whole note.
+  if (!noteInFile && labelled.empty()) return true;
+
+  std::vector<std::string> lines;
+  if (!note.empty()) {
+    for (std::size_t start = 0; start <= note.size();) {
+      std::size_t end = note.find('\n', start);
+      if (end == std::string::npos) end = note.size();
+      lines.emplace_back(text(std::string_view(note).substr(start, end - start), room));
+      start = end + 1;
+    }
+  }
+  const std::size_t noteLines = lines.size();
+  for (const LabelledLine& l : labelled) lines.emplace_back(text(lineOf(l), room));
+  LaidOutNote laid = layOutNote(lines, noteLines);
+  noteText = std::move(laid.text);
+  return laid.fitted == lines.size();
 }
 
 }  // namespace wren::contacts

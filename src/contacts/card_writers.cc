@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "contacts/card_mapping.h"
+#include "contacts/note_labels.h"
 #include "contacts/csv_reader.h"
 #include "contacts/vcard_reader.h"
 #include "platform/ascii.h"
+#include "core/note_layout.h"
 #include "platform/cp437.h"
 
 namespace wren::contacts {
@@ -88,13 +90,25 @@ std::string fieldText(const CardRecord& card, CardField field) {
   return cp437ToUtf8(std::string(text));
 }
 
-std::string noteFileAsText(std::string_view noteText) {
-  std::string out;
-  bool first = true;
-  for (const std::string& row : noteRows(noteText)) {
-    if (!first) out += '\n';
-    first = false;
-    out += cp437ToUtf8(row);
+CardNote cardNoteOf(std::string_view noteText) {
+  CardNote out;
+  const auto labelled = [](std::string_view row) { return readLabelledLine(row).has_value(); };
+  std::vector<std::string> lines = noteLines(noteText, labelled);
+  // The labelled lines follow the text; a line of the text that only looks like one stays
+  // text when text follows it.
+  std::size_t end = lines.size();
+  while (end > 0 && labelled(lines[end - 1])) --end;
+  for (std::size_t i = end; i < lines.size(); ++i) {
+    LabelledLine l = *readLabelledLine(lines[i]);
+    l.kind = cp437ToUtf8(l.kind);
+    l.value = cp437ToUtf8(l.value);
+    out.labelled.push_back(std::move(l));
+  }
+  lines.resize(end);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out.text += '\n';
+    out.text += cp437ToUtf8(lines[i]);
   }
   return out;
 }
@@ -116,24 +130,58 @@ void appendEscaped(std::string& line, std::string_view cp437) {
 
 }  // namespace
 
+namespace {
+
+// A number's kind as TYPE words: the letters, digits, hyphens and commas of it, voice when
+// nothing is left.
+std::string typeWords(std::string_view kind) {
+  std::string out;
+  for (const char c : kind) {
+    const char l = lowerAsciiByte(c);
+    if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9') || l == '-' || (l == ',' && !out.empty()))
+      out += l;
+  }
+  while (!out.empty() && out.back() == ',') out.pop_back();
+  return out.empty() ? "voice" : out;
+}
+
+void appendUtf8Escaped(std::string& line, std::string_view utf8) { line += escaped(utf8); }
+
+}  // namespace
+
 void appendVCard(std::string& out, const CardRecord& card, std::string_view noteText,
                  VCardVersion version) {
   // Each content line is made here, then folded into out.
   thread_local std::string line;
   const auto put = [&] { appendLine(out, line); };
+  const bool v4 = version == VCardVersion::v4;
   appendLine(out, "BEGIN:VCARD");
-  appendLine(out, version == VCardVersion::v4 ? "VERSION:4.0" : "VERSION:3.0");
+  appendLine(out, v4 ? "VERSION:4.0" : "VERSION:3.0");
+  const CardNote note = noteText.empty() ? CardNote{} : cardNoteOf(noteText);
+
+  // "Family, Given" is the card's order: the formatted name puts the given name first. A
+  // name without a comma is the family name alone.
   const std::string_view name = fieldBytes(card, CardField::name);
+  const std::size_t comma = name.find(',');
+  std::string_view family = name, given;
+  if (comma != std::string_view::npos) {
+    family = name.substr(0, comma);
+    // As the label rule reads it: one character after the comma is passed over.
+    given = name.substr(std::min(name.size(), comma + 2));
+  }
   line.assign("FN:");
-  appendEscaped(line, name);
+  if (comma == std::string_view::npos) {
+    appendEscaped(line, name);
+  } else {
+    appendEscaped(line, given);
+    if (!given.empty() && !family.empty()) line += ' ';
+    appendEscaped(line, family);
+  }
   put();
-  // A card has one name; "Family, Given" is read as the two parts, any other as the family
-  // name alone.
-  const std::size_t comma = name.find(", ");
   line.assign("N:");
-  appendEscaped(line, name.substr(0, comma));
+  appendEscaped(line, family);
   line += ';';
-  if (comma != std::string_view::npos) appendEscaped(line, name.substr(comma + 2));
+  appendEscaped(line, given);
   line += ";;;";
   put();
 
@@ -152,20 +200,61 @@ void appendVCard(std::string& out, const CardRecord& card, std::string_view note
 
   const std::string_view phone1 = fieldBytes(card, CardField::phone1);
   const std::string_view phone2 = fieldBytes(card, CardField::phone2);
-  const std::string_view tel = version == VCardVersion::v4 ? "TEL;VALUE=text;TYPE=voice:"
-                                                           : "TEL;TYPE=voice:";
-  const auto putNumber = [&](std::string_view number) {
-    line.assign(tel);
-    appendEscaped(line, number);
-    put();
+  std::string kinds[2];
+  bool morePhones = false;
+  for (const LabelledLine& l : note.labelled) {
+    if (l.label == NoteLabel::phone1Kind) kinds[0] = l.value;
+    if (l.label == NoteLabel::phone2Kind) kinds[1] = l.value;
+    if (l.label == NoteLabel::phone1Kind || l.label == NoteLabel::phone2Kind ||
+        l.label == NoteLabel::phone)
+      morePhones = true;
+  }
+  const auto putTel = [&](const std::string& kind, int preferred) {
+    line.assign(v4 ? "TEL;VALUE=text;TYPE=" : "TEL;TYPE=");
+    line += typeWords(kind);
+    // The card's two numbers come first when read back, whatever the kinds of the others.
+    if (preferred > 0) line += v4 ? ";PREF=" + std::to_string(preferred) : ",pref";
+    line += ':';
   };
   // A blank first number still goes out when there is a second, to keep it second.
-  if (!phone1.empty() || !phone2.empty()) putNumber(phone1);
-  if (!phone2.empty()) putNumber(phone2);
+  if (!phone1.empty() || !phone2.empty()) {
+    putTel(kinds[0], morePhones ? 1 : 0);
+    appendEscaped(line, phone1);
+    put();
+  }
+  if (!phone2.empty()) {
+    putTel(kinds[1], morePhones ? 2 : 0);
+    appendEscaped(line, phone2);
+    put();
+  }
+  for (const LabelledLine& l : note.labelled) {
+    switch (l.label) {
+      case NoteLabel::phone:
+        putTel(l.kind, 0);
+        appendUtf8Escaped(line, l.value);
+        break;
+      case NoteLabel::address: {
+        const Address a = addressOfValue(l.value);
+        line.assign("ADR:;;");
+        for (const std::string* part : {&a.street, &a.city, &a.state, &a.zip}) {
+          appendUtf8Escaped(line, *part);
+          line += ';';
+        }
+        break;
+      }
+      case NoteLabel::email: line.assign("EMAIL:"); appendUtf8Escaped(line, l.value); break;
+      case NoteLabel::organisation: line.assign("ORG:"); appendUtf8Escaped(line, l.value); break;
+      case NoteLabel::title: line.assign("TITLE:"); appendUtf8Escaped(line, l.value); break;
+      case NoteLabel::birthday: line.assign("BDAY:"); line += l.value; break;
+      case NoteLabel::web: line.assign("URL:"); line += l.value; break;
+      default: continue;
+    }
+    put();
+  }
 
   const std::string_view noteLine = fieldBytes(card, CardField::note);
-  if (!noteText.empty()) {
-    appendLine(out, "NOTE:" + escaped(noteFileAsText(noteText)));
+  if (!note.text.empty()) {
+    appendLine(out, "NOTE:" + escaped(note.text));
     line.assign(noteLineProperty);
     line += ':';
     appendEscaped(line, noteLine);
@@ -185,6 +274,11 @@ void appendCsvHeader(std::string& out) {
     first = false;
     out += column;
   }
+  for (const NoteLabelEntry& e : noteLabels()) {
+    if (e.csvColumn.empty()) continue;
+    out += ',';
+    out += e.csvColumn;
+  }
   out += "\r\n";
 }
 
@@ -197,9 +291,28 @@ void appendCsvRow(std::string& out, const CardRecord& card, std::string_view not
     out += csvField(fieldText(card, f));
     out += ',';
   }
-  out += csvField(noteText.empty() ? line : noteFileAsText(noteText));
+  const CardNote note = noteText.empty() ? CardNote{} : cardNoteOf(noteText);
+  // The labelled lines without a column of their own stay in the notes, after the text.
+  std::string notes = note.text.empty() && noteText.empty() ? line : note.text;
+  for (const LabelledLine& l : note.labelled) {
+    if (!entryOf(l.label).csvColumn.empty()) continue;
+    if (!notes.empty()) notes += '\n';
+    notes += lineOf(l);
+  }
+  out += csvField(notes);
   out += ',';
   out += csvField(line);
+  for (const NoteLabelEntry& e : noteLabels()) {
+    if (e.csvColumn.empty()) continue;
+    std::string values;
+    for (const LabelledLine& l : note.labelled) {
+      if (l.label != e.label) continue;
+      if (!values.empty()) values += " ::: ";
+      values += l.value;
+    }
+    out += ',';
+    out += csvField(values);
+  }
   out += "\r\n";
 }
 

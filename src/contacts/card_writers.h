@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "contacts/note_labels.h"
 #include "core/card_record.h"
 
 namespace wren::contacts {
@@ -23,7 +26,12 @@ void appendCsvRow(std::string& out, const CardRecord& card, std::string_view not
 // A card field as UTF-8 without its trailing blanks.
 std::string fieldText(const CardRecord& card, CardField field);
 
-// The note file's text as lines of UTF-8, one row of the notepad a line.
-std::string noteFileAsText(std::string_view noteText);
+// A note file read back: its text as lines of UTF-8 with the notepad's wrapping undone, and
+// the labelled lines after it, which carry what the card has no field for.
+struct CardNote {
+  std::string text;
+  std::vector<LabelledLine> labelled;
+};
+CardNote cardNoteOf(std::string_view noteText);
 
 }  // namespace wren::contacts

@@ -81,7 +81,8 @@ int runImport(const std::vector<std::string>& args, const Console& console, cons
     if (!summary.warning.empty())
       std::fprintf(console.err, "wflcards: the cards are in place, but %s\n",
                    printable(summary.warning).c_str());
-    return summary.duplicates > 0 || summary.notUnderstood() > 0 ? partly : taken;
+    return summary.duplicates > 0 || summary.notUnderstood() > 0 || summary.cut() > 0 ? partly
+                                                                                        : taken;
   } catch (const std::exception& e) {
     return fail(console, std::string(e.what()) + "; nothing was changed");
   }

@@ -15,8 +15,9 @@ struct Console {
   std::FILE* progress = nullptr;
 };
 
-// Runs "import", "export" or "query". Import: 0 when every contact was taken, 1 when some
-// were skipped as duplicates or not understood, 2 on a failure that changed nothing. Export:
+// Runs "import", "export" or "query". Import: 0 when every contact was taken whole, 1 when
+// some were skipped as duplicates or not understood, or cut, 2 on a failure that changed
+// nothing. Export:
 // 0, or 2 on failure. Query: 0 when cards were found, 1 when none, 2 on failure.
 int runCommand(int argc, const char* const* argv, const Console& console, const Clock& clock);
 

@@ -15,6 +15,9 @@ enum class PhoneRank { preferred, voice, other, fax };
 struct Phone {
   std::string number;
   PhoneRank rank = PhoneRank::voice;
+  // What the source calls the number besides a voice line ("cell", "work,fax"), in small
+  // letters; empty for a plain voice number.
+  std::string kind;
 };
 
 struct Address {
@@ -35,9 +38,16 @@ struct Contact {
   std::string formattedName;
   std::string givenName;
   std::string familyName;
+  std::string additionalNames;
+  std::string prefixes;
+  std::string suffixes;
   std::string organization;
+  std::string title;
+  std::string birthday;
   std::vector<Phone> phones;
   std::vector<Address> addresses;
+  std::vector<std::string> emails;
+  std::vector<std::string> webs;
   std::string note;
   // The card's one-line note where the source carries it apart from the whole note, as this
   // program's own exports do.
@@ -51,9 +61,16 @@ struct Contact {
     formattedName.clear();
     givenName.clear();
     familyName.clear();
+    additionalNames.clear();
+    prefixes.clear();
+    suffixes.clear();
     organization.clear();
+    title.clear();
+    birthday.clear();
     phones.clear();
     addresses.clear();
+    emails.clear();
+    webs.clear();
     note.clear();
     noteLine.reset();
     for (auto& e : exact) e.reset();
@@ -62,8 +79,9 @@ struct Contact {
 
   bool empty() const {
     if (!formattedName.empty() || !givenName.empty() || !familyName.empty() ||
-        !organization.empty() || !phones.empty() || !addresses.empty() || !note.empty() ||
-        noteLine)
+        !additionalNames.empty() || !prefixes.empty() || !suffixes.empty() ||
+        !organization.empty() || !title.empty() || !birthday.empty() || !phones.empty() ||
+        !addresses.empty() || !emails.empty() || !webs.empty() || !note.empty() || noteLine)
       return false;
     for (const auto& e : exact)
       if (e && !e->empty()) return false;

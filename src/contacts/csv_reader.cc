@@ -15,189 +15,9 @@ namespace {
 // reported rather than swallowing the rest of the file.
 constexpr std::size_t longestRecord = 256 * 1024;
 
-enum Role {
-  none,
-  formatted,
-  given,
-  middle,
-  family,
-  organization,
-  note,
-  noteLine,
-  phone,
-  phoneType,
-  street,
-  city,
-  state,
-  zip,
-  addressType,
-  exactPhone1,
-  exactPhone2,
-};
-
-struct Known {
-  std::string_view name;
-  Role role;
-  PhoneRank rank = PhoneRank::voice;
-};
-
-// Column names of the common exports, lower-cased.
-constexpr Known plainColumns[] = {
-    {"name", formatted},
-    {"display name", formatted},
-    {"full name", formatted},
-    {"formatted name", formatted},
-    {"first name", given},
-    {"given name", given},
-    {"first", given},
-    {"middle name", middle},
-    {"additional name", middle},
-    {"last name", family},
-    {"family name", family},
-    {"surname", family},
-    {"last", family},
-    {"company", organization},
-    {"company name", organization},
-    {"organization", organization},
-    {"organisation", organization},
-    {"organization 1 - name", organization},
-    {"notes", note},
-    {"note", note},
-    {"comments", note},
-    {"note line", noteLine},
-    {"phone 1", exactPhone1},
-    {"phone 2", exactPhone2},
-    {"street", street},
-    {"address", street},
-    {"street address", street},
-    {"city", city},
-    {"state", state},
-    {"region", state},
-    {"province", state},
-    {"zip", zip},
-    {"zip code", zip},
-    {"zipcode", zip},
-    {"postal code", zip},
-    {"postcode", zip},
-    {"primary phone", phone, PhoneRank::preferred},
-    {"mobile phone", phone},
-    {"mobile", phone},
-    {"mobile number", phone},
-    {"cell phone", phone},
-    {"cellular number", phone},
-    {"cell", phone},
-    {"home phone", phone},
-    {"home phone 2", phone},
-    {"business phone", phone},
-    {"business phone 2", phone},
-    {"work phone", phone},
-    {"company main phone", phone},
-    {"phone", phone},
-    {"telephone", phone},
-    {"phone number", phone},
-    {"other phone", phone, PhoneRank::other},
-    {"car phone", phone, PhoneRank::other},
-    {"assistant's phone", phone, PhoneRank::other},
-    {"callback", phone, PhoneRank::other},
-    {"radio phone", phone, PhoneRank::other},
-    {"isdn", phone, PhoneRank::other},
-    {"tty/tdd phone", phone, PhoneRank::other},
-    {"pager", phone, PhoneRank::other},
-    {"pager number", phone, PhoneRank::other},
-    {"home fax", phone, PhoneRank::fax},
-    {"business fax", phone, PhoneRank::fax},
-    {"work fax", phone, PhoneRank::fax},
-    {"other fax", phone, PhoneRank::fax},
-    {"fax", phone, PhoneRank::fax},
-    {"fax number", phone, PhoneRank::fax},
-};
-
-// "Home Street", "Business City", "Work ZipCode": the address parts after a place word.
-constexpr Known addressParts[] = {
-    {"street", street},       {"street 2", street},    {"street 3", street},
-    {"address", street},      {"address 2", street},   {"city", city},
-    {"state", state},         {"region", state},       {"postal code", zip},
-    {"zip", zip},             {"zipcode", zip},        {"zip code", zip},
-};
-constexpr std::string_view addressPlaces[] = {"home", "business", "work", "other"};
-
-// The parts of Google's numbered columns, "Address 1 - City", "Phone 2 - Value".
-constexpr Known numberedAddressParts[] = {
-    {"street", street},   {"extended address", street}, {"po box", street},
-    {"city", city},       {"region", state},            {"postal code", zip},
-    {"type", addressType}, {"label", addressType},
-};
-
-std::string normalised(std::string_view name) {
-  std::string out;
-  for (const char c : name) {
-    if (c == ' ' || c == '\t') {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += lowerAsciiByte(c);
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-const Known* find(std::string_view name, const Known* first, const Known* last) {
-  for (const Known* k = first; k != last; ++k)
-    if (k->name == name) return k;
-  return nullptr;
-}
-
-PhoneRank rankOfLabel(std::string_view label) {
-  const std::string l = lowerAscii(std::string(label));
-  if (l.find("fax") != std::string::npos) return PhoneRank::fax;
-  if (l.find("pager") != std::string::npos || l.find("other") != std::string::npos)
-    return PhoneRank::other;
-  return PhoneRank::voice;
-}
-
-constexpr std::string_view fieldNames[exactFieldCount] = {
-    "name", "address", "city", "state", "zip", "phone1", "phone2", "note"};
-
 }  // namespace
 
-const std::vector<std::string_view> ownColumns = {"Name",    "Street",  "City",  "State",
-                                                  "Zip",     "Phone 1", "Phone 2", "Notes",
-                                                  "Note Line"};
-
-bool parseColumnMap(std::string_view text, ColumnMap& map, std::string& message) {
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    const std::string_view entry = text.substr(0, comma);
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-    if (entry.empty()) continue;
-    const std::size_t eq = entry.find('=');
-    if (eq == std::string_view::npos) {
-      message = "--map entry without '=': " + std::string(entry);
-      return false;
-    }
-    const std::string field = normalised(entry.substr(0, eq));
-    const auto known = std::find(std::begin(fieldNames), std::end(fieldNames), field);
-    if (known == std::end(fieldNames)) {
-      message = "--map names no card field: " + field;
-      return false;
-    }
-    auto& columns = map[static_cast<std::size_t>(known - std::begin(fieldNames))];
-    columns.clear();
-    std::string_view list = entry.substr(eq + 1);
-    while (true) {
-      const std::size_t plus = list.find('+');
-      const std::string column = normalised(list.substr(0, plus));
-      if (!column.empty()) columns.push_back(column);
-      if (plus == std::string_view::npos) break;
-      list.remove_prefix(plus + 1);
-    }
-    if (columns.empty()) {
-      message = "--map gives no column for " + field;
-      return false;
-    }
-  }
-  return true;
-}
+using namespace csv;
 
 bool CsvReader::record() {
   std::string_view line;
@@ -301,12 +121,15 @@ void CsvReader::interpretHeader() {
   for (std::size_t i = 0; i < columnCount_; ++i) {
     const std::string name = normalised(fields_[i]);
     Column& column = columns_[i];
-    if (const Known* k = find(name, std::begin(plainColumns), std::end(plainColumns))) {
+    if (const Known* k = plainColumn(name)) {
       column.role = k->role;
       column.order = static_cast<int>(k->rank);
       if (k->role == street || k->role == city || k->role == state || k->role == zip)
         column.slot = addressSlots.try_emplace("", static_cast<int>(addressSlots.size())).first->second;
-      if (k->role == phone) column.slot = phones++;
+      if (k->role == phone) {
+        column.slot = phones++;
+        column.kind = kindOfColumn(name);
+      }
       continue;
     }
     bool placed = false;
@@ -315,7 +138,7 @@ void CsvReader::interpretHeader() {
           name[place.size()] != ' ')
         continue;
       const std::string_view rest = std::string_view(name).substr(place.size() + 1);
-      if (const Known* k = find(rest, std::begin(addressParts), std::end(addressParts))) {
+      if (const Known* k = addressPart(rest)) {
         column.role = k->role;
         column.slot = addressSlots.try_emplace(std::string(place), static_cast<int>(addressSlots.size()))
                           .first->second;
@@ -343,9 +166,11 @@ void CsvReader::interpretHeader() {
             phoneTypeColumns_.back().second = j;
         }
       }
+    } else if (part == "value" && (head.rfind("e-mail ", 0) == 0 || head.rfind("website ", 0) == 0)) {
+      column.role = head[0] == 'e' ? email : web;
     } else if (head.rfind("address ", 0) == 0) {
       if (const Known* k =
-              find(part, std::begin(numberedAddressParts), std::end(numberedAddressParts))) {
+              numberedAddressPart(part)) {
         column.role = k->role;
         column.slot = addressSlots.try_emplace(head, static_cast<int>(addressSlots.size())).first->second;
       }
@@ -393,6 +218,10 @@ bool CsvReader::next(Contact& contact) {
         case organization: if (contact.organization.empty()) contact.organization = v; break;
         case note: contact.note = v; break;
         case noteLine: contact.noteLine = v; break;
+        case email: splitValues(v, contact.emails); break;
+        case web: splitValues(v, contact.webs); break;
+        case title: if (contact.title.empty()) contact.title = v; break;
+        case birthday: if (contact.birthday.empty()) contact.birthday = v; break;
         case exactPhone1: contact.exact[5] = v; break;
         case exactPhone2: contact.exact[6] = v; break;
         case street: {
@@ -408,20 +237,15 @@ bool CsvReader::next(Contact& contact) {
           break;
         case phone: {
           PhoneRank rank = static_cast<PhoneRank>(column.order);
+          std::string kind = column.kind;
           for (const auto& [slot, typeColumn] : phoneTypeColumns_)
-            if (slot == column.slot && typeColumn != std::string::npos)
+            if (slot == column.slot && typeColumn != std::string::npos) {
               rank = rankOfLabel(value(typeColumn));
-          // Several numbers in one cell are separated by " ::: ".
-          std::string_view rest = v;
-          while (!rest.empty()) {
-            const std::size_t sep = rest.find(":::");
-            std::string_view one = rest.substr(0, sep);
-            while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
-            while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
-            if (!one.empty()) phones.emplace_back(static_cast<int>(i), Phone{std::string(one), rank});
-            if (sep == std::string_view::npos) break;
-            rest.remove_prefix(sep + 3);
-          }
+              kind = kindOfLabel(value(typeColumn));
+            }
+          eachValue(v, [&](std::string_view one) {
+            phones.emplace_back(static_cast<int>(i), Phone{std::string(one), rank, kind});
+          });
           break;
         }
         default: break;

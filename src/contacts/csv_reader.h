@@ -1,6 +1,6 @@
-// CSV exports of address books: RFC 4180 records (quoted fields with commas, quotes and line
-// breaks inside), a header row whose column names say what each column holds, and a mapping
-// of other column sets given by the user.
+// CSV exports of address books read one contact at a time: RFC 4180 records (quoted fields
+// with commas, quotes and line breaks inside) under a header row, each column taken for what
+// its name (csv_columns.h) or the user's mapping says it holds.
 #pragma once
 
 #include <array>
@@ -9,21 +9,11 @@
 #include <vector>
 
 #include "contacts/contact.h"
+#include "contacts/csv_columns.h"
 #include "contacts/line_report.h"
 #include "contacts/source_text.h"
 
 namespace wren::contacts {
-
-// The user's mapping: for each card field (name, address, city, state, zip, phone1, phone2,
-// note) the columns whose values, joined by blanks, fill it; empty where the header decides.
-using ColumnMap = std::array<std::vector<std::string>, exactFieldCount>;
-
-// Reads "name=First Name+Last Name,phone1=Mobile"; returns false with a message for a field
-// it does not know or an entry without "=".
-bool parseColumnMap(std::string_view text, ColumnMap& map, std::string& message);
-
-// The column names of this program's own export, in order.
-extern const std::vector<std::string_view> ownColumns;
 
 class CsvReader {
  public:
@@ -55,6 +45,7 @@ class CsvReader {
     int role = -1;
     int slot = 0;   // which phone or address of the contact
     int order = 0;  // a phone's place among the columns
+    std::string kind;  // a phone column's kind of number
   };
   std::vector<Column> columns_;
   std::array<std::vector<std::size_t>, exactFieldCount> mapped_;

@@ -8,7 +8,6 @@
 #include "contacts/card_file_reader.h"
 #include "contacts/card_mapping.h"
 #include "contacts/note_files.h"
-#include "contacts/parts_reading.h"
 #include "contacts/to_cp437.h"
 #include "contacts/vcard_reader.h"
 #include "core/card_record.h"
@@ -148,6 +147,19 @@ void showProgress(std::FILE* progress, long read) {
   std::fflush(progress);
 }
 
+// "a.vcf lines 3, 5" for the lines of a report, the first twenty of them.
+void appendLines(std::string& line, const std::string& name, const LineReport& r) {
+  // The name as the user gave it, with no control byte to upset the terminal.
+  for (const char c : name) line += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+  line += r.total == 1 ? " line " : " lines ";
+  constexpr std::size_t shown = 20;
+  for (std::size_t i = 0; i < r.lines.size() && i < shown; ++i)
+    line += (i > 0 ? ", " : "") + std::to_string(r.lines[i]);
+  if (r.total > static_cast<long>(std::min(shown, r.lines.size())))
+    line += " and " + std::to_string(r.total - static_cast<long>(std::min(shown, r.lines.size()))) +
+            " more";
+}
+
 }  // namespace
 
 ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
@@ -162,6 +174,20 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       records.insert(records.end(), stretch.begin(), stretch.end());
     count = records.size() / recordBytes;
   }
+  const Date today = clock.today();
+  NoteWriter notes(request.target, static_cast<int>(clock.timeOfDay()),
+                   dayOfYear(today.year, today.month, today.day));
+  {
+    // The notes of an import stopped after its card file was in place are the card file's.
+    std::vector<std::string> named;
+    const CardFieldLayout l = layoutOf(CardField::noteFile);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string name(records.data() + i * recordBytes + l.offset, static_cast<std::size_t>(l.width));
+      name = trimRight(std::move(name));
+      if (!name.empty()) named.push_back(std::move(name));
+    }
+    notes.recover(std::move(named));
+  }
   DuplicateKeys keys(records);
   for (std::size_t i = 0; i < count; ++i) keys.insert(static_cast<std::uint32_t>(i));
   // Room for the cards of the sources, guessed from their size, so that the records are
@@ -172,26 +198,29 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
     if (isRegularFile(path)) sourceBytes += static_cast<std::size_t>(fileLength(path));
   records.reserve(records.size() + sourceBytes + sourceBytes / 4);
 
-  const Date today = clock.today();
-  NoteWriter notes(directoryOf(request.target), static_cast<int>(clock.timeOfDay()),
-                   dayOfYear(today.year, today.month, today.day));
   Cp437Writer writer;
   MappingCounts counts;
   // Cards laid out after the first count, not yet checked for duplicates, with the text of
-  // their note files.
+  // their note files, whether their note was cut, and where they came from.
   constexpr std::size_t settleEvery = 32;
   std::size_t unsettled = 0;
-  std::array<std::string, settleEvery> unsettledNotes;
-  // The n cards (at most settleEvery) laid out from card from on, with the text of their
-  // note files in unsettledNotes, are taken in order unless a card before has their key;
-  // those taken close up after the count before, and their notes are written.
-  const auto settleRun = [&](std::size_t from, std::size_t n) {
+  struct Unsettled {
+    std::string noteText;
+    bool noteCut = false;
+    std::size_t source = 0;
+    int line = 0;
+  };
+  std::array<Unsettled, settleEvery> pending;
+  // The cards laid out after the first count are taken in order unless a card before has
+  // their key; those taken close up after the count before, and their notes are written.
+  const auto settle = [&] {
     std::uint64_t tags[settleEvery];
-    for (std::size_t i = 0; i < n; ++i) {
-      tags[i] = keys.tagOf(static_cast<std::uint32_t>(from + i));
+    for (std::size_t i = 0; i < unsettled; ++i) {
+      tags[i] = keys.tagOf(static_cast<std::uint32_t>(count + i));
       keys.fetch(tags[i]);
     }
-    for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t from = count;
+    for (std::size_t i = 0; i < unsettled; ++i) {
       char* const record = records.data() + count * recordBytes;
       if (from + i != count)
         std::memcpy(record, records.data() + (from + i) * recordBytes, recordBytes);
@@ -199,129 +228,53 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
         ++summary.duplicates;
         continue;
       }
-      const std::string& noteText = unsettledNotes[i];
-      if (!noteText.empty()) {
-        const std::string name = notes.write(noteText);
-        if (name.empty()) ++counts.fieldsCut;
+      Unsettled& card = pending[i];
+      bool cut = card.noteCut;
+      if (!card.noteText.empty()) {
+        const std::string name = notes.write(card.noteText);
+        // With every name taken the card keeps its note line only.
+        cut = cut || name.empty();
         std::string field = fitToWidth(name, layoutOf(CardField::noteFile).width);
         std::memcpy(record + layoutOf(CardField::noteFile).offset, field.data(), field.size());
       }
+      if (cut) summary.sources[card.source].cut.add(card.line);
       ++count;
       ++summary.added;
     }
-  };
-  // The cards laid out after the first count are taken.
-  const auto settle = [&] {
-    settleRun(count, unsettled);
     records.resize(count * recordBytes);
     unsettled = 0;
-  };
-  // A large vCard source is read in parts at once; the parts' cards are then taken in
-  // order, as the source's own would be. False, with nothing taken, when the source is read
-  // whole instead: it is small, cannot be cut, or its parts do not read as it does whole.
-  const auto takeInParts = [&](const std::string& path) {
-    const std::int64_t size = isRegularFile(path) ? fileLength(path) : 0;
-    const int threads = std::min(request.readingThreads > 0 ? request.readingThreads
-                                                            : usableProcessors(),
-                                 8);
-    const std::int64_t most = request.partBytes > 0 ? size / request.partBytes : 0;
-    const std::vector<std::int64_t> beginnings =
-        partBeginnings(path, size, static_cast<int>(std::min<std::int64_t>(threads, most)));
-    if (beginnings.empty()) return false;
-    std::vector<PartRead> parts = partsOf(beginnings, size);
-    // With no card before, the first part lays its cards out in the room kept for them
-    // all, where they are then taken without a copy.
-    const bool inPlace = records.empty();
-    if (inPlace) parts[0].records.swap(records);
-    const auto readWhole = [&] {
-      if (inPlace) {
-        records.swap(parts[0].records);
-        records.clear();
-      }
-      return false;
-    };
-    const long readBefore = summary.read;
-    readParts(path, parts, [&](long read) {
-      if ((readBefore + read) % progressEvery == 0) showProgress(request.progress, readBefore + read);
-    });
-    long reported = 0;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (parts[i].failure) std::rethrow_exception(parts[i].failure);
-      if (i + 1 < parts.size() && !parts[i].endedBetweenCards) return readWhole();
-      reported += parts[i].report.total;
-    }
-    // The lines kept for the summary stop at a number; short of it, the parts' lines are
-    // the source's, and past it only the whole source counts them as it does.
-    if (reported >= static_cast<long>(LineReport::kept)) return readWhole();
-    // The cards of the sources before are taken first, and each part's then follow them.
-    if (unsettled > 0) settle();
-    LineReport& report = summary.sources.back().notUnderstood;
-    int linesBefore = 0;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      PartRead& part = parts[i];
-      for (const int line : part.report.lines) report.add(linesBefore + line);
-      linesBefore += part.lines;
-      // The first part showed its progress as it went.
-      if (i > 0)
-        for (long r = (summary.read / progressEvery + 1) * progressEvery; r <= summary.read + part.read;
-             r += progressEvery)
-          showProgress(request.progress, r);
-      summary.read += part.read;
-      counts.fieldsCut += part.counts.fieldsCut;
-      counts.transliterated += part.counts.transliterated;
-      auto note = part.notes.begin();
-      const std::size_t from = count;
-      if (i == 0 && inPlace)
-        records.swap(part.records);
-      else
-        records.insert(records.end(), part.records.begin(), part.records.end());
-      const std::size_t cards = records.size() / recordBytes - from;
-      for (std::size_t card = 0; card < cards; card += settleEvery) {
-        const std::size_t n = std::min(settleEvery, cards - card);
-        for (std::size_t k = 0; k < n; ++k) {
-          std::string& noteText = unsettledNotes[k];
-          if (note != part.notes.end() && note->first == card + k)
-            noteText = std::move((note++)->second);
-          else
-            noteText.clear();
-        }
-        settleRun(from + card, n);
-      }
-      records.resize(count * recordBytes);
-      // Each part's room goes back once its cards are taken.
-      part.records = {};
-      part.notes = {};
-    }
-    return true;
   };
 
   try {
     for (const std::string& path : request.sources) {
-      SourceReport& report = summary.sources.emplace_back();
-      report.name = path;
+      const std::size_t sourceIndex = summary.sources.size();
+      summary.sources.emplace_back().name = path;
+      LineReport& notUnderstood = summary.sources.back().notUnderstood;
       const Format format = formatOf(path);
       SourceText source = SourceText::fromFile(path);
       const auto take = [&](const Contact& contact) {
         ++summary.read;
         if (summary.read % progressEvery == 0) showProgress(request.progress, summary.read);
         if (contact.empty()) {
-          report.notUnderstood.add(contact.line);
+          notUnderstood.add(contact.line);
           return;
         }
         // Laid out where the card file's records are gathered, on a blank record, and
         // checked for a duplicate with the next few.
         records.insert(records.end(), recordBytes, ' ');
-        layOutCard(contact, records.data() + (count + unsettled) * recordBytes,
-                   unsettledNotes[unsettled], writer, counts);
+        Unsettled& card = pending[unsettled];
+        card.noteCut = !layOutCard(contact, records.data() + (count + unsettled) * recordBytes,
+                                   card.noteText, writer, counts);
+        card.source = sourceIndex;
+        card.line = contact.line;
         if (++unsettled == settleEvery) settle();
       };
-      if (format == Format::vcard && takeInParts(path)) continue;
       Contact contact;
       if (format == Format::vcard) {
-        VCardReader reader(source, report.notUnderstood);
+        VCardReader reader(source, notUnderstood);
         while (reader.next(contact)) take(contact);
       } else {
-        CsvReader reader(source, report.notUnderstood, request.columns);
+        CsvReader reader(source, notUnderstood, request.columns);
         std::string message;
         const CsvReader::Start start = reader.start(message);
         // A map that does not fit the columns is the user's mistake, and nothing is
@@ -348,6 +301,8 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       sorter.addRun(records.data(), count, recordBytes);
       order = sorter.order();
     }
+    // The notes are on the disk before a card file names them.
+    notes.sync();
     FileReplacement out(request.target);
     // The records, scattered in memory, are fetched a few ahead of their turn.
     constexpr std::size_t ahead = 8;
@@ -367,8 +322,20 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       summary.warning = e.what();
     }
   } catch (...) {
-    notes.removeWritten();
+    notes.discard();
     throw;
+  }
+  // The card file names the notes now; a failure from here on leaves them in the private
+  // directory, where the next import into this card file finds them.
+  try {
+    const std::vector<std::string> staying = notes.moveIn();
+    if (!staying.empty())
+      summary.warning = std::to_string(staying.size()) +
+                        " note files found a file of their name in the way (the first " +
+                        staying.front() + ") and stay in " + privateNoteDirectory(request.target);
+  } catch (const PlatformError& e) {
+    summary.warning = std::string(e.what()) + "; the notes not moved in stay in " +
+                      privateNoteDirectory(request.target) + " until the next import";
   }
   summary.fieldsCut = counts.fieldsCut;
   summary.transliterated = counts.transliterated;
@@ -387,16 +354,16 @@ std::string summaryLine(const ImportSummary& s) {
     if (r.total == 0) continue;
     if (any) line += "; ";
     any = true;
-    // The name as the user gave it, with no control byte to upset the terminal.
-    for (const char c : source.name)
-      line += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-    line += r.total == 1 ? " line " : " lines ";
-    constexpr std::size_t shown = 20;
-    for (std::size_t i = 0; i < r.lines.size() && i < shown; ++i)
-      line += (i > 0 ? ", " : "") + std::to_string(r.lines[i]);
-    if (r.total > static_cast<long>(std::min(shown, r.lines.size())))
-      line += " and " + std::to_string(r.total - static_cast<long>(std::min(shown, r.lines.size()))) +
-              " more";
+    appendLines(line, source.name, r);
+  }
+  if (!any) line += "none";
+  line += ", cut: ";
+  any = false;
+  for (const SourceReport& source : s.sources) {
+    if (source.cut.total == 0) continue;
+    if (any) line += "; ";
+    any = true;
+    appendLines(line, source.name, source.cut);
   }
   if (!any) line += "none";
   return line;

@@ -2,7 +2,6 @@
 // put in the card file's order, the whole file replaced only when every source was read.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,15 +18,14 @@ struct ImportRequest {
   ColumnMap columns;
   // Where a progress line goes, or nullptr for none.
   std::FILE* progress = nullptr;
-  // A vCard source of at least twice this many bytes is read in parts of at least this
-  // size, as many at once as readingThreads (0: the processors the program may use).
-  std::int64_t partBytes = 2 << 20;
-  int readingThreads = 0;
 };
 
 struct SourceReport {
   std::string name;
   LineReport notUnderstood;
+  // The contacts (by their first line) whose note or labelled lines did not all fit in the
+  // note file, or which got no note file because every name was taken.
+  LineReport cut;
 };
 
 struct ImportSummary {
@@ -45,6 +43,11 @@ struct ImportSummary {
     for (const SourceReport& s : sources) n += s.notUnderstood.total;
     return n;
   }
+  long cut() const {
+    long n = 0;
+    for (const SourceReport& s : sources) n += s.cut.total;
+    return n;
+  }
 };
 
 // A failure of the import as a whole; the card file and its directory stay as they were.
@@ -56,7 +59,8 @@ struct ImportFailure : std::runtime_error {
 // then. The clock names the note files.
 ImportSummary importContacts(const ImportRequest& request, const Clock& clock);
 
-// "read 3, added 2, skipped as duplicates 1, ..." with the lines not understood.
+// "read 3, added 2, skipped as duplicates 1, ..." with the lines not understood and those of
+// the contacts cut.
 std::string summaryLine(const ImportSummary& summary);
 
 }  // namespace wren::contacts

@@ -1,13 +1,17 @@
 #include "contacts/note_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/files/file_faults.h"
 #include "platform/files/file_names.h"
 #include "platform/files/files.h"
 
@@ -16,15 +20,41 @@ namespace wren::contacts {
 namespace {
 
 constexpr int secondsPerDay = 24 * 60 * 60;
+constexpr int daysOfYear = 366;
+constexpr std::size_t allNames = std::size_t{secondsPerDay} * daysOfYear;
 // The notepad opens no longer note than this.
 constexpr std::int64_t longestReadable = 32767;
+
+std::string pathOf(const std::string& directory, std::string_view name) {
+  return directory + "/" + std::string(name);
+}
+
+// hh-mm-ss.ddd back into its time and day; false for a name of another form or out of range.
+bool partsOf(const std::string& name, int& seconds, int& day) {
+  if (!isNoteFileName(name)) return false;
+  const auto two = [&](std::size_t at) { return (name[at] - '0') * 10 + (name[at + 1] - '0'); };
+  const int h = two(0), m = two(3), s = two(6);
+  day = std::stoi(name.substr(9));
+  if (h > 23 || m > 59 || s > 59 || day < 1 || day > daysOfYear) return false;
+  seconds = (h * 60 + m) * 60 + s;
+  return true;
+}
+
+// Every name in the directory, regular file or not: a name that is there is never used.
+template <typename Each>
+void eachName(const std::string& directory, Each each) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) throwErrno("read the directory", directory);
+  while (const dirent* entry = ::readdir(dir)) each(std::string(entry->d_name));
+  ::closedir(dir);
+}
 
 }  // namespace
 
 std::string readNoteFile(const std::string& directory, std::string_view noteFile) {
   const std::string name = trimRight(std::string(noteFile));
   if (!isNoteFileName(name) || !isPlainName(name)) return {};
-  const std::string path = directory + "/" + name;
+  const std::string path = pathOf(directory, name);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
   struct stat st;
@@ -38,34 +68,108 @@ std::string readNoteFile(const std::string& directory, std::string_view noteFile
   return text;
 }
 
-NoteWriter::NoteWriter(std::string directory, int secondsOfDay, int dayOfYear)
-    : directory_(std::move(directory)), seconds_(secondsOfDay), day_(dayOfYear) {}
-
-std::string NoteWriter::write(std::string_view text) {
-  for (; stepped_ < secondsPerDay; ++stepped_) {
-    const std::string name = noteFileName((seconds_ + stepped_) % secondsPerDay, day_);
-    const std::string path = directory_ + "/" + name;
-    // Created only when no file of that name exists, so no note is ever written over.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      throwErrno("create", path);
-    }
-    ::close(fd);
-    written_.push_back(path);
-    ++stepped_;
-    FileHandle file;
-    file.open(path, O_WRONLY);
-    file.writeAt(0, text.data(), text.size());
-    file.close();
-    return name;
-  }
-  return {};
+std::string privateNoteDirectory(const std::string& cardFile) {
+  const std::size_t slash = cardFile.rfind('/');
+  return pathOf(directoryOf(cardFile),
+                "." + cardFile.substr(slash == std::string::npos ? 0 : slash + 1) + ".notes");
 }
 
-void NoteWriter::removeWritten() {
-  for (const std::string& path : written_) ::unlink(path.c_str());
+NoteWriter::NoteWriter(const std::string& cardFile, int secondsOfDay, int dayOfYear)
+    : directory_(directoryOf(cardFile)),
+      private_(privateNoteDirectory(cardFile)),
+      seconds_(secondsOfDay),
+      day_(dayOfYear) {}
+
+void NoteWriter::recover(std::vector<std::string> namedByCards) {
+  struct stat st;
+  if (::lstat(private_.c_str(), &st) != 0) return;
+  // Only a directory is looked into; anything else of that name is removed as the name it
+  // is, never followed.
+  if (!S_ISDIR(st.st_mode)) {
+    removeFileIfExists(private_);
+    return;
+  }
+  std::sort(namedByCards.begin(), namedByCards.end());
+  std::vector<std::string> names;
+  eachName(private_, [&](const std::string& name) {
+    if (name != "." && name != "..") names.push_back(name);
+  });
+  for (const std::string& name : names) {
+    const std::string from = pathOf(private_, name);
+    const bool named = isNoteFileName(name) &&
+                       std::binary_search(namedByCards.begin(), namedByCards.end(), name);
+    if (!named || !moveNoReplace(from, pathOf(directory_, name))) removeFileIfExists(from);
+  }
+  refuseAfterCrash();
+  if (::rmdir(private_.c_str()) != 0 && errno != ENOENT) throwErrno("remove", private_);
+}
+
+std::size_t NoteWriter::placeOf(int secondsOfDay, int dayOfYear) const {
+  const int days = ((dayOfYear - day_) % daysOfYear + daysOfYear) % daysOfYear;
+  const int seconds = ((secondsOfDay - seconds_) % secondsPerDay + secondsPerDay) % secondsPerDay;
+  return static_cast<std::size_t>(days) * secondsPerDay + static_cast<std::size_t>(seconds);
+}
+
+std::string NoteWriter::write(std::string_view text) {
+  if (!made_) {
+    refuseAfterCrash();
+    if (::mkdir(private_.c_str(), 0700) != 0) throwErrno("create", private_);
+    made_ = true;
+    taken_.assign(allNames, false);
+    eachName(directory_, [&](const std::string& name) {
+      int seconds = 0, day = 0;
+      if (partsOf(name, seconds, day)) taken_[placeOf(seconds, day)] = true;
+    });
+  }
+  while (next_ < allNames && taken_[next_]) ++next_;
+  if (next_ == allNames) return {};
+  const std::size_t place = next_++;
+  const int day = static_cast<int>((static_cast<std::size_t>(day_ - 1) + place / secondsPerDay) %
+                                   daysOfYear) + 1;
+  const int seconds = static_cast<int>((static_cast<std::size_t>(seconds_) + place % secondsPerDay) %
+                                       secondsPerDay);
+  const std::string name = noteFileName(seconds, day);
+  FileHandle file;
+  file.open(pathOf(private_, name), O_WRONLY | O_CREAT | O_EXCL);
+  written_.push_back(name);
+  file.writeAt(0, text.data(), text.size());
+  file.close();
+  return name;
+}
+
+void NoteWriter::sync() {
+  if (written_.empty()) return;
+  // One flush of the file system holds every note written, where a flush of each would
+  // cost a wait on the disk per note.
+  if (const FaultVerdict v = fileFaultFor(FileOp::sync); v != FaultVerdict::proceed)
+    raiseFault(v, FileOp::sync, "flush", private_);
+  const int fd = ::open(private_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throwErrno("open", private_);
+  const int synced = ::syncfs(fd);
+  ::close(fd);
+  if (synced != 0) throwErrno("flush", private_);
+}
+
+std::vector<std::string> NoteWriter::moveIn() {
+  std::vector<std::string> staying;
+  for (const std::string& name : written_)
+    if (!moveNoReplace(pathOf(private_, name), pathOf(directory_, name))) staying.push_back(name);
   written_.clear();
+  if (made_ && staying.empty()) {
+    refuseAfterCrash();
+    if (::rmdir(private_.c_str()) != 0 && errno != ENOENT) throwErrno("remove", private_);
+    made_ = false;
+  }
+  return staying;
+}
+
+void NoteWriter::discard() {
+  if (!made_) return;
+  for (const std::string& name : written_) removeFileIfExists(pathOf(private_, name));
+  written_.clear();
+  refuseAfterCrash();
+  ::rmdir(private_.c_str());
+  made_ = false;
 }
 
 }  // namespace wren::contacts

@@ -13,26 +13,52 @@ namespace wren::contacts {
 // plain file, or longer than the notepad opens.
 std::string readNoteFile(const std::string& directory, std::string_view noteFile);
 
+// The directory beside a card file where an import into it writes its notes until the card
+// file that names them is in place: ".LIST.WFL.notes" for LIST.WFL.
+std::string privateNoteDirectory(const std::string& cardFile);
+
+// The notes of one import. They are written into the private directory, so that an import
+// stopped at any point leaves no note file that no card names; once the new card file has
+// replaced the old, moveIn() puts them beside it, never over a file that is there.
 class NoteWriter {
  public:
-  // Names are made from this time of day and day of the year, stepped a second on past
-  // names already taken.
-  NoteWriter(std::string directory, int secondsOfDay, int dayOfYear);
+  // Notes for the card file; names are looked for from this time of day and day of the
+  // year on, through every time of every day.
+  NoteWriter(const std::string& cardFile, int secondsOfDay, int dayOfYear);
 
-  // Writes the text as a new note file and returns its name; empty when every name of the
-  // day is taken. Raises PlatformError when the file cannot be written.
+  // What an import stopped on its way left in the private directory: the notes the card file
+  // names (it was replaced, the notes not yet moved) are moved in, the others removed.
+  void recover(std::vector<std::string> namedByCards);
+  NoteWriter(const NoteWriter&) = delete;
+  NoteWriter& operator=(const NoteWriter&) = delete;
+
+  // Writes the text as a new note and returns its name; empty when every name of the form
+  // is taken. Raises PlatformError when the file cannot be written.
   std::string write(std::string_view text);
-  // Removes the note files written, after a failure that keeps the card file as it was.
-  void removeWritten();
-  const std::vector<std::string>& written() const { return written_; }
+  // Flushes the notes written to the disk, before a card file names them.
+  void sync();
+  // Moves the notes in beside the card file and removes the private directory. Returns the
+  // names a file took in the meantime, whose notes stay behind in the private directory.
+  std::vector<std::string> moveIn();
+  // Removes the private directory and the notes in it.
+  void discard();
 
  private:
+  // The place of a name in the order names are tried: by day from the first one, then by
+  // time of day.
+  std::size_t placeOf(int secondsOfDay, int dayOfYear) const;
+
   std::string directory_;
+  std::string private_;
   int seconds_;
   int day_;
-  // Seconds of the day tried so far; the next name is looked for after them.
-  int stepped_ = 0;
+  // The names taken in the card file's directory, by place; the next name is looked for
+  // from next_.
+  std::vector<bool> taken_;
+  std::size_t next_ = 0;
   std::vector<std::string> written_;
+  bool made_ = false;
 };
+
 
 }  // namespace wren::contacts

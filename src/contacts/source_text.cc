@@ -35,21 +35,6 @@ SourceText SourceText::fromFile(const std::string& path, std::size_t longestLine
       longestLine);
 }
 
-SourceText SourceText::fromFilePart(const std::string& path, std::int64_t begin, std::int64_t end,
-                                    std::size_t longestLine) {
-  auto file = std::make_shared<FileHandle>();
-  file->open(path, O_RDONLY);
-  auto offset = std::make_shared<std::int64_t>(begin);
-  return SourceText(
-      [file, offset, end](char* out, std::size_t room) {
-        const auto left = static_cast<std::size_t>(std::max<std::int64_t>(0, end - *offset));
-        const std::size_t got = file->readAt(*offset, out, std::min(room, left));
-        *offset += static_cast<std::int64_t>(got);
-        return got;
-      },
-      longestLine);
-}
-
 SourceText SourceText::fromText(std::string_view text, std::size_t longestLine) {
   auto rest = std::make_shared<std::string_view>(text);
   return SourceText(

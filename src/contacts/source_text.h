@@ -25,9 +25,6 @@ class SourceText {
   // The file's bytes; raises PlatformError when it cannot be opened.
   static SourceText fromFile(const std::string& path,
                              std::size_t longestLine = defaultLongestLine);
-  // The bytes from begin up to end of the file, as if they were all it held.
-  static SourceText fromFilePart(const std::string& path, std::int64_t begin, std::int64_t end,
-                                 std::size_t longestLine = defaultLongestLine);
   // A text in memory, which must outlive the reader.
   static SourceText fromText(std::string_view text,
                              std::size_t longestLine = defaultLongestLine);

@@ -16,251 +16,25 @@ namespace {
 // card that never ends must not grow without bound.
 constexpr std::size_t mostPhones = 32;
 constexpr std::size_t mostAddresses = 16;
-
-bool same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerAsciiByte(a[i]) != lowerAsciiByte(b[i])) return false;
-  return true;
-}
-
-// Whether text is the word, a name the reader knows, without regard to letter case; the
-// word is written in small letters.
-template <std::size_t n>
-bool is(std::string_view text, const char (&word)[n]) {
-  if (text.size() != n - 1) return false;
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    if (lowerAsciiByte(text[i]) != word[i]) return false;
-  return true;
-}
-
-bool contains(std::string_view text, std::string_view word) {
-  if (word.empty()) return true;
-  const char first = lowerAsciiByte(word[0]);
-  for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
-    if (lowerAsciiByte(text[i]) == first && same(text.substr(i, word.size()), word)) return true;
-  return false;
-}
-
-// The place of c in text, or its size: for the short pieces of a line, where a library
-// call costs more than the bytes.
-std::size_t placeOf(std::string_view text, char c) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] != c) ++i;
-  return i;
-}
+constexpr std::size_t mostTexts = 16;
 
 using Property = VCardProperty;
 
-std::string_view unquoted(std::string_view v) {
-  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
-  return v;
+template <std::size_t n>
+bool is(std::string_view text, const char (&word)[n]) {
+  return isWord(text, word);
+}
+bool same(std::string_view a, std::string_view b) { return sameWord(a, b); }
+bool contains(std::string_view text, std::string_view word) { return containsWord(text, word); }
+std::size_t placeOf(std::string_view text, char c) {
+  const std::size_t at = text.find(c);
+  return at == std::string_view::npos ? text.size() : at;
 }
 
-// The bit of a TYPE word (or a bare word of 2.1), 0 for one the reader does not know.
-unsigned typeBit(std::string_view word) {
-  switch (word.size()) {
-    case 3:
-      return is(word, "fax") ? unsigned{typeFax} : 0u;
-    case 4:
-      if (is(word, "cell")) return typeCell;
-      if (is(word, "pref")) return typePreferred;
-      if (is(word, "home")) return typeHome;
-      return 0;
-    case 5:
-      if (is(word, "voice")) return typeVoice;
-      if (is(word, "pager")) return typePager;
-      return 0;
-    case 6:
-      return is(word, "base64") ? unsigned{binaryValue} : 0u;
-    case 9:
-      return is(word, "textphone") ? unsigned{typePager} : 0u;
-    case 16:
-      return is(word, "quoted-printable") ? unsigned{quotedPrintable} : 0u;
-    default:
-      return 0;
-  }
-}
-
-// Adds what a parameter gives: TYPE lists and the bare words of 2.1, ENCODING, PREF, and
-// the first CHARSET.
-void noteParam(Property& p, std::string_view name, std::string_view value, bool& haveCharset) {
-  if (name.empty() || is(name, "type")) {
-    std::string_view list = value;
-    for (;;) {
-      const std::size_t comma = placeOf(list, ',');
-      p.types |= typeBit(list.substr(0, comma));
-      if (comma == list.size()) break;
-      list.remove_prefix(comma + 1);
-    }
-  } else if (is(name, "encoding")) {
-    if (is(value, "quoted-printable")) p.types |= quotedPrintable;
-    if (is(value, "base64") || is(value, "b")) p.types |= binaryValue;
-  } else if (is(name, "pref")) {
-    p.types |= typePreferred;
-  } else if (!haveCharset && is(name, "charset")) {
-    p.charset = value;
-    haveCharset = true;
-  }
-}
-
-// [group.]name[;param...]:value, with parameter values that may be quoted; the parameters
-// are left for takeParams.
-bool splitLine(std::string_view line, Property& p) {
-  // One pass finds the first colon, the first semicolon before it and whether a quote
-  // comes first: most lines are short, and a call to search for each costs more than the
-  // bytes.
-  std::size_t colon = std::string_view::npos;
-  std::size_t semi = std::string_view::npos;
-  bool quote = false;
-  for (std::size_t i = bytes::firstOf(line, 0, ':', ';', '"'); i < line.size();
-       i = bytes::firstOf(line, i + 1, ':', ';', '"')) {
-    if (line[i] == ':') {
-      colon = i;
-      break;
-    }
-    if (line[i] == '"') {
-      quote = true;
-      break;
-    }
-    if (semi == std::string_view::npos) semi = i;
-  }
-  if (colon == std::string_view::npos && !quote) return false;
-  // Quotes before the first colon may hide it inside a parameter value.
-  if (quote) {
-    colon = std::string_view::npos;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '"') {
-        quoted = !quoted;
-      } else if (line[i] == ':' && !quoted) {
-        colon = i;
-        break;
-      }
-    }
-    if (colon == std::string_view::npos) return false;
-    semi = line.substr(0, colon).find(';');
-  }
-  const std::string_view head = line.substr(0, colon);
-  p.value = line.substr(colon + 1);
-  std::string_view name = head.substr(0, semi);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  const std::size_t dot = placeOf(name, '.');
-  p.group = dot == name.size() ? std::string_view() : name.substr(0, dot);
-  p.name = dot == name.size() ? name : name.substr(dot + 1);
-  p.params = semi == std::string_view::npos ? std::string_view() : head.substr(semi + 1);
-  p.types = 0;
-  p.charset = {};
-  return !p.name.empty();
-}
-
-// The parameters of a line splitLine took apart, into its types and character set.
-void takeParams(Property& p) {
-  bool haveCharset = false;
-  std::string_view rest = p.params;
-  while (!rest.empty()) {
-    std::size_t end = bytes::firstOf(rest, 0, ';', '"', ';');
-    // A quoted value may hold semicolons of its own.
-    if (end < rest.size() && rest[end] == '"') {
-      bool inQuotes = false;
-      for (; end < rest.size(); ++end) {
-        if (rest[end] == '"') inQuotes = !inQuotes;
-        else if (rest[end] == ';' && !inQuotes) break;
-      }
-    }
-    const std::string_view item = rest.substr(0, end);
-    const std::size_t eq = placeOf(item, '=');
-    if (eq == item.size())
-      noteParam(p, {}, item, haveCharset);
-    else
-      noteParam(p, item.substr(0, eq), unquoted(item.substr(eq + 1)), haveCharset);
-    if (end >= rest.size()) break;
-    rest.remove_prefix(end + 1);
-  }
-}
-
-bool isQuotedPrintable(const Property& p) { return (p.types & quotedPrintable) != 0; }
-
-bool isBinary(const Property& p) { return (p.types & binaryValue) != 0; }
-
-// Line ends of any kind inside a value become one line break.
-std::string withLineBreaks(std::string text) {
-  if (text.find('\r') == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-// The backslash escapes of text values into out; one that means nothing keeps its backslash.
-// escapes says whether the value v comes from may hold any: most hold none, and are taken
-// as they are.
-void unescapeInto(std::string& out, std::string_view v, bool escapes) {
-  if (!escapes || placeOf(v, '\\') == v.size()) {
-    out.assign(v);
-    return;
-  }
-  out.clear();
-  out.reserve(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] != '\\' || i + 1 == v.size()) {
-      out += v[i];
-      continue;
-    }
-    const char n = v[i + 1];
-    if (n == 'n' || n == 'N')
-      out += '\n';
-    else if (n == ',' || n == ';' || n == '\\' || n == ':')
-      out += n;
-    else {
-      out += '\\';
-      out += n;
-    }
-    ++i;
-  }
-}
-
-std::string unescaped(std::string_view v, bool escapes) {
-  std::string out;
-  unescapeInto(out, v, escapes);
-  return out;
-}
-
-// The first count components of a structured value, split at semicolons that are not
-// escaped; those past the last are left out.
-template <std::size_t count>
-std::array<std::string_view, count> components(std::string_view v) {
-  std::array<std::string_view, count> parts;
-  std::size_t n = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; n < count;) {
-    // Values are short: a byte at a time costs less here than a word.
-    while (i < v.size() && v[i] != ';' && v[i] != '\\') ++i;
-    if (i < v.size() && v[i] == '\\') {
-      // An escaped byte is part of the component; a backslash that ends the value leaves
-      // its component out.
-      i += 2;
-      if (i > v.size()) break;
-      continue;
-    }
-    parts[n++] = v.substr(start, i - start);
-    if (i == v.size()) break;
-    start = ++i;
-  }
-  return parts;
-}
-
-// What a card's lines say besides its contact: the groups of its numbers and addresses,
-// for the labels the groups give them.
 // The properties the reader acts on.
-enum class Known { other, begin, end, agent, fn, n, org, tel, adr, note, noteLine, label };
+enum class Known {
+  other, begin, end, agent, fn, n, org, tel, adr, note, noteLine, label, email, title, bday, url,
+};
 
 Known knownName(std::string_view name) {
   // Every line is looked up: its length leaves one or a few names to compare.
@@ -274,12 +48,17 @@ Known knownName(std::string_view name) {
       if (is(name, "adr")) return Known::adr;
       if (is(name, "end")) return Known::end;
       if (is(name, "org")) return Known::org;
+      if (is(name, "url")) return Known::url;
       return Known::other;
     case 4:
-      return is(name, "note") ? Known::note : Known::other;
+      if (is(name, "note")) return Known::note;
+      if (is(name, "bday")) return Known::bday;
+      return Known::other;
     case 5:
       if (is(name, "begin")) return Known::begin;
       if (is(name, "agent")) return Known::agent;
+      if (is(name, "email")) return Known::email;
+      if (is(name, "title")) return Known::title;
       return Known::other;
     case 9:
       return is(name, "x-ablabel") ? Known::label : Known::other;
@@ -299,13 +78,29 @@ PhoneRank rankOf(const Property& p) {
   return PhoneRank::voice;
 }
 
+// The words of a number's kind in the order they are written, voice being no kind.
+std::string kindOf(unsigned types) {
+  static constexpr std::pair<unsigned, std::string_view> words[] = {
+      {typeCell, "cell"}, {typeWork, "work"}, {typeHome, "home"},
+      {typeFax, "fax"},   {typePager, "pager"},
+  };
+  std::string kind;
+  for (const auto& [bit, word] : words) {
+    if ((types & bit) == 0) continue;
+    if (!kind.empty()) kind += ',';
+    kind += word;
+  }
+  return kind;
+}
+
 struct Pending {
   explicit Pending(Contact& c) : contact(c) {}
   Contact& contact;
   std::vector<std::pair<std::size_t, std::string>> phoneGroups;
   std::vector<std::pair<std::size_t, std::string>> addressGroups;
   std::map<std::string, std::string, std::less<>> labels;
-  bool haveName = false, haveStructuredName = false, haveNote = false, haveOrganization = false;
+  bool haveName = false, haveStructuredName = false, haveNote = false, haveOrganization = false,
+       haveTitle = false, haveBirthday = false;
 };
 
 void finish(Pending& pending) {
@@ -317,6 +112,11 @@ void finish(Pending& pending) {
       c.phones[i].rank = PhoneRank::fax;
     else if (contains(label->second, "pager") || contains(label->second, "other"))
       c.phones[i].rank = PhoneRank::other;
+    // The label a program gave the number says its kind better than the TYPE words; Apple
+    // wraps its own words as "_$!<Mobile>!$_".
+    std::string kind = lowerAscii(label->second);
+    if (kind.starts_with("_$!<") && kind.ends_with(">!$_")) kind = kind.substr(4, kind.size() - 8);
+    c.phones[i].kind = kind;
   }
   for (const auto& [i, group] : pending.addressGroups) {
     const auto label = pending.labels.find(group);
@@ -377,9 +177,6 @@ bool VCardReader::nextLogical() {
     logicalCut_ = logicalCut_ || source_.lineCut();
   }
   logicalView_ = joined ? std::string_view(logical_) : first;
-  if (!haveAhead_)
-    tailContinues_ =
-        !logicalView_.empty() && logicalView_.back() == '=' && printable(logicalView_);
   return true;
 }
 
@@ -476,9 +273,12 @@ bool VCardReader::next(Contact& contact) {
       pending.haveName = true;
     } else if (known == Known::n) {
       if (!pending.haveStructuredName) {
-        const auto parts = components<2>(text);
+        const auto parts = components<5>(text);
         unescapeInto(contact.familyName, parts[0], escapes);
         unescapeInto(contact.givenName, parts[1], escapes);
+        unescapeInto(contact.additionalNames, parts[2], escapes);
+        unescapeInto(contact.prefixes, parts[3], escapes);
+        unescapeInto(contact.suffixes, parts[4], escapes);
       }
       pending.haveStructuredName = true;
     } else if (known == Known::org) {
@@ -491,6 +291,7 @@ bool VCardReader::next(Contact& contact) {
       if (phone.number.size() >= 4 && is(std::string_view(phone.number).substr(0, 4), "tel:"))
         phone.number.erase(0, 4);
       phone.rank = rankOf(p);
+      phone.kind = kindOf(p.types);
       if (!p.group.empty())
         pending.phoneGroups.emplace_back(contact.phones.size() - 1, std::string(p.group));
     } else if (known == Known::adr) {
@@ -514,16 +315,27 @@ bool VCardReader::next(Contact& contact) {
       pending.haveNote = true;
     } else if (known == Known::noteLine) {
       contact.noteLine = unescaped(text, escapes);
+    } else if (known == Known::email) {
+      if (contact.emails.size() < mostTexts) {
+        contact.emails.push_back(unescaped(text, escapes));
+        const std::string& e = contact.emails.back();
+        if (e.size() >= 7 && is(std::string_view(e).substr(0, 7), "mailto:"))
+          contact.emails.back().erase(0, 7);
+      }
+    } else if (known == Known::url) {
+      if (contact.webs.size() < mostTexts) contact.webs.push_back(unescaped(text, escapes));
+    } else if (known == Known::title) {
+      if (!pending.haveTitle) unescapeInto(contact.title, text, escapes);
+      pending.haveTitle = true;
+    } else if (known == Known::bday) {
+      if (!pending.haveBirthday) unescapeInto(contact.birthday, text, escapes);
+      pending.haveBirthday = true;
     } else if (known == Known::label && !p.group.empty()) {
       pending.labels[std::string(p.group)] = unescaped(text, escapes);
     }
   }
-  if (!inCard) {
-    ended_ = true;
-    return false;
-  }
+  if (!inCard) return false;
   // The source ended inside a card: what it gave is taken, and the card reported.
-  endedInCard_ = true;
   report_.add(contact.line);
   finish(pending);
   return true;

@@ -8,37 +8,13 @@
 #include "contacts/contact.h"
 #include "contacts/line_report.h"
 #include "contacts/source_text.h"
+#include "contacts/vcard_line.h"
 
 namespace wren::contacts {
 
 // The property that carries a card's one-line note beside the whole note, so that a card
 // with a note file comes back as it went out.
 inline constexpr std::string_view noteLineProperty = "X-WRENFOLD-NOTE-LINE";
-
-enum VCardType : unsigned {
-  typeVoice = 1,
-  typeCell = 2,
-  typeFax = 4,
-  typePreferred = 8,
-  typePager = 16,
-  typeHome = 32,
-  quotedPrintable = 64,
-  binaryValue = 128,
-};
-
-// A content line taken apart: [group.]name[;param...]:value, all pointing into the line.
-// The parameters are looked at only for the properties the reader keeps.
-struct VCardProperty {
-  std::string_view group;
-  std::string_view name;
-  // What lies between the name and the value, without the first semicolon.
-  std::string_view params;
-  std::string_view value;
-  // The TYPE words (and bare words of 2.1) the reader knows, and the encoding, as bits of
-  // VCardType, and the first CHARSET, found once as the parameters are taken apart.
-  unsigned types = 0;
-  std::string_view charset;
-};
 
 class VCardReader {
  public:
@@ -47,10 +23,6 @@ class VCardReader {
   // The next contact; false at the end of the source. Lines that are not understood are
   // reported and passed over.
   bool next(Contact& contact);
-  // Whether the source came to its end between cards, with no line that a line after it
-  // would have continued: a source that went on from there would give the cards of what
-  // follows as that alone gives them.
-  bool endedBetweenCards() const { return ended_ && !endedInCard_ && !tailContinues_; }
 
  private:
   // One property line after unfolding; false at the end.
@@ -74,9 +46,6 @@ class VCardReader {
   VCardProperty property_;
   std::string bytes_;
   std::string text_;
-  bool ended_ = false;
-  bool endedInCard_ = false;
-  bool tailContinues_ = false;
   // A BEGIN found inside a card that never ended, to start the next call with.
   bool resumeBegin_ = false;
   int resumeLine_ = 0;

@@ -172,31 +172,6 @@ void typeOver(NoteEdit& e, char c) {
 
 }  // namespace
 
-TakenLine takeLine(const std::string& text, int width) {
-  const auto w = static_cast<std::size_t>(width);
-  // The text reads as if blanks followed it without end; they are not copied in.
-  const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : ' '; };
-  std::size_t lineEnd = w;
-  std::size_t restFrom = w;
-  for (std::size_t i = w; i >= 1; --i) {
-    if (at(i) == ' ') {
-      lineEnd = i;
-      restFrom = i + 1;
-      break;
-    }
-  }
-  TakenLine out;
-  out.line.reserve(w);
-  out.line.assign(text, 0, std::min(lineEnd, text.size()));
-  out.line.resize(w, ' ');
-  if (restFrom < text.size()) {
-    const std::size_t last = text.find_last_not_of(' ');
-    if (last != std::string::npos && last >= restFrom)
-      out.rest.assign(text, restFrom, last + 1 - restFrom);
-  }
-  return out;
-}
-
 void insertChar(std::vector<std::string>& lines, char c, NotePlace& cursor, int width, int height) {
   const auto w = static_cast<std::size_t>(width);
   std::string& l = lines[static_cast<std::size_t>(cursor.line - 1)];

@@ -6,21 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/note_layout.h"
 #include "core/program.h"
 
 namespace wren {
 
 // Marks the insertion point while a text is re-wrapped; counts as a non-blank character.
 inline constexpr char notePlaceholder = '\xFF';
-
-struct TakenLine {
-  std::string line;  // exactly the width
-  std::string rest;  // what follows, trailing blanks removed
-};
-
-// The next screen line of a text: broken at the last blank that leaves the line no longer
-// than the width (the blank dropped); a word longer than the line is cut.
-TakenLine takeLine(const std::string& text, int width);
 
 // Where the cursor stands: line 1..height, column 1..width + 1.
 struct NotePlace {

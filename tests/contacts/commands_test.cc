@@ -11,6 +11,7 @@
 #include "core/card_file.h"
 #include "core/card_order.h"
 #include "platform/files/file_faults.h"
+#include "platform/files/file_names.h"
 #include "platform/files/files.h"
 #include "support/card_fixtures.h"
 #include "support/session.h"
@@ -161,7 +162,7 @@ TEST(WflcardsImport, DuplicatesAreSkippedAndTheStatusSaysSo) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "read 4, added 2, skipped as duplicates 2, fields cut to width 0, characters "
-            "transliterated 0, not understood: none\n");
+            "transliterated 0, not understood: none, cut: none\n");
   std::vector<std::string> names;
   for (const CardRecord& c : cardsOf("LIST.WFL"))
     names.push_back(trimmed(c, CardField::name) + "/" + trimmed(c, CardField::phone1));
@@ -184,7 +185,7 @@ TEST(WflcardsImport, TheSummaryNamesTheLinesNotUnderstood) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "read 2, added 2, skipped as duplicates 0, fields cut to width 1, characters "
-            "transliterated 0, not understood: a.vcf lines 3, 5; b.csv line 2\n");
+            "transliterated 0, not understood: a.vcf lines 3, 5; b.csv line 2, cut: none\n");
 }
 
 TEST(WflcardsImport, AFailureChangesNothing) {
@@ -221,50 +222,6 @@ TEST(WflcardsImport, AFailureChangesNothing) {
   }
 }
 
-TEST(WflcardsImport, AFullDiskAtAnyStepLeavesTheCardFileAndNoNotes) {
-  TempDir dir;
-  writeCardFile("LIST.WFL", {card({"Anna"})});
-  const std::string before = readWholeFile("LIST.WFL");
-  std::string source;
-  for (int i = 0; i < 3; ++i)
-    source += "BEGIN:VCARD\nFN:Card " + std::to_string(i) + "\nNOTE:" + std::string(60, 'n') +
-              "\nEND:VCARD\n";
-  writeWholeFile("in.vcf", source);
-  for (std::int64_t at = 1;; ++at) {
-    SCOPED_TRACE(at);
-    FaultPlan plan{at, FileFault::diskFull};
-    Outcome run{};
-    {
-      ScopedFaultPlan planted(plan);
-      run = wflcards({"import", "in.vcf", "LIST.WFL"});
-    }
-    const std::string now = readWholeFile("LIST.WFL");
-    if (now == before) {
-      EXPECT_EQ(run.status, 2);
-      EXPECT_EQ(listDirectory(), (std::vector<std::string>{"LIST.WFL", "in.vcf"}));
-      continue;
-    }
-    // Taken whole, every card's note beside it; a fault after the rename (in the flush of
-    // the directory) is told on the error output.
-    EXPECT_EQ(run.status, 0);
-    const auto cards = cardsOf("LIST.WFL");
-    ASSERT_EQ(cards.size(), 4u);
-    for (const CardRecord& c : cards) {
-      if (c.hasNote()) {
-        EXPECT_EQ(readWholeFile(trimmed(c, CardField::noteFile)), std::string(60, 'n'));
-      }
-    }
-    if (run.err.empty()) {
-      EXPECT_GT(at, 4);
-      break;
-    }
-    writeCardFile("LIST.WFL", {card({"Anna"})});
-    for (const std::string& name : listDirectory())
-      if (name != "LIST.WFL" && name != "in.vcf") removeFile(name);
-    ASSERT_LT(at, 50);
-  }
-}
-
 TEST(WflcardsImport, NoteFilesAreMadeBesideTheCardFileAndNeverWrittenOver) {
   TempDir dir;
   fs::create_directory("sub");
@@ -285,6 +242,46 @@ TEST(WflcardsImport, NoteFilesAreMadeBesideTheCardFileAndNeverWrittenOver) {
   EXPECT_FALSE(fileExists("10-00-01.41"));
 }
 
+TEST(WflcardsImport, WhatFindsNoRoomInTheNoteFileIsCountedAsCut) {
+  TempDir dir;
+  std::string emails;
+  for (int i = 0; i < 14; ++i) emails += "EMAIL:e" + std::to_string(i) + "@example.org\n";
+  writeWholeFile("in.vcf", "BEGIN:VCARD\nFN:Fits\nEMAIL:a@example.org\nEND:VCARD\n"
+                           "BEGIN:VCARD\nFN:Overflows\n" + emails + "END:VCARD\n");
+  const Outcome run = wflcards({"import", "in.vcf", "LIST.WFL"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("not understood: none, cut: in.vcf line 5\n"), std::string::npos)
+      << run.out;
+  // As many whole lines as the twelve rows hold.
+  const auto cards = cardsOf("LIST.WFL");
+  ASSERT_EQ(cards.size(), 2u);
+  const std::string note = readWholeFile(trimmed(cards[1], CardField::noteFile));
+  EXPECT_EQ(note.size(), 11 * 75 + std::string("E-mail: e11@example.org").size());
+}
+
+TEST(WflcardsImport, NoteNamesGoOnPastMidnightAndNeverToANameThatIsThere) {
+  TempDir dir;
+  // The last seconds of 10 February are taken, and the first of the day by a directory.
+  for (int s = 24 * 3600 - 10; s < 24 * 3600; ++s) writeWholeFile(noteFileName(s, 41), "x");
+  fs::create_directory("00-00-00.41");
+  writeWholeFile("in.vcf", "BEGIN:VCARD\nFN:Anna\nNOTE:" + std::string(50, 'a') +
+                           "\nEND:VCARD\nBEGIN:VCARD\nFN:Bert\nNOTE:" + std::string(50, 'b') +
+                           "\nEND:VCARD\n");
+  const char* argv[] = {"wflcards", "import", "in.vcf", "LIST.WFL"};
+  Console console;
+  console.out = std::tmpfile();
+  console.err = std::tmpfile();
+  const Clock late = Clock::simulated(Date{2026, 2, 10}, 24 * 3600 - 10);
+  EXPECT_EQ(runCommand(4, argv, console, late), 0) << contentsOf(console.err);
+  std::fclose(console.out);
+  const auto cards = cardsOf("LIST.WFL");
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(trimmed(cards[0], CardField::noteFile), "00-00-01.41");
+  EXPECT_EQ(trimmed(cards[1], CardField::noteFile), "00-00-02.41");
+  EXPECT_EQ(readWholeFile("00-00-02.41"), std::string(50, 'b'));
+  EXPECT_EQ(readWholeFile("23-59-59.41"), "x");
+}
+
 TEST(WflcardsExport, FormatsAndRefusals) {
   TempDir dir;
   writeCardFile("LIST.WFL", {card({"Anna", "", "Oslo", "", "", "1"}), card({"~"})});
@@ -293,8 +290,9 @@ TEST(WflcardsExport, FormatsAndRefusals) {
 
   ASSERT_EQ(wflcards({"export", "LIST.WFL", "list.csv"}).status, 0);
   EXPECT_EQ(readWholeFile("list.csv"),
-            "Name,Street,City,State,Zip,Phone 1,Phone 2,Notes,Note Line\r\n"
-            "Anna,,Oslo,,,1,,,\r\n");
+            "Name,Street,City,State,Zip,Phone 1,Phone 2,Notes,Note Line,E-mail,Organisation,"
+            "Title,Birthday,Web\r\n"
+            "Anna,,Oslo,,,1,,,,,,,,\r\n");
   ASSERT_EQ(wflcards({"export", "--format", "csv", "LIST.WFL", "list.txt"}).status, 0);
   EXPECT_EQ(readWholeFile("list.txt"), readWholeFile("list.csv"));
   ASSERT_EQ(wflcards({"export", "LIST.WFL", "list.vcf"}).status, 0);

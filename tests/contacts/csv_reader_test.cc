@@ -30,7 +30,7 @@ TEST(CsvReader, TheColumnsOfCommonExports) {
        "Home State,Home Postal Code,Business Fax,Business Phone,Home Phone,Mobile Phone,Notes\n"
        "Jane,Q.,Smith,1 Factory Lane,Springfield,22 Elm Street,Shelbyville,IL,62565,555-0109,"
        "555-0100,,555-0102,\"Likes tea, not coffee\"\n",
-       {"Jane Q. Smith", "22 Elm Street", "Shelbyville", "IL", "62565", "555-0100", "555-0102",
+       {"Smith, Jane Q.", "22 Elm Street", "Shelbyville", "IL", "62565", "555-0100", "555-0102",
         "Likes tea, not coffee"}},
       {"Google: numbered columns with their types, several numbers in one cell",
        "Name,Given Name,Family Name,Phone 1 - Type,Phone 1 - Value,Phone 2 - Type,"
@@ -38,12 +38,12 @@ TEST(CsvReader, TheColumnsOfCommonExports) {
        "Address 1 - Region,Address 1 - Postal Code\n"
        "Ana Lima,Ana,Lima,Work Fax,555-1,Mobile,555-2 ::: 555-3,Home,\"Rua A, 5\",Recife,PE,"
        "50000\n",
-       {"Ana Lima", "Rua A, 5", "Recife", "PE", "50000", "555-2", "555-3", ""}},
+       {"Lima, Ana", "Rua A, 5", "Recife", "PE", "50000", "555-2", "555-3", ""}},
       {"Thunderbird, header names in other letter case",
        "FIRST NAME,last name,Display Name,Work Phone,Home Phone,Fax Number,Home Address,"
        "home city,Home State,Home ZipCode\n"
        "Tom,Berg,,555-7,,555-8,Storgatan 1,Malm\xC3\xB6,,21100\n",
-       {"Tom Berg", "Storgatan 1", "Malm\x94", "", "21100", "555-7", "555-8", ""}},
+       {"Berg, Tom", "Storgatan 1", "Malm\x94", "", "21100", "555-7", "555-8", ""}},
       {"semicolons of a European export, a BOM, quoted line breaks",
        "\xEF\xBB\xBFName;Street;City;Notes\r\n"
        "\"Dvo\xC5\x99\xC3\xA1k, Anton\xC3\xADn\";\"Main St\r\nBuilding 2\";Praha;\"Say \"\"hi\"\"\"\r\n",

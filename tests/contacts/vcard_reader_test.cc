@@ -79,7 +79,7 @@ TEST(VCardReader, EachVersionWithItsAwkwardParts) {
   };
   const Case cases[] = {
       {"2.1", crlf(version21),
-       {"J\x94rg M\x81ller", "Hauptstra\xE1" "e 1", "Berlin", "", "10115", "+49 30 2222",
+       {"M\x81ller, J\x94rg", "Hauptstra\xE1" "e 1", "Berlin", "", "10115", "+49 30 2222",
         "+49 170 3333", "Met at the fair bring the catalogue"}},
       {"3.0", crlf(version30),
        {"Smith, Jane", "22 Elm Street, Apt 4", "Shelbyville", "IL", "62565", "555-0102",
@@ -109,11 +109,24 @@ TEST(VCardReader, SeveralCardsAFileAndTheirNotes) {
   const auto cards = readVCards(text, report);
   ASSERT_EQ(cards.size(), 3u);
   EXPECT_EQ(field(cards[0], F::name), "Smith, Jane");
-  EXPECT_EQ(field(cards[1], F::name), "J\x94rg M\x81ller");
+  EXPECT_EQ(field(cards[1], F::name), "M\x81ller, J\x94rg");
   EXPECT_EQ(field(cards[2], F::name), "Ivan Petrov");
+  // What the card has no field for follows the note in its file, a labelled line each, each
+  // line on rows of its own.
+  const auto rows = [](const std::vector<std::string>& lines) {
+    std::string laid;
+    for (const std::string& l : lines) laid += l + std::string(75 - l.size(), ' ');
+    return laid.substr(0, laid.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(cards[0].noteText,
+            rows({"Line one", "Line two; with a semicolon", "Phone 1 kind: cell",
+                  "Phone 2 kind: work", "Phone (home,fax): 555-0101",
+                  "Address: 1 Factory Lane; Springfield; IL; 62701", "Organisation: Acme Ltd."}));
   // Short notes stay on the card's line; a long one also goes to a note file, its lines laid
   // out as the notepad's rows.
-  EXPECT_TRUE(cards[0].noteText.empty());
+  const auto plain = readVCards("BEGIN:VCARD\nFN:Short\nNOTE:a few words\nEND:VCARD\n", report);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_TRUE(plain[0].noteText.empty());
   const std::string longNote = "BEGIN:VCARD\nFN:Long\nNOTE:" + std::string(50, 'x') +
                                "\\nsecond line\nEND:VCARD\n";
   const auto withNote = readVCards(longNote, report);

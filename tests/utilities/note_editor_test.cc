@@ -20,30 +20,6 @@ std::string filled(const std::string& s, int width = W) {
   return out;
 }
 
-TEST(TakeLine, BreaksAtTheLastBlankThatFits) {
-  struct Case {
-    std::string text;
-    int width;
-    std::string line, rest;
-  } cases[] = {
-      {"", 5, "     ", ""},
-      {"abc", 5, "abc  ", ""},
-      {"abcde", 5, "abcde", ""},               // exactly the width: no break needed
-      {"abc de", 5, "abc  ", "de"},
-      {"abcde fg", 5, "abcde", "fg"},          // the blank just past the width breaks
-      {"abcdefgh", 5, "abcde", "fgh"},         // a word longer than the line is cut
-      {"ab cd ef gh", 5, "ab cd", "ef gh"},
-      {"a  b", 2, "a ", "b"},                  // one blank dropped, the rest leads the rest
-      {" abcdef", 5, " abcd", "ef"},           // a blank at position 1 is no break
-      {"abc   ", 5, "abc  ", ""},
-  };
-  for (const Case& c : cases) {
-    TakenLine t = takeLine(c.text, c.width);
-    EXPECT_EQ(t.line, c.line) << '"' << c.text << '"';
-    EXPECT_EQ(t.rest, c.rest) << '"' << c.text << '"';
-  }
-}
-
 std::vector<std::string> noteLines(std::vector<std::string> head, int width = W, int height = H) {
   for (std::string& l : head) l = filled(l, width);
   head.resize(static_cast<std::size_t>(height), blanks(width));
