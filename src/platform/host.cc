@@ -4,6 +4,14 @@
 
 namespace wren {
 
+namespace {
+
+// A wait for keys with nothing else to wake for still returns now and then; long enough that
+// an idle program costs nothing.
+constexpr double longWait = 3600;
+
+}  // namespace
+
 Key Host::noteRead(Key key) {
   if (!key.isNone()) {
     lastKeyRead = key;
@@ -49,7 +57,22 @@ Key Host::pollKey() {
 Key Host::waitKey() {
   flush();
   while (!keyboard.keyWaiting()) {
-    fetchKeys(0.25);
+    fetchKeys(longWait);
+    flush();
+  }
+  return noteRead(keyboard.takeKey());
+}
+
+Key Host::waitKeyFor(double seconds) {
+  flush();
+  const double start = clock.timeOfDay();
+  bool looked = false;
+  while (!keyboard.keyWaiting()) {
+    double elapsed = clock.timeOfDay() - start;
+    if (elapsed < 0) elapsed += 86400;
+    if (looked && elapsed >= seconds) break;
+    fetchKeys(std::max(seconds - elapsed, 0.0));
+    looked = true;
     flush();
   }
   return noteRead(keyboard.takeKey());
@@ -58,7 +81,7 @@ Key Host::waitKey() {
 std::uint8_t Host::readRawKey() {
   flush();
   while (!keyboard.keyWaiting()) {
-    fetchKeys(0.25);
+    fetchKeys(longWait);
     flush();
   }
   return keyboard.takeByte();

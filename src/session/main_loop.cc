@@ -60,11 +60,19 @@ Next reloadCardFile(Program& program) {
 }
 
 Next commandLoop(Program& program) {
+  Host& host = program.host;
   for (;;) {
-    Key key = program.host.pollKey();
+    Key key = host.waitKeyFor(0);
     if (key.isNone()) {
-      if (program.keysDisplay) refreshStatus(program);
-      continue;
+      // The status fields are drawn at once after every command, then again only when the
+      // clock they show has moved on; without them there is nothing to wake for but a key.
+      if (program.keysDisplay) {
+        refreshStatus(program);
+        key = host.waitKeyFor(secondsToNextTick(host.clock));
+      } else {
+        key = host.waitKey();
+      }
+      if (key.isNone()) continue;
     }
     for (const DispatchEntry& entry : dispatchTable()) {
       if (entry.command == nullptr || entry.key != key) continue;
