@@ -129,6 +129,26 @@ void Host::pause(double seconds) {
   }
 }
 
+bool Host::pauseForLine(double seconds) {
+  flush();
+  const double start = clock.timeOfDay();
+  for (;;) {
+    double elapsed = clock.timeOfDay() - start;
+    if (elapsed < 0) elapsed += 86400;
+    if (elapsed >= seconds) return false;
+    const double rest = seconds - elapsed;
+    bool news;
+    if (clock.isSimulated()) {
+      const double step = std::min(rest, 0.01);
+      news = serial.waitLine(step);
+      clock.sleep(std::max(step, 1e-6));
+    } else {
+      news = serial.waitLine(rest);
+    }
+    if (news) return true;
+  }
+}
+
 void Host::tone(int frequency, int ticks) {
   ++tonesSounded;
   if (display && frequency > 0) display->bell();

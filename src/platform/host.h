@@ -53,6 +53,10 @@ struct Host {
   // Waits the given seconds (fractions allowed); reads no keys. A pause that runs past
   // midnight ends after the requested time too.
   void pause(double seconds);
+  // As pause, but ends early when the line brings something (received bytes, a change of
+  // carrier); true then. Under a simulated clock the wait keeps step with real time, so that
+  // a device answering in real time is seen when it answers.
+  bool pauseForLine(double seconds);
   // A tone of a frequency for a number of clock ticks (1/18.2 second each); waits for it.
   void tone(int frequency, int ticks);
 

@@ -100,6 +100,9 @@ class SerialPort : public WakeSource {
   int bytesWaiting();
   // Everything received and waiting, without waiting for more; a closed port is error 52.
   std::string readWaiting();
+  // Everything received and waiting, left waiting for the next reader; a closed port is
+  // error 52.
+  const std::string& peekWaiting();
   // The same, appended to `out`, for a reader that keeps a buffer of its own.
   void takeWaiting(std::string& out);
   // Puts bytes back in front of those waiting, for a reader that took more than it used (the
