@@ -137,7 +137,7 @@ void runMainScreen(Program& program, Next next) {
 
 int runWrenfold(Program& program) {
   try {
-    if (!startUp(program)) return 0;
+    if (!startUp(program)) return missingSettings;
   } catch (const PlatformError& e) {
     // Nothing of the main screen stands yet, so whatever failed, it is built next.
     reportError(program, e.number());

@@ -19,7 +19,8 @@ struct TransferPlan {
   std::string refusal;
 };
 
-// Where the programs are installed: the directory "xfer" beside the running program.
+// Where the programs are: "xfer" beside the running program in the build tree, else
+// lib/wrenfold of the prefix it is installed under (PREFIX/bin/wrenfd82).
 std::string transferProgramDirectory();
 
 // `program` is "QMXFER", "DSZ" or "TCQB"; `arguments` follow the program's name.

@@ -198,7 +198,7 @@ TEST(StartUp, MissingSettingsShowTheNoticeForSevenSeconds) {
     int status = -1;
     s.run([&] { status = runWrenfold(s.program); });
     const int which = static_cast<int>(stand);
-    EXPECT_EQ(status, 0) << which;
+    EXPECT_EQ(status, missingSettings) << which;
     EXPECT_NEAR(s.host.clock.timeOfDay() - start, 7.0, 0.01) << which;
     EXPECT_EQ(fileExists("WREN.PRM"), stand != Stand::missing) << which;
     if (stand == Stand::empty) {
