@@ -35,7 +35,7 @@ install:
 	DESTDIR="$(DESTDIR)" cmake --install $(RUN_BUILD)
 
 uninstall:
-	cmake --build $(RUN_BUILD) --target uninstall
+	DESTDIR="$(DESTDIR)" cmake --build $(RUN_BUILD) --target uninstall
 
 # The Debian package of the same files under /usr, in build-deb/.
 deb:
