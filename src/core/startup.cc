@@ -40,7 +40,12 @@ void sendModemCommand(Host& host, const std::string& command) {
   // What the modem sends stays waiting for the next reader, as it did while the old program
   // paused; only the bytes that came after this command are looked at.
   const std::size_t before = host.serial.peekWaiting().size();
-  sendToModem(host, command);
+  // The built-in modem takes a command line whole; the pacing is for a real modem's UART,
+  // and would make most of the start-up's time.
+  if (host.serial.line() == SerialPort::Line::builtInModem)
+    host.serial.write(command);
+  else
+    sendToModem(host, command);
   // The second each command is given is a modem's time to answer; one that has answered
   // needs no more of it.
   const double start = host.clock.timeOfDay();

@@ -44,8 +44,8 @@ TEST(StartUpDialogue, TheBuiltInModemTakesNoSecondAtAll) {
   test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
   const double start = s.host.clock.timeOfDay();
   s.run([&] { startUp(s.program); });
-  // Only the pacing of the 16 bytes sent: 0.01 second before each.
-  EXPECT_NEAR(s.host.clock.timeOfDay() - start, 0.16, 0.03);
+  // Not even the pacing a real modem's UART needs.
+  EXPECT_LT(s.host.clock.timeOfDay() - start, 0.02);
   EXPECT_EQ(s.host.serial.readWaiting(), "ATZ\r\r\nOK\r\nAT&F1E1V1X4\r\r\nOK\r\n");
 }
 

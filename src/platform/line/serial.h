@@ -90,6 +90,8 @@ class SerialPort : public WakeSource {
   // (and its received bytes with it); it ends when the port object goes, with the program.
   void close();
   bool isOpen() const { return open_; }
+  // What stands behind the open port.
+  Line line() const { return line_; }
   // The device's path, or "built-in modem".
   const std::string& deviceName() const { return device_; }
 
