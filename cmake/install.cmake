@@ -75,7 +75,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Wrenfold developers <wrenfold@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode card file with dialler and modem terminal")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Wrenfold is an address book for the terminal: a stack of index cards browsed\n with the arrow keys, with a calendar, a notepad, an area-code lookup, a program\n menu, mailing labels and a built-in modem terminal. It keeps the screens, keys\n and fixed-length card files of a DOS original. dat2wfl converts card files of\n the older layout, and wflcards moves contacts in and out as vCard and CSV.")
+    "Wrenfold is an address book for the terminal: a stack of index cards\n browsed with the arrow keys, with a calendar, a notepad, an area-code\n lookup, a program menu, mailing labels and a built-in modem terminal.\n It keeps the screens, keys and fixed-length card files of a DOS\n original. dat2wfl converts card files of the older layout, and wflcards\n moves contacts in and out as vCard and CSV.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
