@@ -99,7 +99,7 @@ Host::Woke Host::waitForKeyOrLine(double seconds) {
       serial.service();
       return serial.takeNews() ? Woke::line : Woke::time;
     }
-    const bool news = fetchKeys(std::min(seconds - elapsed, 0.25));
+    const bool news = fetchKeys(seconds - elapsed);
     if (keyboard.keyWaiting()) return Woke::key;
     if (news) return Woke::line;
     flush();
