@@ -61,19 +61,23 @@ Next reloadCardFile(Program& program) {
 
 Next commandLoop(Program& program) {
   Host& host = program.host;
+  bool idle = false;
   for (;;) {
-    Key key = host.waitKeyFor(0);
+    // A key typed ahead of a command is taken at once; otherwise the status fields are drawn
+    // after every command, then again only when the clock they show has moved on. Without
+    // them there is nothing to wake for but a key.
+    Key key = idle ? Key::none() : host.waitKeyFor(0);
     if (key.isNone()) {
-      // The status fields are drawn at once after every command, then again only when the
-      // clock they show has moved on; without them there is nothing to wake for but a key.
       if (program.keysDisplay) {
         refreshStatus(program);
         key = host.waitKeyFor(secondsToNextTick(host.clock));
       } else {
         key = host.waitKey();
       }
-      if (key.isNone()) continue;
+      idle = key.isNone();
+      if (idle) continue;
     }
+    idle = false;
     for (const DispatchEntry& entry : dispatchTable()) {
       if (entry.command == nullptr || entry.key != key) continue;
       const Key before = key;
