@@ -30,6 +30,11 @@ inline void printUsage(const ProgramText& text, std::FILE* to) {
 inline std::optional<int> answerOptions(int argc, char** argv, const ProgramText& text,
                                         bool takesArguments = false) {
   if (argc < 2) return std::nullopt;
+  if (argc > 2 && !takesArguments) {
+    std::fprintf(stderr, "%s: one option at most\n", text.name);
+    printUsage(text, stderr);
+    return 2;
+  }
   const char* first = argv[1];
   if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
     printUsage(text, stdout);
