@@ -97,6 +97,19 @@ COUNTERS += [
      "cpu_ms", ["BM_ZmodemThroughTheModem/manual_time", "BM_PlainLrzszSocketPair/manual_time"]),
 ]
 
+# Labels as PDF: Alt-Q of 32,767 cards onto 5160 sheets, against cairo writing the same text
+# lines in the same font without a layout. The heap the open job holds after its last label
+# is reported for 1,024, 8,192 and 32,767 cards: finished pages are let go.
+TARGETS += [
+    ("Alt-Q: 32,767 labels to a PDF", "bench_labels", ["BM_PrintAllLabelsToPdf"],
+     ["BM_PlainCairoTextLines"], 3.0),
+]
+COUNTERS += [
+    ("Labels to PDF: heap kB held by the open job, by cards", "bench_labels", "heap_kb",
+     ["BM_HeapWithTheJobOpen/1024/iterations:1", "BM_HeapWithTheJobOpen/8192/iterations:1",
+      "BM_HeapWithTheJobOpen/32767/iterations:1"]),
+]
+
 # Start-up: from the start of wrenfd82 on a pty to its first screen, the main screen with the
 # built-in modem against the notice shown without a modem (the start-up dialogue waits for the
 # modem's answer instead of a second for each command).

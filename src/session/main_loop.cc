@@ -78,6 +78,10 @@ Next commandLoop(Program& program) {
       if (idle) continue;
     }
     idle = false;
+    if (program.rowNoticeWidth > 0) {
+      printAt(program.host, 25, 1, std::string(program.rowNoticeWidth, ' '), 12, 1);
+      program.rowNoticeWidth = 0;
+    }
     for (const DispatchEntry& entry : dispatchTable()) {
       if (entry.command == nullptr || entry.key != key) continue;
       const Key before = key;
