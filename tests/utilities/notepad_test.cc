@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/card_file.h"
+#include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
@@ -257,6 +258,36 @@ TEST(Notepad, ANoteNameThatIsNoRegularFileIsPassedOver) {
       EXPECT_EQ(noteFileOf(1), "") << what;
     }
   }
+}
+
+// A failure while the note is opened (a fault planted in the removal of an empty note) is
+// reported on row 25 below the window, and the note opens empty.
+TEST(Notepad, AFailureInOpeningIsReportedAndTheNoteOpensEmpty) {
+  const auto session = [] {
+    auto s = std::make_unique<Notepad>(
+        std::vector<CardRecord>{withNote("Able", "07-00-00.9"), test::card("Baker")});
+    writeWholeFile("07-00-00.9", "");
+    return s;
+  };
+  // The file operations of the start, counted, so that the fault meets the first after them.
+  FaultPlan counting;
+  {
+    auto s = session();
+    s->script.idle(0.1);
+    ScopedFaultPlan planted(counting);
+    s->run();
+  }
+  auto s = session();
+  FaultPlan plan{.at = counting.seen + 1, .fault = FileFault::diskFull};
+  s->script.key(keys::ctrl('n')).key(keys::enter).idle(0.1);
+  {
+    ScopedFaultPlan planted(plan);
+    s->run();
+  }
+  EXPECT_TRUE(s->frames.saw(25, 20, "DISK FULL - PRESS ANY KEY"));
+  EXPECT_EQ(s->noteLine(1), std::string(75, ' '));
+  expectShown(*s, 1, 1, "\xC9\xCD", attributeOf(10, 1));
+  EXPECT_TRUE(isRegularFile("07-00-00.9"));
 }
 
 TEST(Notepad, FullDiskKeepsThePreviousNoteAndTheEditorOpen) {
