@@ -6,7 +6,7 @@ BUILD ?= build
 RUN_BUILD ?= build-run
 JOBS ?= $(shell nproc)
 
-.PHONY: build run test bench clean asan fuzz
+.PHONY: build run test bench clean asan fuzz install uninstall deb
 
 build:
 	tools/install-deps test
@@ -23,6 +23,26 @@ run:
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# make install [PREFIX=/usr/local] [DESTDIR=...]: the programs, the transfer programs, the
+# factory files and the manual pages, built in build-run/ with the tests off. make uninstall
+# removes what the last install put there, as build-run/install_manifest.txt lists it.
+PREFIX ?= /usr/local
+install:
+	tools/install-deps run
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DWREN_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(RUN_BUILD)
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake --build $(RUN_BUILD) --target uninstall
+
+# The Debian package of the same files under /usr, in build-deb/.
+deb:
+	tools/install-deps deb
+	cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DWREN_TESTS=OFF >/dev/null
+	cmake --build build-deb -j $(JOBS)
+	cd build-deb && cpack -G DEB
 
 bench:
 	tools/install-deps bench
@@ -69,4 +89,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(RUN_BUILD) build-bench build-asan build-fuzz
+	rm -rf $(BUILD) $(RUN_BUILD) build-bench build-asan build-fuzz build-deb

@@ -5,12 +5,30 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/program_options.h"
 #include "convert/converter.h"
 #include "platform/cp437.h"
 #include "platform/terminal/host_terminal.h"
 #include "platform/terminal/page_text.h"
 
-int main() {
+namespace {
+
+constexpr wren::app::ProgramText text = {
+    "dat2wfl", "dat2wfl [--help | --version]",
+    "\n"
+    "Converts a card file of the old 151-byte layout (NAME.DAT) into the card file NAME.WFL\n"
+    "of wrenfd82, in the current directory. It asks for the name; an existing NAME.WFL is\n"
+    "replaced whole. A name without a .DAT file says FILE NOT FOUND and ends with status 1.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "\n"
+    "See dat2wfl(1).\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = wren::app::answerOptions(argc, argv, text)) return *status;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("dat2wfl: standard input and output must be a terminal\n", stderr);
     return 2;

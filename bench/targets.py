@@ -120,6 +120,25 @@ COUNTERS += [
 
 CPU = {}
 
+# Start-up: from the start of wrenfd82 on a pty to its first screen, the main screen with the
+# built-in modem against the notice shown without a modem (the start-up dialogue waits for the
+# modem's answer instead of a second for each command).
+TARGETS += [
+    ("First screen with the built-in modem, against none", "bench_startup",
+     ["BM_FirstScreenBuiltInModem/manual_time"], ["BM_FirstScreenNoModem/manual_time"], 2.0),
+]
+
+# Counters that must stay at or under a ceiling, from one run of their program:
+# (label, program, case, counter, the highest value allowed).
+CEILINGS = [
+    ("Idle main screen, clock on: wake-ups a second", "bench_idle",
+     "BM_IdleMainScreen/seconds:60/clock:1/iterations:1/manual_time", "wakeups_per_s", 2.0),
+    ("Idle main screen, clock on: % of a core", "bench_idle",
+     "BM_IdleMainScreen/seconds:60/clock:1/iterations:1/manual_time", "cpu_percent", 0.05),
+    ("Idle main screen, clock off: wake-ups a second", "bench_idle",
+     "BM_IdleMainScreen/seconds:60/clock:0/iterations:1/manual_time", "wakeups_per_s", 0.0),
+]
+
 
 def medians(program, repetitions):
     out = subprocess.run(
@@ -135,10 +154,12 @@ def medians(program, repetitions):
 
 
 def counters(program, name, cases):
-    out = subprocess.run([program, "--benchmark_format=json",
-                          "--benchmark_filter=^(" + "|".join(cases) + ")$"],
-                         check=True, capture_output=True, text=True).stdout
-    return {b["run_name"].removesuffix("/real_time"): b.get(name, 0.0)
+    """The counter `name` of each case, or with no name every counter of every case."""
+    args = [program, "--benchmark_format=json"]
+    if cases:
+        args.append("--benchmark_filter=^(" + "|".join(cases) + ")$")
+    out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
+    return {b["run_name"].removesuffix("/real_time"): b if name is None else b.get(name, 0.0)
             for b in json.loads(out)["benchmarks"]}
 
 
@@ -170,6 +191,13 @@ def main():
         over |= rate < floor
         print(f"  {label:<56} {rate:7.1f} MB/s  at least {floor} MB/s  "
               f"{'ok' if rate >= floor else 'UNDER'}")
+    ceilings = {}
+    for label, program, case, name, ceiling in CEILINGS:
+        if program not in ceilings:
+            ceilings[program] = counters(os.path.join(build, program), None, None)
+        value = ceilings[program][case][name]
+        over |= value > ceiling
+        print(f"  {label:<56} {value:7.3f}  at most {ceiling}  {'ok' if value <= ceiling else 'OVER'}")
     for label, program, name, cases in COUNTERS:
         values = counters(os.path.join(build, program), name, cases)
         print(f"  {label:<56} " + " / ".join(f"{values[c]:.0f}" for c in cases))

@@ -20,7 +20,8 @@ constexpr int taken = 0, partly = 1, failed = 2;
 constexpr const char* usage =
     "usage: wflcards import [--map FIELD=COLUMN[+COLUMN],...] SOURCE... INTO.WFL\n"
     "       wflcards export [--format vcard|csv] [--vcard3] FROM.WFL OUT.vcf|OUT.csv\n"
-    "       wflcards query [--vcard] TEXT [FILE.WFL]\n";
+    "       wflcards query [--vcard] TEXT [FILE.WFL]\n"
+    "       wflcards --help | --version\n";
 
 bool isCardFileName(const std::string& name) {
   return name.size() >= 4 && lowerAscii(name.substr(name.size() - 4)) == ".wfl";
@@ -36,6 +37,21 @@ std::string printable(const std::string& text) {
 int fail(const Console& console, const std::string& message) {
   std::fprintf(console.err, "wflcards: %s\n", printable(message).c_str());
   return failed;
+}
+
+// An option of no command: a typing mistake, never a file name (a file whose name begins with
+// "--" is still reached as ./--name).
+bool isUnknownOption(const std::string& arg) { return arg.size() > 2 && arg.rfind("--", 0) == 0; }
+
+// A mistake in the command line: what was wrong, then the usage as it is written.
+int usageMistake(const Console& console, const std::string& message) {
+  fail(console, message);
+  std::fputs(usage, console.err);
+  return failed;
+}
+
+int unknownOption(const Console& console, const std::string& arg) {
+  return usageMistake(console, "unknown option " + arg);
 }
 
 // The card file the main program opens by default: its Default File setting, else WREN.WFL.
@@ -61,11 +77,13 @@ int runImport(const std::vector<std::string>& args, const Console& console, cons
       std::string message;
       if (!parseColumnMap(args[i].substr(6), request.columns, message))
         return fail(console, message);
+    } else if (isUnknownOption(args[i])) {
+      return unknownOption(console, args[i]);
     } else {
       names.push_back(args[i]);
     }
   }
-  if (names.size() < 2) return fail(console, std::string("nothing to import\n") + usage);
+  if (names.size() < 2) return usageMistake(console, "nothing to import");
   request.target = names.back();
   names.pop_back();
   // The last name is written over: a source named there by mistake must not be.
@@ -111,11 +129,13 @@ int runExport(const std::vector<std::string>& args, const Console& console) {
       else
         return fail(console, "unknown format: " + value);
       formatGiven = true;
+    } else if (isUnknownOption(args[i])) {
+      return unknownOption(console, args[i]);
     } else {
       names.push_back(args[i]);
     }
   }
-  if (names.size() != 2) return fail(console, std::string("export takes FROM.WFL and OUT\n") + usage);
+  if (names.size() != 2) return usageMistake(console, "export takes FROM.WFL and OUT");
   request.from = names[0];
   request.out = names[1];
   if (isCardFileName(request.out))
@@ -136,11 +156,13 @@ int runQuery(const std::vector<std::string>& args, const Console& console) {
   for (const std::string& a : args) {
     if (a == "--vcard")
       request.vcard = true;
+    else if (isUnknownOption(a))
+      return unknownOption(console, a);
     else
       names.push_back(a);
   }
   if (names.empty() || names.size() > 2)
-    return fail(console, std::string("query takes TEXT and a card file\n") + usage);
+    return usageMistake(console, "query takes TEXT and a card file");
   request.text = names[0];
   try {
     request.file = names.size() == 2 ? names[1] : defaultCardFile();
@@ -168,7 +190,7 @@ int runCommand(int argc, const char* const* argv, const Console& console, const 
     std::fputs(usage, console.out);
     return taken;
   }
-  return fail(console, "unknown command " + command + "\n" + usage);
+  return usageMistake(console, "unknown command " + command);
 }
 
 }  // namespace wren::contacts

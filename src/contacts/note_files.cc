@@ -53,7 +53,7 @@ void eachName(const std::string& directory, Each each) {
 
 std::string readNoteFile(const std::string& directory, std::string_view noteFile) {
   const std::string name = trimRight(std::string(noteFile));
-  if (!isNoteFileName(name) || !isPlainName(name)) return {};
+  if (!isCardNoteName(name)) return {};
   const std::string path = pathOf(directory, name);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};

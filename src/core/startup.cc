@@ -1,5 +1,7 @@
 #include "core/startup.h"
 
+#include <string_view>
+
 #include "core/modem.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
@@ -23,6 +25,40 @@ void showMissingSettingsNotice(Program& program) {
   host.flush();
 }
 
+bool isModemAnswer(std::string_view received) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = received.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) return false;
+    const std::string_view line = received.substr(start, end - start);
+    if (line == "OK" || line == "ERROR" || line == "0" || line == "4") return true;
+    start = end + 1;
+  }
+}
+
+void sendModemCommand(Host& host, const std::string& command) {
+  // What the modem sends stays waiting for the next reader, as it did while the old program
+  // paused; only the bytes that came after this command are looked at.
+  const std::size_t before = host.serial.peekWaiting().size();
+  // The built-in modem takes a command line whole; the pacing is for a real modem's UART,
+  // and would make most of the start-up's time.
+  if (host.serial.line() == SerialPort::Line::builtInModem)
+    host.serial.write(command);
+  else
+    sendToModem(host, command);
+  // The second each command is given is a modem's time to answer; one that has answered
+  // needs no more of it.
+  const double start = host.clock.timeOfDay();
+  for (;;) {
+    const std::string& waiting = host.serial.peekWaiting();
+    if (waiting.size() > before && isModemAnswer(std::string_view(waiting).substr(before))) return;
+    double elapsed = host.clock.timeOfDay() - start;
+    if (elapsed < 0) elapsed += 86400;
+    if (elapsed >= 1) return;
+    host.pauseForLine(1 - elapsed);
+  }
+}
+
 void openModem(Program& program) {
   Host& host = program.host;
   PortDescription description;
@@ -38,10 +74,8 @@ void openModem(Program& program) {
     return;
   }
   host.serial.open(description);
-  sendToModem(host, "ATZ\r");
-  pause(host, 1);
-  sendToModem(host, program.settings.modemString + "\r");
-  pause(host, 1);
+  sendModemCommand(host, "ATZ\r");
+  sendModemCommand(host, program.settings.modemString + "\r");
 }
 
 bool startUp(Program& program) {

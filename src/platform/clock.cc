@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -81,6 +82,11 @@ void Clock::sleep(double seconds) {
 void Clock::set(Date date, double secondsOfDay) {
   date_ = date;
   seconds_ = secondsOfDay;
+}
+
+double secondsToNextTick(const Clock& clock) {
+  const double t = clock.timeOfDay();
+  return 1.0 - (t - std::floor(t)) + 0.002;
 }
 
 }  // namespace wren

@@ -40,4 +40,8 @@ class Clock {
   double seconds_ = 0;
 };
 
+// Seconds until the time of day shown as hh:mm:ss next changes, a little past the moment so
+// that it has changed when it is read.
+double secondsToNextTick(const Clock& clock);
+
 }  // namespace wren

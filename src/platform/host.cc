@@ -4,6 +4,14 @@
 
 namespace wren {
 
+namespace {
+
+// A wait for keys with nothing else to wake for still returns now and then; long enough that
+// an idle program costs nothing.
+constexpr double longWait = 3600;
+
+}  // namespace
+
 Key Host::noteRead(Key key) {
   if (!key.isNone()) {
     lastKeyRead = key;
@@ -58,7 +66,22 @@ Key Host::pollKey() {
 Key Host::waitKey() {
   flush();
   while (!keyboard.keyWaiting()) {
-    fetchKeys(0.25);
+    fetchKeys(longWait);
+    flush();
+  }
+  return noteRead(keyboard.takeKey());
+}
+
+Key Host::waitKeyFor(double seconds) {
+  flush();
+  const double start = clock.timeOfDay();
+  bool looked = false;
+  while (!keyboard.keyWaiting()) {
+    double elapsed = clock.timeOfDay() - start;
+    if (elapsed < 0) elapsed += 86400;
+    if (looked && elapsed >= seconds) break;
+    fetchKeys(std::max(seconds - elapsed, 0.0));
+    looked = true;
     flush();
   }
   return noteRead(keyboard.takeKey());
@@ -67,7 +90,7 @@ Key Host::waitKey() {
 std::uint8_t Host::readRawKey() {
   flush();
   while (!keyboard.keyWaiting()) {
-    fetchKeys(0.25);
+    fetchKeys(longWait);
     flush();
   }
   return keyboard.takeByte();
@@ -85,7 +108,7 @@ Host::Woke Host::waitForKeyOrLine(double seconds) {
       serial.service();
       return serial.takeNews() ? Woke::line : Woke::time;
     }
-    const bool news = fetchKeys(std::min(seconds - elapsed, 0.25));
+    const bool news = fetchKeys(seconds - elapsed);
     if (keyboard.keyWaiting()) return Woke::key;
     if (news) return Woke::line;
     flush();
@@ -112,6 +135,26 @@ void Host::pause(double seconds) {
       serial.waitLine(std::min(rest, 0.05));
     }
     if (display) flush();
+  }
+}
+
+bool Host::pauseForLine(double seconds) {
+  flush();
+  const double start = clock.timeOfDay();
+  for (;;) {
+    double elapsed = clock.timeOfDay() - start;
+    if (elapsed < 0) elapsed += 86400;
+    if (elapsed >= seconds) return false;
+    const double rest = seconds - elapsed;
+    bool news;
+    if (clock.isSimulated()) {
+      const double step = std::min(rest, 0.01);
+      news = serial.waitLine(step);
+      clock.sleep(std::max(step, 1e-6));
+    } else {
+      news = serial.waitLine(rest);
+    }
+    if (news) return true;
   }
 }
 

@@ -41,8 +41,11 @@ struct Host {
   // A key if one is waiting, else none; waits only briefly, in the kernel, and less when the
   // line brings something.
   Key pollKey();
-  // Waits for a key.
+  // Waits for a key, asleep in the kernel until one comes (or the line wants servicing).
   Key waitKey();
+  // A key if one comes within `seconds`, else none; 0 only looks. For a screen that must
+  // redraw something at a known moment, such as the clock of the main screen.
+  Key waitKeyFor(double seconds);
   // The raw byte read: waits, returns 0 then the scan code for an extended key.
   std::uint8_t readRawKey();
   // Waits up to `seconds` until a key is waiting or the line brought something new (received
@@ -53,6 +56,10 @@ struct Host {
   // Waits the given seconds (fractions allowed); reads no keys. A pause that runs past
   // midnight ends after the requested time too.
   void pause(double seconds);
+  // As pause, but ends early when the line brings something (received bytes, a change of
+  // carrier); true then. Under a simulated clock the wait keeps step with real time, so that
+  // a device answering in real time is seen when it answers.
+  bool pauseForLine(double seconds);
   // A tone of a frequency for a number of clock ticks (1/18.2 second each); waits for it.
   void tone(int frequency, int ticks);
 

@@ -193,7 +193,7 @@ void runMenuBar(Host& host, Key& key) {
   // A key left by a closed pull-down is tested again before the keyboard is polled.
   bool pending = false;
   for (;;) {
-    if (!pending) key = host.pollKey();
+    if (!pending) key = host.waitKey();
     pending = false;
     key = upperCase(key);
     if (key == keys::esc) {

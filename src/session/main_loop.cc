@@ -60,12 +60,24 @@ Next reloadCardFile(Program& program) {
 }
 
 Next commandLoop(Program& program) {
+  Host& host = program.host;
+  bool idle = false;
   for (;;) {
-    Key key = program.host.pollKey();
+    // A key typed ahead of a command is taken at once; otherwise the status fields are drawn
+    // after every command, then again only when the clock they show has moved on. Without
+    // them there is nothing to wake for but a key.
+    Key key = idle ? Key::none() : host.waitKeyFor(0);
     if (key.isNone()) {
-      if (program.keysDisplay) refreshStatus(program);
-      continue;
+      if (program.keysDisplay) {
+        refreshStatus(program);
+        key = host.waitKeyFor(secondsToNextTick(host.clock));
+      } else {
+        key = host.waitKey();
+      }
+      idle = key.isNone();
+      if (idle) continue;
     }
+    idle = false;
     if (program.rowNoticeWidth > 0) {
       printAt(program.host, 25, 1, std::string(program.rowNoticeWidth, ' '), 12, 1);
       program.rowNoticeWidth = 0;
@@ -133,7 +145,7 @@ void runMainScreen(Program& program, Next next) {
 
 int runWrenfold(Program& program) {
   try {
-    if (!startUp(program)) return 0;
+    if (!startUp(program)) return missingSettings;
   } catch (const PlatformError& e) {
     // Nothing of the main screen stands yet, so whatever failed, it is built next.
     reportError(program, e.number());

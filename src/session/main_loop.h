@@ -18,7 +18,9 @@ void quitProgram(Program& program);
 // Runs from `start` until Quit; failures go to the error reporter, which says where to go on.
 void runMainScreen(Program& program, Next start);
 
-// The whole program from start-up to Quit; returns the exit status.
+// The whole program from start-up to Quit; returns the exit status: 0 after Quit, or
+// missingSettings when WREN.PRM was not there (its notice was shown).
+inline constexpr int missingSettings = 1;
 int runWrenfold(Program& program);
 
 }  // namespace wren

@@ -31,7 +31,10 @@ int runOutsideCommand(Terminal& t, const std::string& command, const ChildRun& r
   // did, even when that directory was renamed meanwhile. The shell runs on the host's own
   // screen, so the notice is told there too.
   ChildRun child = run;
-  if (command.empty()) child.banner = notice + "\r\n";
+  if (command.empty()) {
+    child.banner = notice;
+    child.bannerAttribute = host.video.attribute();
+  }
   const int status =
       command.empty() ? runInteractiveShell(host, child) : runCommandLine(host, command, child);
   host.video.setPages(0, 0);

@@ -109,7 +109,17 @@ std::string transferProgramDirectory() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  return (self.parent_path() / "xfer").string();
+  return transferProgramDirectoryFor(self.string());
+}
+
+std::string transferProgramDirectoryFor(const std::string& programPath) {
+  // Built, they stand in xfer/ beside the program; installed, in lib/wrenfold/ of the prefix,
+  // beside bin/ where the program is.
+  const std::filesystem::path self(programPath);
+  const std::filesystem::path built = self.parent_path() / "xfer";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(built / "DSZ", ec)) return built.string();
+  return (self.parent_path().parent_path() / "lib" / "wrenfold").string();
 }
 
 TransferPlan planTransfer(const std::string& program, const std::vector<std::string>& arguments) {

@@ -19,8 +19,11 @@ struct TransferPlan {
   std::string refusal;
 };
 
-// Where the programs are installed: the directory "xfer" beside the running program.
+// Where the programs are: "xfer" beside the running program in the build tree, else
+// lib/wrenfold of the prefix it is installed under (PREFIX/bin/wrenfd82).
 std::string transferProgramDirectory();
+// The same for a program at `programPath`.
+std::string transferProgramDirectoryFor(const std::string& programPath);
 
 // `program` is "QMXFER", "DSZ" or "TCQB"; `arguments` follow the program's name.
 TransferPlan planTransfer(const std::string& program, const std::vector<std::string>& arguments);

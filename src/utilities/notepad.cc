@@ -34,11 +34,19 @@ void reportInWindow(Program& program, const PlatformError& e) {
 
 }  // namespace
 
+// Missing, or a regular file (or a link to one) that is not ours: a FIFO, a device or a link
+// to either is never opened, since opening it could hang the program or act on the device.
+bool openableNote(const std::string& name) {
+  return isCardNoteName(name) && (regularFileLength(name) >= 0 || !nameTaken(name));
+}
+
 std::string loadNote(const std::string& fileName) {
-  if (!isNoteFileName(fileName) || !fileExists(fileName)) return {};
-  const std::int64_t length = fileLength(fileName);
+  if (!isCardNoteName(fileName)) return {};
+  const std::int64_t length = regularFileLength(fileName);
+  if (length < 0) return {};
   if (length == 0) {
-    removeFileIfExists(fileName);
+    // An empty note of our own making goes; a file the user named stays, empty or not.
+    if (isNoteFile(fileName)) removeFileIfExists(fileName);
     return {};
   }
   if (length > longestNoteFile) return {};
@@ -65,9 +73,9 @@ void openNotepad(Program& program) {
   getRegion(host, 1, 1, 14, 79, saved);
 
   const std::string named = cardNoteFile(program);
-  // A name that is not a note file of this directory is never opened: the note starts afresh
-  // under a name of its own.
-  const bool cardNamesIt = isNoteFileName(named);
+  // A name that may not be opened as a note (one of our own files, a path, a FIFO) never is:
+  // the note starts afresh under a name of its own.
+  const bool cardNamesIt = openableNote(named);
   std::string fileName = named;
   if (!cardNamesIt) {
     const Date today = host.clock.today();

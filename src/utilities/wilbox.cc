@@ -55,7 +55,8 @@ Next runShellCommand(Program& program, void (*refreshFileList)(Program&)) {
   // The working directory is noted and restored by the interpreter itself.
   ChildRun run;
   if (interactive) {
-    run.banner = notice + "\r\n";
+    run.banner = notice;
+    run.bannerAttribute = host.video.attribute();
     runInteractiveShell(host, run);
   } else {
     runCommandLine(host, program.shellCommand, run);

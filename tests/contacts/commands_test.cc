@@ -307,6 +307,28 @@ TEST(WflcardsExport, FormatsAndRefusals) {
   EXPECT_EQ(wflcards({"export", "LIST.WFL", "x.vcf", "--format", "xml"}).status, 2);
 }
 
+// A mistyped option is never taken for a file name: nothing is read or made under it.
+TEST(WflcardsOptions, UnknownOptionsAreUsageMistakes) {
+  TempDir dir;
+  writeCardFile("LIST.WFL", {card({"Anna"})});
+  const std::vector<std::vector<std::string>> calls = {
+      {"--frobnicate"},
+      {"import", "--dry-run", "a.vcf", "LIST.WFL"},
+      {"export", "--vcard4", "LIST.WFL", "out.vcf"},
+      {"query", "--csv", "anna"},
+  };
+  for (const auto& call : calls) {
+    const Outcome o = wflcards(call);
+    EXPECT_EQ(o.status, 2) << call[0];
+    EXPECT_NE(o.err.find("usage: wflcards"), std::string::npos) << call[0];
+    EXPECT_EQ(o.out, "") << call[0];
+  }
+  EXPECT_FALSE(fileExists("out.vcf"));
+  const Outcome help = wflcards({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: wflcards", 0), 0u);
+}
+
 TEST(WflcardsExport, LongVCardLinesAreFoldedBetweenCharacters) {
   TempDir dir;
   writeCardFile("LIST.WFL", {card({"A", std::string(32, '\x82')})});  // é, two bytes each

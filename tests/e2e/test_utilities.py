@@ -141,7 +141,11 @@ class Utilities(unittest.TestCase):
         prog.send("Down", "Down")
         prog.wait_at(15, 12, "Calloway, Dexter")
         prog.send("M-e")
-        prog.wait_for("Type EXIT To Return To Wrenfold")
+        # On the shell's own screen, cleared light cyan on blue, the notice at the top left.
+        prog.wait_at(1, 1, "Type EXIT To Return To Wrenfold")
+        top = prog.screen(escapes=True).splitlines()[0]
+        self.assertRegex(top, r"\x1b\[[0-9;]*44[;m]", "the shell's screen is not blue")
+        self.assertEqual(prog.screen().splitlines()[1:4], ["", "", ""])
         prog.send("-l", "cd / && echo now-in-$(pwd)")
         prog.send("Enter")
         prog.wait_for("now-in-/")

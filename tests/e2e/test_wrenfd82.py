@@ -28,7 +28,11 @@ class MissingSettings(unittest.TestCase):
                 self.assertEqual(screen[14][19:58], "╚" + "═" * 37 + "╝")
                 status = prog.exit_status(timeout=15)
                 elapsed = time.time() - started
-                self.assertEqual(status, 0)
+                # A failure, said on the user's own screen once it is back.
+                self.assertEqual(status, 1)
+                said = [l for l in prog.screen().splitlines() if l.startswith("wrenfd82:")]
+                self.assertEqual(len(said), 1, prog.screen())
+                self.assertIn("WREN.PRM", said[0])
                 self.assertGreaterEqual(elapsed, 6.5)
                 self.assertLess(elapsed, 12)
                 # Looking for the file made none: the next start says the same.

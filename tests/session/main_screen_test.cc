@@ -87,6 +87,30 @@ TEST(MainScreenStatus, KeysOffBlanksTheFieldsAndStopsTheClock) {
   EXPECT_EQ(s.row(25, 58, 79), std::string(22, ' '));
 }
 
+// Idle, the loop looks for keys once for each change of the clock it shows, and with the
+// clock off it waits for a key alone (a long idle is one look, or a few).
+TEST(MainScreenStatus, IdleLooksForKeysOnlyWhenTheClockChanges) {
+  for (const bool clockOn : {true, false}) {
+    MainScreen s(test::numberedCards(3));
+    s.host.clock.set(Date{1992, 6, 15}, 10 * 3600.0 + 0.5);
+    if (!clockOn) s.script.key(keys::ctrl('k'));
+    s.script.idle(0.1);
+    s.run();
+    const int before = s.script.fetches;
+    s.script.idle(30);
+    s.run();
+    // Besides these, one look as the loop starts again and one that finds the script ended.
+    const int looks = s.script.fetches - before - 2;
+    if (clockOn) {
+      EXPECT_GE(looks, 29);
+      EXPECT_LE(looks, 31);
+      EXPECT_EQ(s.row(1, 71, 78), "10:00:30");
+    } else {
+      EXPECT_LE(looks, 1);
+    }
+  }
+}
+
 TEST(MainScreenStatus, NoteCardNumberInLightRed) {
   std::vector<CardRecord> cards = test::numberedCards(2);
   cards[0].set(CardField::noteFile, "10-00-00.001");
@@ -198,7 +222,7 @@ TEST(StartUp, MissingSettingsShowTheNoticeForSevenSeconds) {
     int status = -1;
     s.run([&] { status = runWrenfold(s.program); });
     const int which = static_cast<int>(stand);
-    EXPECT_EQ(status, 0) << which;
+    EXPECT_EQ(status, missingSettings) << which;
     EXPECT_NEAR(s.host.clock.timeOfDay() - start, 7.0, 0.01) << which;
     EXPECT_EQ(fileExists("WREN.PRM"), stand != Stand::missing) << which;
     if (stand == Stand::empty) {

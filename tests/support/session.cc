@@ -27,6 +27,7 @@ ScriptedKeys& ScriptedKeys::idle(double seconds) {
 }
 
 bool ScriptedKeys::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
+  ++fetches;
   if (items_.empty()) throw ScriptEnded();
   auto& front = items_.front();
   if (auto* k = std::get_if<Key>(&front)) {

@@ -26,6 +26,8 @@ class ScriptedKeys : public KeySource {
   ScriptedKeys& idle(double seconds);
   bool empty() const { return items_.empty(); }
   bool fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) override;
+  // How many times the program looked for keys: each look is a wake-up of a real program.
+  int fetches = 0;
 
  private:
   std::deque<std::variant<Key, double>> items_;

@@ -26,6 +26,21 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+// The build keeps the programs in xfer/ beside wrenfd82; an installation in lib/wrenfold/
+// of its prefix, and it needs no PATH of the user's to find them there.
+TEST(TransferPrograms, FoundBesideTheBuiltOrTheInstalledProgram) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("wren-xfer-" + std::to_string(::getpid()));
+  fs::create_directories(root / "build" / "xfer");
+  std::ofstream(root / "build" / "xfer" / "DSZ") << "";
+  fs::create_directories(root / "usr" / "bin");
+  EXPECT_EQ(transferProgramDirectoryFor((root / "build" / "wrenfd82").string()),
+            (root / "build" / "xfer").string());
+  EXPECT_EQ(transferProgramDirectoryFor((root / "usr" / "bin" / "wrenfd82").string()),
+            (root / "usr" / "lib" / "wrenfold").string());
+  fs::remove_all(root);
+}
+
 TEST(TransferPlan, MapsEachCommandLineToLrzsz) {
   struct Case {
     const char* program;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/card_file.h"
+#include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
@@ -139,8 +140,11 @@ TEST(Notepad, NotesBegunInTheSameSecondGetFilesOfTheirOwn) {
   EXPECT_EQ(readWholeFile("10-00-01.167"), "second");
 }
 
+// The program's own files, and names that are not plain names of this directory, are never a
+// card's note.
 TEST(Notepad, NamesOfOtherFilesAreNeverOpenedOrRemoved) {
-  for (const char* name : {"WREN.WFL", "../WREN.WFL", "notes.txt", "10-00-00"}) {
+  for (const char* name : {"WREN.WFL", "../WREN.WFL", "../notes.txt", "WREN.PRM", "wren.bak",
+                           "WRENAREA.TXT", "MACRO.PRM", "FW.LOG", "WRENFILE"}) {
     Notepad s({withNote("Able", name), test::card("Baker")});
     writeWholeFile("notes.txt", "keep me");
     const std::string cards = readWholeFile("WREN.WFL");
@@ -198,17 +202,92 @@ TEST(Notepad, OddNoteFilesOpenWithoutHarmAndAreNotWrittenUnlessSaved) {
   EXPECT_EQ(readWholeFile("08-00-00.5"), "new");
 }
 
-TEST(Notepad, UnreadableNoteIsReportedAndOpensEmpty) {
-  Notepad s({withNote("Able", "07-00-00.9"), test::card("Baker")});
-  std::filesystem::create_directory("07-00-00.9");  // stands there as the note file
+// A note the user named, as an import or another tool may: it opens and saves under its own
+// name, and Delete Note unhooks it from the card without removing a file that is not ours.
+TEST(Notepad, ANoteOfAnyOtherPlainNameOpensAndSavesInPlace) {
+  for (const char* name : {"NOTE.TXT", "plan.2027"}) {
+    Notepad s({withNote("Able", name), test::card("Baker")});
+    writeWholeFile(name, "from before");
+    s.script.key(keys::ctrl('n')).idle(0.1);
+    s.run();
+    EXPECT_EQ(s.noteLine(1).substr(0, 11), "from before") << name;
+    expectShown(s, 14, 65, std::string(name) + " ", attributeOf(4, 3));
+    s.script.key(keys::ctrl('n')).key(keys::end).text(", now more").key(keys::ctrl('s'))
+        .key(keys::esc).idle(0.1);
+    s.run();
+    EXPECT_EQ(readWholeFile(name), "from before, now more") << name;
+    EXPECT_EQ(noteFileOf(1), name);
+    EXPECT_FALSE(fileExists(clockName)) << name;
+    s.script.key(keys::ctrl('n')).key(keys::ctrl('d')).idle(0.1);
+    s.run();
+    EXPECT_EQ(noteFileOf(1), "") << name;
+    EXPECT_EQ(readWholeFile(name), "from before, now more") << name;
+  }
+  // A link to a regular file is read through; the file it leads to is the note.
+  Notepad s({withNote("Able", "LINKED.TXT"), test::card("Baker")});
+  writeWholeFile("target.txt", "linked note");
+  ASSERT_EQ(::symlink("target.txt", "LINKED.TXT"), 0);
   s.script.key(keys::ctrl('n')).idle(0.1);
   s.run();
-  EXPECT_EQ(s.row(25, 20, 31), "ERROR NUMBER");
-  s.script.key(keys::ctrl('n')).key(keys::enter).idle(0.1);
-  s.run();
-  EXPECT_EQ(s.noteLine(1), std::string(75, ' '));
-  expectShown(s, 1, 1, "\xC9\xCD", attributeOf(10, 1));
-  EXPECT_TRUE(std::filesystem::is_directory("07-00-00.9"));
+  EXPECT_EQ(s.noteLine(1).substr(0, 11), "linked note");
+}
+
+// A FIFO, a directory or a link to one of them by the card's note name is never opened (a
+// FIFO would hold the program up) nor removed: the note starts afresh under a name of its own.
+TEST(Notepad, ANoteNameThatIsNoRegularFileIsPassedOver) {
+  for (const char* name : {"07-00-00.9", "NOTE.TXT"}) {
+    for (const char* kind : {"fifo", "directory", "link to a fifo"}) {
+      Notepad s({withNote("Able", name), test::card("Baker")});
+      const std::string what = std::string(name) + " as " + kind;
+      if (std::string(kind) == "fifo") {
+        ASSERT_EQ(::mkfifo(name, 0600), 0);
+      }
+      if (std::string(kind) == "directory") std::filesystem::create_directory(name);
+      if (std::string(kind) == "link to a fifo") {
+        ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+        ASSERT_EQ(::symlink("pipe", name), 0);
+      }
+      s.script.key(keys::ctrl('n')).idle(0.1);
+      s.run();
+      EXPECT_EQ(s.noteLine(1), std::string(75, ' ')) << what;
+      expectShown(s, 14, 65, std::string(clockName) + " ", attributeOf(4, 3));
+      s.script.key(keys::ctrl('n')).key(keys::ctrl('d')).idle(0.1);
+      s.run();
+      struct stat st {};
+      EXPECT_EQ(::lstat(name, &st), 0) << what;
+      EXPECT_EQ(noteFileOf(1), "") << what;
+    }
+  }
+}
+
+// A failure while the note is opened (a fault planted in the removal of an empty note) is
+// reported on row 25 below the window, and the note opens empty.
+TEST(Notepad, AFailureInOpeningIsReportedAndTheNoteOpensEmpty) {
+  const auto session = [] {
+    auto s = std::make_unique<Notepad>(
+        std::vector<CardRecord>{withNote("Able", "07-00-00.9"), test::card("Baker")});
+    writeWholeFile("07-00-00.9", "");
+    return s;
+  };
+  // The file operations of the start, counted, so that the fault meets the first after them.
+  FaultPlan counting;
+  {
+    auto s = session();
+    s->script.idle(0.1);
+    ScopedFaultPlan planted(counting);
+    s->run();
+  }
+  auto s = session();
+  FaultPlan plan{.at = counting.seen + 1, .fault = FileFault::diskFull};
+  s->script.key(keys::ctrl('n')).key(keys::enter).idle(0.1);
+  {
+    ScopedFaultPlan planted(plan);
+    s->run();
+  }
+  EXPECT_TRUE(s->frames.saw(25, 20, "DISK FULL - PRESS ANY KEY"));
+  EXPECT_EQ(s->noteLine(1), std::string(75, ' '));
+  expectShown(*s, 1, 1, "\xC9\xCD", attributeOf(10, 1));
+  EXPECT_TRUE(isRegularFile("07-00-00.9"));
 }
 
 TEST(Notepad, FullDiskKeepsThePreviousNoteAndTheEditorOpen) {

@@ -44,6 +44,10 @@ bool isOwnFileName(std::string_view name) {
   return isNoteFileName(name);
 }
 
+bool isCardNoteName(std::string_view name) {
+  return isPlainName(name) && (isNoteFileName(name) || !isOwnFileName(name));
+}
+
 bool isNoteFile(const std::string& name) { return isNoteFileName(name) && isRegularFile(name); }
 
 std::string noteFileName(int secondsOfDay, int day) {

@@ -20,7 +20,12 @@ bool isOwnFileName(std::string_view name);
 // '-', a full stop, then one to three digits. Only such names are read or removed as notes.
 bool isNoteFileName(std::string_view name);
 
-// Whether the name is a note file that may be read or removed: of the note-file form and a
+// Whether a card may name the file as its note, to be read and saved by the notepad: a plain
+// name that is not one of the program's own files (a note's name aside). Whether the file is
+// one that may be opened is for its opener to see.
+bool isCardNoteName(std::string_view name);
+
+// Whether the name is a note file that may be removed: of the note-file form and a
 // regular file of this directory (not a link, a directory or a device that happens to carry
 // such a name).
 bool isNoteFile(const std::string& name);

@@ -471,6 +471,12 @@ std::string SerialPort::readWaiting() {
   return out;
 }
 
+const std::string& SerialPort::peekWaiting() {
+  requireOpen("reading");
+  service();
+  return buffer();
+}
+
 void SerialPort::takeWaiting(std::string& out) {
   requireOpen("reading");
   service();

@@ -90,6 +90,8 @@ class SerialPort : public WakeSource {
   // (and its received bytes with it); it ends when the port object goes, with the program.
   void close();
   bool isOpen() const { return open_; }
+  // What stands behind the open port.
+  Line line() const { return line_; }
   // The device's path, or "built-in modem".
   const std::string& deviceName() const { return device_; }
 
@@ -100,6 +102,9 @@ class SerialPort : public WakeSource {
   int bytesWaiting();
   // Everything received and waiting, without waiting for more; a closed port is error 52.
   std::string readWaiting();
+  // Everything received and waiting, left waiting for the next reader; a closed port is
+  // error 52.
+  const std::string& peekWaiting();
   // The same, appended to `out`, for a reader that keeps a buffer of its own.
   void takeWaiting(std::string& out);
   // Puts bytes back in front of those waiting, for a reader that took more than it used (the

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/programs/exit_word.h"
+#include "platform/terminal/sgr.h"
 
 extern char** environ;
 
@@ -129,6 +130,7 @@ int resultOf(int status) {
 }
 
 int runChild(Host& host, ChildImage image, const ChildRun& run) {
+  const std::string banner = run.banner.empty() ? "" : bannerBytes(run.banner, run.bannerAttribute);
   image.env = environmentFor(run);
   // The directory is held open so it can be gone back to even when it was renamed meanwhile.
   const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -137,7 +139,7 @@ int runChild(Host& host, ChildImage image, const ChildRun& run) {
   host.flush();
   if (host.display) host.display->handOver();
   const pid_t pid = ::fork();
-  if (pid == 0) becomeChild(image, tty, run.banner);
+  if (pid == 0) becomeChild(image, tty, banner);
   int result = -1;
   if (pid > 0) {
     if (tty >= 0) {
@@ -158,6 +160,16 @@ int runChild(Host& host, ChildImage image, const ChildRun& run) {
 }
 
 }  // namespace
+
+std::string bannerBytes(const std::string& text, std::uint8_t attribute) {
+  // The palette's own colours, not 24-bit ones: the shell's output goes on in the terminal's.
+  std::string out;
+  appendAttributeChange(out, sgrUnknown, attribute, false);
+  // Home first: the erase then clears in the colour set, on terminals that erase so.
+  out += "\x1b[H\x1b[2J";
+  out += text;
+  return out;
+}
 
 int runCommandLine(Host& host, const std::string& line, const ChildRun& run) {
   ChildImage image;

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -22,9 +23,15 @@ struct ChildRun {
   // status (as waitpid gives it). Whoever relays a device to the child does it in here.
   std::function<int(pid_t)> supervise;
   // Written to the terminal once it is handed over, before the child starts; only where the
-  // output is a terminal, since it is meant for the user's eyes.
+  // output is a terminal, since it is meant for the user's eyes. The screen the child gets is
+  // first cleared in bannerAttribute (a PC attribute byte) and the text stands at its top
+  // left, with no line end, as a DOS shell was started.
   std::string banner;
+  std::uint8_t bannerAttribute = 0x07;
 };
+
+// The bytes that clear the child's screen in `attribute` and put `text` at its top left.
+std::string bannerBytes(const std::string& text, std::uint8_t attribute);
 
 // Runs `line` with /bin/sh -c and waits for it. While it runs the host terminal is the
 // child's: cooked mode, the normal screen, the cursor shown, and the child's process group in

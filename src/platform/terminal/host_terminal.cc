@@ -21,6 +21,9 @@ namespace {
 // typed by itself.
 constexpr auto escapeTimeout = std::chrono::milliseconds(50);
 
+// The longest single sleep in poll(): an idle program with nothing due wakes no more often.
+constexpr double longestSleep = 3600;
+
 // The alternate screen keeps the user's shell screen intact; auto-wrap off keeps the bottom
 // right cell from scrolling; the cursor stays hidden until the program shows it.
 constexpr std::string_view sessionStart = "\x1b[?1049h\x1b[?7l\x1b[?25l";
@@ -162,13 +165,13 @@ bool HostTerminal::fetch(Keyboard& keyboard, Clock&, double waitSeconds) {
     const std::size_t lineFrom = fds.size();
     if (alsoWake) {
       // The line's own timers (a dial result falling due) end the sleep too.
-      const double due = std::min(alsoWake->watch(fds), 60.0);
+      const double due = std::min(alsoWake->watch(fds), longestSleep);
       wake = std::min(wake, steady_clock::now() +
                                 std::chrono::duration_cast<steady_clock::duration>(
                                     std::chrono::duration<double>(due)));
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - steady_clock::now());
-    const int timeoutMs = static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
+    const int timeoutMs = static_cast<int>(std::clamp<long long>(left.count(), 0, 1000 * static_cast<long long>(longestSleep)));
 
     const nfds_t count = lineFrom;
     int ready = poll(fds.data(), fds.size(), timeoutMs);
