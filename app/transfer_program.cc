@@ -5,13 +5,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <pthread.h>
-
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
