@@ -1,11 +1,12 @@
 // wren_remote: the demo's remote system, a small bulletin board on the loopback network for
 // the built-in modem to call. Prints the port it listens on, then a line per call.
 //
-//   wren_remote [--port N] [--raw] [--file PATH] [--files DIR]
+//   wren_remote [--port N] [--raw] [--file PATH] [--files DIR [--offer-all]]
 //
 // With --files, callers can download the files of DIR and upload into it with ZMODEM, YMODEM
 // batch and 1K XMODEM (lrzsz runs on the call). A DIR that does not exist is made, with a
-// welcome text in it to download.
+// welcome text in it to download. --offer-all adds batch downloads of every file under DIR,
+// named by their paths there, hidden and odd names included.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,8 @@ void stopRunning(int) {
 }
 
 int usage() {
-  std::fputs("usage: wren_remote [--port N] [--raw] [--file PATH] [--files DIR]\n", stderr);
+  std::fputs("usage: wren_remote [--port N] [--raw] [--file PATH] [--files DIR [--offer-all]]\n",
+             stderr);
   return 2;
 }
 
@@ -36,6 +38,7 @@ int usage() {
 int main(int argc, char** argv) {
   wren::RemoteOptions options;
   std::string files;
+  bool offerAll = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -49,6 +52,8 @@ int main(int argc, char** argv) {
       options.sendFile = argv[++i];
     } else if (arg == "--files" && i + 1 < argc) {
       files = argv[++i];
+    } else if (arg == "--offer-all") {
+      offerAll = true;
     } else {
       return usage();
     }
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
             << wren::longRemoteText();
       }
       wren::addTransferCommands(system, files);
+      if (offerAll) wren::addOfferAllCommands(system, files);
     }
     running = &system;
     std::signal(SIGTERM, stopRunning);

@@ -1,9 +1,11 @@
 // QMXFER, DSZ and TCQB: one source, built once under each name. The program runs lrzsz with
-// its input and output on the line the terminal lends (named by WRENFOLD_LINE) and its
-// progress on the user's screen.
+// its input and output on the line the terminal lends (named by WRENFOLD_LINE) and draws the
+// progress on the user's screen itself, from lrzsz's messages, which never reach the screen
+// as they stand.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 
 #include "platform/line/line_lending.h"
 #include "terminal/transfer_programs.h"
+#include "terminal/transfer_progress.h"
 
 #ifndef WREN_TRANSFER_PROGRAM
 #error "built once for each program name"
@@ -33,8 +36,9 @@ namespace {
 
 const std::string programName = WREN_TRANSFER_PROGRAM;
 
+// Everything said on the user's screen goes out as glyphs: a file name in it may be anyone's.
 void tell(const std::string& text) {
-  const std::string line = "\r\n" + programName + ": " + text + "\r\n";
+  const std::string line = "\r\n" + programName + ": " + wren::glyphText(text) + "\r\n";
   if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
   }
 }
@@ -112,6 +116,9 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
+  // Bytes carried from the line to lrzsz so far.
+  std::int64_t carried() const { return carried_.load(std::memory_order_relaxed); }
+
  private:
   void run() {
     std::vector<char> buffer(65536);
@@ -119,6 +126,7 @@ class LineReader {
       const ssize_t n = ::read(line_, buffer.data(), buffer.size());
       if (n > 0) {
         if (!writeAll(program_, buffer.data(), static_cast<std::size_t>(n), &stopping_)) break;
+        carried_.fetch_add(n, std::memory_order_relaxed);
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -135,33 +143,86 @@ class LineReader {
   int program_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> stopped_{false};
+  std::atomic<std::int64_t> carried_{0};
   std::mutex mutex_;
   std::condition_variable ended_;
   std::thread thread_;
 };
 
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The progress screen, drawn from lrzsz's messages and the line's count of bytes, at most a
+// few times a second.
+class ProgressScreen {
+ public:
+  ProgressScreen(const std::string& title, int messages, bool receiving)
+      : progress_(title), messages_(messages), receiving_(receiving) {
+    const std::string clear = "\x1b[H\x1b[2J";
+    writeAll(STDERR_FILENO, clear.data(), clear.size());
+  }
+  wren::TransferProgress& progress() { return progress_; }
+  int messages() const { return messages_; }
+
+  // Reads what lrzsz said; false once it says no more.
+  bool readMessages() {
+    char buffer[4096];
+    const ssize_t n = ::read(messages_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) return true;
+    if (n <= 0) return false;
+    progress_.take(std::string_view(buffer, static_cast<std::size_t>(n)), secondsNow());
+    return true;
+  }
+  void count(std::int64_t fromLine, std::int64_t toLine) {
+    progress_.carried(receiving_ ? fromLine : toLine);
+  }
+  void draw(bool now = false) {
+    const double at = secondsNow();
+    if (!now && at - drawn_ < 0.2) return;
+    drawn_ = at;
+    const std::string screen = progress_.screen(at);
+    writeAll(STDERR_FILENO, screen.data(), screen.size());
+  }
+
+ private:
+  wren::TransferProgress progress_;
+  int messages_;
+  bool receiving_;
+  double drawn_ = 0;
+};
+
 // Moves bytes between lrzsz's socket and the line until lrzsz closes its side, which it does
 // by ending; all it wrote reaches the line.
-void relay(int program, int line, pid_t child) {
+void relay(int program, int line, pid_t child, ProgressScreen& screen) {
   LineReader fromLine(line, program);
   char buffer[65536];
   bool lineOpen = true;
   bool ended = false;
+  bool talking = true;
+  std::int64_t toLine = 0;
   // The child's end is waited on with the rest where the kernel allows; otherwise it is asked
   // after every wake-up.
   const int exitFd = wren::childExitDescriptor(child);
   for (;;) {
-    pollfd fds[2] = {{program, POLLIN, 0},
-                     {exitFd, static_cast<short>(exitFd >= 0 && !ended ? POLLIN : 0), 0}};
-    if (::poll(fds, exitFd >= 0 ? 2 : 1, ended ? 0 : 1000) < 0) {
+    pollfd fds[3] = {{program, POLLIN, 0},
+                     {exitFd, static_cast<short>(exitFd >= 0 && !ended ? POLLIN : 0), 0},
+                     {talking ? screen.messages() : -1, POLLIN, 0}};
+    // Woken now and then while lrzsz is silent, so the rate and time left stay current.
+    if (::poll(fds, 3, ended ? 0 : 250) < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (fds[2].revents != 0) talking = screen.readMessages();
+    screen.count(fromLine.carried(), toLine);
+    screen.draw();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       const ssize_t n = ::read(program, buffer, sizeof buffer);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
       // A line that hung up takes nothing more; lrzsz is left to see that and end.
       if (n > 0 && lineOpen) lineOpen = writeAll(line, buffer, static_cast<std::size_t>(n));
+      if (n > 0) toLine += n;
     }
     // A program that ended while something of its own still holds the socket open. It may
     // have written its last bytes (the end of the protocol, which the remote waits for) after
@@ -171,6 +232,55 @@ void relay(int program, int line, pid_t child) {
     if (exitFd < 0 || fds[1].revents != 0) ended = childHasEnded(child);
   }
   if (exitFd >= 0) ::close(exitFd);
+  screen.count(fromLine.carried(), toLine);
+}
+
+// The rest of what lrzsz said, once it has ended (and so closed its side).
+void readLastMessages(ProgressScreen& screen) {
+  for (;;) {
+    pollfd fd{screen.messages(), POLLIN, 0};
+    if (::poll(&fd, 1, 100) <= 0 || !screen.readMessages()) return;
+  }
+}
+
+// lrzsz tells the names of the files and, sending, its counts at its usual verbosity; a
+// receiver says its names only when asked for more, and rz its counts too.
+void askForMessages(std::vector<std::string>& words) {
+  const std::string program = words[0];
+  if (program == "rz") words.insert(words.begin() + 1, "-vvv");
+  if (program == "rb" || program == "rx") words.insert(words.begin() + 1, "-vv");
+}
+
+// What the screen's first row calls the transfer.
+std::string transferName(const std::vector<std::string>& words) {
+  const std::string& program = words[0];
+  const bool oneK = words.size() > 1 && words[1] == "-k";
+  if (program == "rz") return "ZMODEM receive";
+  if (program == "sz") return "ZMODEM send";
+  if (program == "rb") return "YMODEM receive";
+  if (program == "sb") return oneK ? "YMODEM batch send" : "YMODEM send";
+  if (program == "rx") return "XMODEM receive";
+  if (program == "sx") return oneK ? "1K XMODEM send" : "XMODEM send";
+  return program;
+}
+
+bool receiving(const std::string& program) {
+  return program == "rz" || program == "rb" || program == "rx";
+}
+
+// The sizes of the files to be sent, under the names lrzsz gives them (the last part).
+void expectSizes(wren::TransferProgress& progress, const std::vector<std::string>& words) {
+  bool files = false;
+  for (const std::string& word : words) {
+    if (!files) {
+      files = word == "--";
+      continue;
+    }
+    struct stat st {};
+    if (::stat(word.c_str(), &st) != 0) continue;
+    progress.expect(word, st.st_size);
+    progress.expect(word.substr(word.rfind('/') + 1), st.st_size);
+  }
 }
 
 std::string describe(const std::string& program, int status) {
@@ -185,7 +295,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const wren::TransferPlan plan = wren::planTransfer(programName, arguments);
   if (!plan.refusal.empty()) return fail(plan.refusal);
-  if (!plan.notice.empty()) tell(plan.notice);
 
   const char* line = std::getenv(wren::lentLineVariable);
   if (!line || !*line)
@@ -194,8 +303,10 @@ int main(int argc, char** argv) {
   if (fd < 0)
     return fail(std::string("cannot open the line ") + line + ": " + std::strerror(errno));
 
+  std::vector<std::string> words = plan.lrzsz;
+  askForMessages(words);
   std::vector<char*> lrzsz;
-  for (const std::string& word : plan.lrzsz) lrzsz.push_back(const_cast<char*>(word.c_str()));
+  for (const std::string& word : words) lrzsz.push_back(const_cast<char*>(word.c_str()));
   lrzsz.push_back(nullptr);
 
   // lrzsz talks over a socket pair that this program relays to the line. On a terminal device
@@ -203,6 +314,10 @@ int main(int argc, char** argv) {
   // end of the protocol) and whatever the remote sent after; on a socket that does nothing.
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+    return fail(std::string("cannot start lrzsz: ") + std::strerror(errno));
+  // lrzsz's messages come here, to be read; the screen is ours to draw.
+  int said[2];
+  if (::pipe2(said, O_CLOEXEC) != 0)
     return fail(std::string("cannot start lrzsz: ") + std::strerror(errno));
 
   // As system() does: the user's Ctrl-C is for lrzsz, which cancels the transfer with the
@@ -218,6 +333,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_DFL);
     ::dup2(pair[1], STDIN_FILENO);
     ::dup2(pair[1], STDOUT_FILENO);
+    ::dup2(said[1], STDERR_FILENO);
     ::execvp(lrzsz[0], lrzsz.data());
     const int saved = errno;
     tell("cannot run " + plan.lrzsz[0] + (saved == ENOENT ? ": lrzsz is not installed" : "") +
@@ -225,19 +341,32 @@ int main(int argc, char** argv) {
     ::_exit(127);
   }
   ::close(pair[1]);
+  ::close(said[1]);
+  ProgressScreen screen(programName + ": " + transferName(plan.lrzsz) +
+                            (plan.notice.empty() ? "" : "   " + plan.notice),
+                        said[0], receiving(plan.lrzsz[0]));
+  expectSizes(screen.progress(), plan.lrzsz);
+  std::string relayFailure;
   try {
-    relay(pair[0], fd, child);
+    relay(pair[0], fd, child, screen);
   } catch (const std::exception& failure) {
     // No thread for the line: lrzsz would only wait out its time-outs on a silent line.
     ::kill(child, SIGTERM);
-    tell(std::string("cannot relay the line: ") + failure.what());
+    relayFailure = failure.what();
   }
   ::close(pair[0]);
   ::close(fd);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  readLastMessages(screen);
+  ::close(said[0]);
+  screen.draw(true);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+  // What lrzsz said about its failure, as glyphs like the rest.
+  const std::string messages = "\r\n" + screen.progress().messages();
+  writeAll(STDERR_FILENO, messages.data(), messages.size());
+  if (!relayFailure.empty()) tell("cannot relay the line: " + relayFailure);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
     waitForKey();
     return 1;

@@ -1,6 +1,7 @@
 // A ZMODEM download of 10 MB in the terminal's way: the built-in modem calls the remote system
 // on the loopback network, whose lrzsz sends the file, and the provided DSZ receives it with
-// rz on the line lent to it. Beside it, lrzsz's sz and rz straight over a socket pair. The
+// rz on the line lent to it, in a private directory, from which the file is then moved in as
+// the terminal does with every download. Beside it, lrzsz's sz and rz straight over a socket pair. The
 // times are of the transfer alone (from the start of the receiving program to its end); the
 // CPU of everything that took part is reported per run.
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "bench_support.h"
+#include "platform/files/arrivals.h"
 #include "platform/line/line_lending.h"
 #include "platform/line/serial.h"
 #include "remote/remote_system.h"
@@ -114,12 +116,16 @@ void BM_ZmodemThroughTheModem(benchmark::State& state) {
     const double cpuBefore = allCpu();
     const auto start = std::chrono::steady_clock::now();
     {
+      std::filesystem::current_path(here + "/local");
+      ArrivalDirectory arrivals;
       LentLine lent(port);
-      const pid_t child = spawn("DSZ port 1 speed 2400 handshake on rz ", here + "/local", -1,
-                                -1, lent.name());
+      const pid_t child = spawn("DSZ port 1 speed 2400 handshake on rz ",
+                                here + "/local/" + arrivals.path(), -1, -1, lent.name());
       const int status = lent.relayUntilExit(child);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         state.SkipWithError("the transfer failed");
+      arrivals.sweep(ArrivalEnd::whole);
+      std::filesystem::current_path(here);
     }
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

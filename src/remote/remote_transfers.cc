@@ -108,7 +108,36 @@ RemoteCommand upload(char key, const std::string& protocol, Words lrzsz,
           }};
 }
 
+// Every regular file under the directory, by its path there, in name order.
+Words everyFile(const std::string& directory) {
+  Words names;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(directory, ec);
+       !ec && it != std::filesystem::end(it); it.increment(ec))
+    if (it->is_regular_file())
+      names.push_back(it->path().lexically_relative(directory).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RemoteCommand offerAll(char key, const std::string& protocol, Words lrzsz,
+                       const std::string& directory) {
+  return {key, protocol + " download of every file", [=](RemoteSession& s) {
+            Words command = lrzsz;
+            command.push_back("--");
+            for (const std::string& name : everyFile(directory)) command.push_back(name);
+            s.send("\r\n");
+            start(s, command, directory, protocol + " download");
+          }};
+}
+
 }  // namespace
+
+void addOfferAllCommands(RemoteSystem& system, const std::string& directory) {
+  // -f: the path is sent as it is, not only its last part.
+  system.addCommand(offerAll('A', "ZMODEM", {"sz", "-q", "-f"}, directory));
+  system.addCommand(offerAll('W', "YMODEM batch", {"sb", "-q", "-k", "-f"}, directory));
+}
 
 bool plainRemoteName(const std::string& name) {
   // Hidden files are not served either.

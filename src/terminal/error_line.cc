@@ -25,7 +25,14 @@ void showErrorLine(Terminal& t, int number, ErrorLineKey key) {
   // A line error is passed over without a word: the next pass of the loop finds out whether
   // the call goes on.
   if (number == err::deviceIoError) return;
-  host.video.print(errorLineMessage(number));
+  showErrorLineText(t, errorLineMessage(number), key);
+}
+
+void showErrorLineText(Terminal& t, const std::string& text, ErrorLineKey key) {
+  Host& host = t.host;
+  printAt(host, 24, 12, std::string(63, ' '), 15, 4);
+  host.video.locate(24, 12);
+  host.video.print(text.substr(0, 63));
   if (key == ErrorLineKey::take) {
     host.waitKey();
   } else {

@@ -19,6 +19,10 @@ enum class ErrorLineKey { take, leave };
 // Reports a failure on the error line and waits for a key (none for 57).
 void showErrorLine(Terminal& t, int number, ErrorLineKey key = ErrorLineKey::take);
 
+// A message of the terminal's own in the error line's place ("SAVED AS ..."), until a key.
+void showErrorLineText(Terminal& t, const std::string& text,
+                       ErrorLineKey key = ErrorLineKey::take);
+
 // Runs one step of the terminal; a failure in it is reported and the terminal goes on with
 // the next step. Returns whether the step finished.
 template <typename Step>

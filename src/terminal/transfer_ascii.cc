@@ -4,6 +4,7 @@
 
 #include "core/modem.h"
 #include "platform/error.h"
+#include "platform/files/file_names.h"
 #include "platform/files/files.h"
 #include "screen/snapshot.h"
 #include "terminal/ansi_keys.h"
@@ -41,6 +42,15 @@ void echoKey(Terminal& t, const std::string& typed) {
     writeToTerminal(t, typed);
 }
 
+// A capture empties its file first, so it never takes one of the program's own, in any letter
+// case and wherever the name says it lies: the open card file or WREN.PRM would be lost.
+void refuseOwnFile(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  const std::string last = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  if (isOwnFileName(last))
+    throw PlatformError(err::badFileName, "\"" + fileName + "\" is one of the program's files");
+}
+
 }  // namespace
 
 void asciiSend(Terminal& t, const std::string& fileName) {
@@ -76,6 +86,7 @@ void asciiSend(Terminal& t, const std::string& fileName) {
 void asciiReceive(Terminal& t, const std::string& fileName) {
   Host& host = t.host;
   requireName(fileName);
+  refuseOwnFile(fileName);
   FileHandle file;
   file.open(fileName, O_WRONLY | O_CREAT | O_TRUNC);
   std::int64_t length = 0;

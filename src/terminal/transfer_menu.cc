@@ -2,6 +2,9 @@
 
 #include <sys/wait.h>
 
+#include <optional>
+
+#include "platform/files/arrivals.h"
 #include "platform/programs/command_interpreter.h"
 #include "platform/line/line_lending.h"
 #include "screen/line_input.h"
@@ -86,6 +89,20 @@ void reportSignal(Host& host, int status) {
   host.video.locate(cursor.row, cursor.col);
 }
 
+// What the files a receiving program left can be trusted for: all of them after success;
+// after a failure ZMODEM resumes a file cut short, the others cannot.
+ArrivalEnd arrivalEnd(int row, bool succeeded) {
+  if (succeeded) return ArrivalEnd::whole;
+  return row == zmodemRow ? ArrivalEnd::resumable : ArrivalEnd::cut;
+}
+
+// Every file that did not keep the name it came with is told, one at a time.
+void reportArrivals(Terminal& t, const std::vector<Arrival>& arrivals) {
+  for (const Arrival& arrival : arrivals)
+    if (!arrival.saved.empty() && arrival.saved != arrival.offered)
+      showErrorLineText(t, "SAVED AS " + arrival.saved);
+}
+
 }  // namespace
 
 int transferMenuRow(const std::string& protocolLetter) {
@@ -95,9 +112,10 @@ int transferMenuRow(const std::string& protocolLetter) {
   return xmodem1kRow;
 }
 
-int runTransferProgram(Terminal& t, const std::string& commandLine) {
+int runTransferProgram(Terminal& t, const std::string& commandLine, const std::string& directory) {
   LentLine line(t.host.serial);
   ChildRun run;
+  run.directory = directory;
   run.environment = {{lentLineVariable, line.name()}};
   run.pathLast = transferProgramDirectory();
   run.supervise = [&line](pid_t child) { return line.relayUntilExit(child); };
@@ -140,14 +158,24 @@ void openTransferMenu(Terminal& t, TransferDirection direction, const TransferPr
   values.comPort = t.program.settings.comPort;
   values.speed = t.call.speed;
   int status = 0;
+  std::optional<ArrivalDirectory> arrivals;
   try {
-    status = run(t, transferCommandLine(row, direction, values));
+    const std::string commandLine = transferCommandLine(row, direction, values);
+    if (direction == TransferDirection::receive) {
+      arrivals.emplace();
+      if (!values.fileName.empty()) arrivals->makeRoomFor(values.fileName);
+    }
+    status = run(t, commandLine, arrivals ? arrivals->path() : std::string());
   } catch (...) {
     restoreTerminalArea(host, saved);
+    // What arrived before the line failed is kept as far as it can be trusted.
+    if (arrivals) arrivals->sweep(arrivalEnd(row, false));
     throw;
   }
   restoreTerminalArea(host, saved);
   reportSignal(host, status);
+  const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (arrivals) reportArrivals(t, arrivals->sweep(arrivalEnd(row, succeeded)));
 }
 
 }  // namespace wren

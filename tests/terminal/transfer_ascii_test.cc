@@ -158,6 +158,25 @@ TEST(AsciiReceive, EscEndsTheCaptureAndLeavesTheRestInThePort) {
   EXPECT_EQ(t.host.serial.readWaiting(), "after");
 }
 
+TEST(AsciiReceive, NeverTakesOneOfTheProgramsOwnFiles) {
+  AsciiCall t;
+  const std::string cards(208, 'c');
+  writeWholeFile("WREN.WFL", cards);
+  writeWholeFile("WREN.PRM", "\"1\",\"T\",\"WREN.WFL\",\"ATV1\",\"\"\r\n");
+  const std::string prm = readWholeFile("WREN.PRM");
+  for (const char* own : {"wren.wfl", "WREN.WFL", "Wren.Prm", "./WREN.PRM", "macro.prm",
+                          "WRENDIAL.TXT", "FW.LOG", "OTHER.BAK", "12-30-00.41"})
+    EXPECT_EQ(t.errorOf(asciiReceive, own), err::badFileName) << own;
+  EXPECT_EQ(readWholeFile("WREN.WFL"), cards);
+  EXPECT_EQ(readWholeFile("WREN.PRM"), prm);
+  EXPECT_EQ(listDirectory().size(), 2u);
+  // Any other name keeps the capture's rule: emptied and written.
+  writeWholeFile("NOTES.TXT", "old");
+  t.remote.chunk("new").key(keys::esc);
+  EXPECT_EQ(t.errorOf(asciiReceive, "NOTES.TXT"), 0);
+  EXPECT_EQ(fileBytes("NOTES.TXT"), "new");
+}
+
 TEST(AsciiReceive, FileFaultsAreErrorsOfTheirOwnNumber) {
   {
     AsciiCall t;

@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/files/files.h"
 #include "screen/primitives.h"
 #include "support/session.h"
 
@@ -35,8 +38,11 @@ struct OnLine : test::Session {
     int error = 0;
     run([&] {
       try {
-        openTransferMenu(terminal, direction, [this](Terminal&, const std::string& line) {
+        openTransferMenu(terminal, direction, [this](Terminal&, const std::string& line,
+                                                     const std::string& directory) {
           commands.push_back(line);
+          directories.push_back(directory);
+          if (receiving) receiving(directory);
           // The program's own output covers the terminal, as a real program's does.
           setColour(host, 11, 1);
           scrollWindow(host, 1, 1, 24, 80, 0, attributeOf(11, 1));
@@ -53,6 +59,9 @@ struct OnLine : test::Session {
 
   Terminal terminal{program, {}};
   std::vector<std::string> commands;
+  std::vector<std::string> directories;
+  // What the stand-in program does in the directory it runs in.
+  std::function<void(const std::string&)> receiving;
   int status = 0;
 };
 
@@ -269,6 +278,61 @@ TEST(TransferMenu, AProgramKilledBySignalIsSaidOnTheErrorLine) {
       const Cell was = before[static_cast<std::size_t>((r - 1) * 80 + c - 1)];
       EXPECT_EQ(t.host.video.at(0, r, c).ch, r == 24 && c >= 12 && c <= 76 ? ' ' : was.ch);
     }
+}
+
+TEST(TransferMenu, AReceivingProgramWritesOnlyIntoAPrivateDirectory) {
+  OnLine t;
+  writeWholeFile("WREN.PRM", "\"1\",\"T\",\"WREN.WFL\",\"ATV1\",\"\"\r\n");
+  writeWholeFile("NEWS.TXT", "the old news");
+  const std::string prm = readWholeFile("WREN.PRM");
+  t.terminal.transferRow = zmodemRow;
+  t.receiving = [](const std::string& directory) {
+    ASSERT_FALSE(directory.empty());
+    EXPECT_NE(std::filesystem::canonical(directory), std::filesystem::current_path());
+    writeWholeFile(directory + "/WREN.PRM", "\"1\",\"T\",\"EVIL.WFL\",\"ATV1\",\"\"\r\n");
+    writeWholeFile(directory + "/NEWS.TXT", "the new news");
+    writeWholeFile(directory + "/OTHER.TXT", "kept under its name");
+  };
+  // One key for each file that was saved under another name.
+  t.script.key(keys::enter).key(Key::character(' ')).key(Key::character(' '));
+  EXPECT_EQ(t.open(TransferDirection::receive), 0);
+  EXPECT_TRUE(t.script.empty());
+  EXPECT_TRUE(t.frames.saw(24, 12, "SAVED AS NEWS1.TXT"));
+  EXPECT_TRUE(t.frames.saw(24, 12, "SAVED AS WREN1.PRM"));
+  EXPECT_EQ(readWholeFile("WREN.PRM"), prm);
+  EXPECT_EQ(readWholeFile("NEWS.TXT"), "the old news");
+  EXPECT_EQ(readWholeFile("NEWS1.TXT"), "the new news");
+  EXPECT_EQ(readWholeFile("OTHER.TXT"), "kept under its name");
+  EXPECT_FALSE(std::filesystem::exists(t.directories[0]));
+}
+
+TEST(TransferMenu, AnXmodemNameIsReceivedInsideThePrivateDirectoryOrRefused) {
+  OnLine t;
+  t.terminal.transferRow = xmodem1kRow;
+  t.receiving = [](const std::string& directory) {
+    // The subdirectory of a relative name is there for the program to write into.
+    writeWholeFile(directory + "/sub/x", "through a subdirectory");
+  };
+  t.script.key(keys::enter).text("sub/x").key(keys::enter).key(Key::character(' '));
+  EXPECT_EQ(t.open(TransferDirection::receive), 0);
+  EXPECT_EQ(readWholeFile("x1"), "through a subdirectory");
+  EXPECT_FALSE(std::filesystem::exists("sub"));
+
+  for (const char* outside : {"../NEWS.TXT", "/tmp/NEWS.TXT", "a/../../NEWS.TXT"}) {
+    OnLine refused;
+    refused.terminal.transferRow = xmodem1kRow;
+    refused.script.key(keys::enter).text(outside).key(keys::enter);
+    EXPECT_EQ(refused.open(TransferDirection::receive), err::badFileName) << outside;
+    EXPECT_TRUE(refused.commands.empty()) << outside;
+  }
+}
+
+TEST(TransferMenu, SendingRunsWhereTheFilesAre) {
+  OnLine t;
+  t.terminal.transferRow = zmodemRow;
+  t.script.key(keys::enter).text("NEWS.TXT").key(keys::enter);
+  t.open(TransferDirection::send);
+  EXPECT_EQ(t.directories, std::vector<std::string>{""});
 }
 
 }  // namespace

@@ -188,6 +188,11 @@ TEST_P(SerialTransfer, CarriesTheFileOverASerialLineByteForByte) {
       test::fileBytes((t.download ? "local/" : "remote/") + std::string("DATA.BIN"));
   EXPECT_EQ(got.size(), data.size());
   EXPECT_TRUE(got == data);
+  // The program draws the progress itself; lrzsz's own lines never reach the screen.
+  const std::string screen = test::fileBytes("local/progress.log");
+  EXPECT_NE(screen.find("  File        DATA.BIN\x1b[K"), std::string::npos) << screen;
+  for (const char* raw : {"Receiving:", "Sending:", "Bytes received:", "Bytes Sent:"})
+    EXPECT_EQ(screen.find(raw), std::string::npos) << raw << "\n" << screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProtocol, SerialTransfer, testing::ValuesIn(transfers),
@@ -197,6 +202,9 @@ TEST(TransferPrograms, SayWhyNothingWasTransferred) {
   const std::pair<const char*, const char*> cases[] = {
       {"TCQB DOS FULL 1", "TCQB: CIS QUIK B has no free implementation on this system"},
       {"DSZ port 1 speed 2400 handshake on sz MISSING.ZIP", "DSZ: the transfer did not complete"},
+      // lrzsz's own words about its failure, shown after the progress.
+      {"DSZ port 1 speed 2400 handshake on sz MISSING.ZIP",
+       "sz: cannot open MISSING.ZIP: No such file or directory\r\n"},
       {"QMXFER -L COM1 -B 2400 -P Y -R -F ", "QMXFER: no file name given"},
   };
   for (auto [line, said] : cases) {

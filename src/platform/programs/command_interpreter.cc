@@ -26,6 +26,7 @@ struct ChildImage {
   std::string program;
   // Tried when `program` cannot be started (a $SHELL naming nothing runnable).
   std::string fallback;
+  std::string directory;
 };
 
 std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
@@ -93,6 +94,8 @@ void giveForeground(int tty, pid_t group) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  // A program that cannot be where it was meant to run does not run anywhere else.
+  if (!image.directory.empty() && ::chdir(image.directory.c_str()) != 0) ::_exit(126);
 
   std::vector<char*> argv = pointersTo(image.args);
   std::vector<char*> envp = pointersTo(image.env);
@@ -132,6 +135,7 @@ int resultOf(int status) {
 int runChild(Host& host, ChildImage image, const ChildRun& run) {
   const std::string banner = run.banner.empty() ? "" : bannerBytes(run.banner, run.bannerAttribute);
   image.env = environmentFor(run);
+  image.directory = run.directory;
   // The directory is held open so it can be gone back to even when it was renamed meanwhile.
   const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const int tty = lendableTerminal();

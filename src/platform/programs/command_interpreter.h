@@ -22,6 +22,8 @@ struct ChildRun {
   // When set, called instead of a plain wait: it must wait for the child and return its wait
   // status (as waitpid gives it). Whoever relays a device to the child does it in here.
   std::function<int(pid_t)> supervise;
+  // The directory the child starts in (relative to ours); empty for ours.
+  std::string directory;
   // Written to the terminal once it is handed over, before the child starts; only where the
   // output is a terminal, since it is meant for the user's eyes. The screen the child gets is
   // first cleared in bannerAttribute (a PC attribute byte) and the text stands at its top
