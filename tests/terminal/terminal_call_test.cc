@@ -56,6 +56,23 @@ TEST(TerminalComingBack, ACallKeptWithAltXIsOnLineAtTheNextStartWithWhatWaitedSh
   EXPECT_FALSE(c.board.hungUp());
 }
 
+TEST(TerminalComingBack, ACallToAnAnsiEntryIsTakenUpAgainInAnsiMode) {
+  BoardCall c;
+  writeWholeFile("WRENDIAL.TXT", "5551234 127.0.0.1:" + std::to_string(c.board.port()) + " raw ansi\n");
+  CallSession& s = c.s;
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('x'));
+  s.run();
+  ASSERT_TRUE(s.ended);
+  c.board.say("\x1b[2J\x1b[5;10Hback");
+
+  s.ended = false;
+  s.calls.idle(0.3).key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.frames.saw(25, 47, " ANSI "));
+  EXPECT_EQ(s.row(5, 10, 13), "back") << "the remote's sequences still act on the screen";
+  EXPECT_EQ(c.board.calls(), 1);
+}
+
 TEST(TerminalComingBack, AltDWithACallPlacedByHandGoesOnLineWithoutDialling) {
   BoardCall c;
   CallSession& s = c.s;
