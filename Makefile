@@ -6,7 +6,7 @@ BUILD ?= build
 RUN_BUILD ?= build-run
 JOBS ?= $(shell nproc)
 
-.PHONY: build run test bench clean asan fuzz
+.PHONY: build run test bench bench-build bench-check clean asan fuzz
 
 build:
 	tools/install-deps test
@@ -24,12 +24,18 @@ run:
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench:
+# `make bench` prints the table of figures and targets; `make bench-check` also fails when a
+# target is over its limit.
+bench-build:
 	tools/install-deps bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWREN_TESTS=OFF -DWREN_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
-	for b in build-bench/bench_*; do $$b; done
+
+bench: bench-build
 	bench/targets.py build-bench
+
+bench-check: bench-build
+	bench/targets.py --check build-bench
 
 # One hardened build serves both targets below: the libraries and tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer and, with clang, instrumented for libFuzzer as well, so that
