@@ -57,6 +57,7 @@ asan:
 	$(HARDENED_CONFIGURE) >/dev/null
 	cmake --build $(HARDENED) -j $(JOBS) --target wren_tests
 	cd $(HARDENED) && ASAN_OPTIONS=detect_leaks=1:$(ASAN_SIGNALS) UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
 	  ctest --output-on-failure -j $(JOBS) -E '^e2e\.'
 
 # Each fuzz target (clang's libFuzzer) for FUZZ_SECONDS, from the seed corpus in fuzz/corpus;

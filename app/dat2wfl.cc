@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "convert/converter.h"
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/host_terminal.h"
 #include "platform/terminal/page_text.h"
 

@@ -143,6 +143,14 @@ FIGURES = [
     Counter("ZMODEM 10 MB: CPU ms, through the modem and over a socket pair", "bench_transfer",
             "cpu_ms",
             ["BM_ZmodemThroughTheModem/manual_time", "BM_PlainLrzszSocketPair/manual_time"]),
+    # Print all: Alt-Q of 32,767 cards onto 5160 sheets as PDF, against cairo writing the same
+    # text lines in the same font without a layout; the heap the open job holds after its last
+    # label, for 1,024, 8,192 and 32,767 cards (finished pages are let go), reported beside.
+    Ratio("Alt-Q: 32,767 labels to a PDF", "bench_labels", ["BM_PrintAllLabelsToPdf"],
+          ["BM_PlainCairoTextLines"], 3.0),
+    Counter("Labels to PDF: heap kB held by the open job, by cards", "bench_labels", "heap_kb",
+            ["BM_HeapWithTheJobOpen/1024/iterations:1", "BM_HeapWithTheJobOpen/8192/iterations:1",
+             "BM_HeapWithTheJobOpen/32767/iterations:1"]),
     # Idle CPU: the main screen waiting for a key with its clock ticking, and a call on line
     # with nothing said.
     Idle("Idle on the main screen, share of one core", "idle_cpu.sh", 1.0),

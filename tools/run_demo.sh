@@ -23,4 +23,5 @@ if [ -z "$port" ]; then
 fi
 "$build/wren_make_demo" "$demo" "$port"
 cd "$demo"
-"$build/wrenfd82"
+# Labels and the printer echo as PDF files in demo/PRINTS, unless a printer is set already.
+WRENFOLD_PRINTER=${WRENFOLD_PRINTER:-pdf:PRINTS} "$build/wrenfd82"

@@ -8,44 +8,41 @@ namespace wren {
 
 namespace {
 
-constexpr char lineEnd[] = "\r\n";
-
-// Unidirectional, emphasized and double-strike printing, and the printable characters 128 to
-// 159, so the labels come out bold and the code page's letters print.
-const std::string& startCodes() {
-  static const std::string codes = {27, 'U', 1, 27, 'E', 27, 'G', 27, '6'};
-  return codes;
-}
-
-// Unidirectional, emphasized and double-strike printing off again.
-const std::string& resetCodes() {
-  static const std::string codes = {27, 'U', 0, 27, 'F', 27, 'H'};
-  return codes;
-}
-
 std::string field(const CardRecord& card, CardField f) { return trimRight(card.get(f)); }
 
-// Sends the label of the card buffer line by line, so a printer that fails part-way gets no
-// more of it. The printer job stays open for the labels that follow.
+// The columns of row 25 a notice may take: the lock indicators begin at column 68.
+constexpr std::size_t noticeWidth = 66;
+
+// A run of labels that has taken longer than this shows how far it has got, where the printer
+// prints only at the end and so nothing else tells that the run goes on.
+constexpr double progressAfterSeconds = 0.5;
+
+// Sends the label of the card buffer. The printer job stays open for the labels that follow.
 void sendLabel(Program& program) {
   Host& host = program.host;
-  Printer& printer = host.printer;
   const CardRecord& card = program.card;
   printAt(host, 25, 1, "PRINTING ", 12, 1);
   host.flush();
 
-  printer.write(startCodes());
-  printer.write(labelNameLine(card) + lineEnd);
-  printer.write(card.get(CardField::address) + lineEnd);
-  const bool extra = hasLabelExtraLine(card);
-  if (extra) printer.write(labelExtraLine(card) + lineEnd);
-  printer.write(labelCityLine(card) + lineEnd);
-  printer.write(lineEnd);
-  printer.write(resetCodes() + lineEnd);
-  // Every label takes six lines, so the stock stays aligned.
-  if (!extra) printer.write(lineEnd);
+  host.printer.label(cardLabel(card));
 
   printAt(host, 25, 1, std::string(9, ' '));
+}
+
+// Ends the job; the file it left, if any, is named where "PRINTING " stood until the next key.
+void finishJob(Program& program) {
+  std::string file = program.host.printer.flush();
+  if (file.empty()) return;
+  if (file.size() > noticeWidth) file = "..." + file.substr(file.size() - (noticeWidth - 3));
+  printAt(program.host, 25, 1, file, 12, 1);
+  program.rowNoticeWidth = static_cast<int>(file.size());
+}
+
+// How far a run has got, after "PRINTING ".
+void showProgress(Program& program, int n, int count) {
+  std::string text = "card " + std::to_string(n) + " of " + std::to_string(count);
+  text.resize(noticeWidth - 9, ' ');
+  printAt(program.host, 25, 10, text, 12, 1);
 }
 
 }  // namespace
@@ -69,10 +66,19 @@ std::string labelExtraLine(const CardRecord& card) {
   return trimRight(card.get(CardField::note).substr(1));
 }
 
+LabelLines cardLabel(const CardRecord& card) {
+  LabelLines label;
+  label.lines.push_back(labelNameLine(card));
+  label.lines.push_back(card.get(CardField::address));
+  if (hasLabelExtraLine(card)) label.lines.push_back(labelExtraLine(card));
+  label.lines.push_back(labelCityLine(card));
+  return label;
+}
+
 Next printLabel(Program& program, Key&) {
   program.cardFile.requireOpen();
   sendLabel(program);
-  program.host.printer.flush();
+  finishJob(program);
   return Next::dispatch;
 }
 
@@ -84,14 +90,27 @@ Next printAllLabels(Program& program, Key&) {
   const int current = program.currentCard;
   const CardRecord currentRecord = program.card;
   const int count = program.cardCount;
+  Clock& clock = program.host.clock;
+  const double started = clock.timeOfDay();
+  const bool showsProgress = printer.printsAtClose();
+  bool progressShown = false;
   try {
     for (int n = 1; n <= count; ++n) {
       program.currentCard = n;
       program.card = program.cardFile.readCard(n);
+      double elapsed = clock.timeOfDay() - started;
+      if (elapsed < 0) elapsed += 24 * 60 * 60;  // past midnight
+      if (showsProgress && (progressShown || elapsed > progressAfterSeconds)) {
+        showProgress(program, n, count);
+        progressShown = true;
+      }
       sendLabel(program);
     }
-    printer.flush();
+    if (progressShown) printAt(program.host, 25, 10, std::string(noticeWidth - 9, ' '));
+    finishJob(program);
   } catch (...) {
+    // The error's report takes the row; "PRINTING " stays, as a printer's failure leaves it.
+    if (progressShown) printAt(program.host, 25, 10, std::string(noticeWidth - 9, ' '));
     // What the printer was sent before the failure is printed, as a printer prints at once;
     // the first failure is the one reported.
     try {

@@ -1,4 +1,4 @@
-// Mailing labels: six printed lines per card on continuous one-inch label stock.
+// Mailing labels: one per card, on continuous one-inch label stock or on label sheets.
 #pragma once
 
 #include <string>
@@ -6,6 +6,7 @@
 #include "core/card_record.h"
 #include "core/flow.h"
 #include "core/program.h"
+#include "platform/printer/print_job.h"
 #include "platform/terminal/key.h"
 
 namespace wren {
@@ -19,6 +20,10 @@ std::string labelCityLine(const CardRecord& card);
 bool hasLabelExtraLine(const CardRecord& card);
 // The rest of such a note without its trailing blanks.
 std::string labelExtraLine(const CardRecord& card);
+
+// The label's lines in order: name, address (all 32 characters), the extra line where there
+// is one, city.
+LabelLines cardLabel(const CardRecord& card);
 
 // Prints the current card's label.
 Next printLabel(Program& program, Key& key);

@@ -6,7 +6,7 @@
 #include "contacts/csv_reader.h"
 #include "contacts/vcard_reader.h"
 #include "platform/ascii.h"
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace wren::contacts {
 

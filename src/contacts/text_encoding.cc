@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace wren::contacts {
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace wren::contacts {
 

@@ -35,6 +35,9 @@ struct Program {
   int formFieldCount = 1;
 
   std::string shellCommand;
+  // Columns of row 25 from column 1 that a notice holds until the next key (the file a print
+  // job left), 0 for none.
+  int rowNoticeWidth = 0;
   // Set when the notepad saved its note, examined when it closes.
   bool noteSaved = false;
 

@@ -13,7 +13,10 @@
 namespace wren {
 
 struct Host {
-  explicit Host(Clock c) : clock(c) { serial.setClock(&clock); }
+  explicit Host(Clock c) : clock(c) {
+    serial.setClock(&clock);
+    printer.setClock(&clock);
+  }
 
   VideoMemory video;
   Clock clock;

@@ -66,6 +66,10 @@ Next commandLoop(Program& program) {
       if (program.keysDisplay) refreshStatus(program);
       continue;
     }
+    if (program.rowNoticeWidth > 0) {
+      printAt(program.host, 25, 1, std::string(program.rowNoticeWidth, ' '), 12, 1);
+      program.rowNoticeWidth = 0;
+    }
     for (const DispatchEntry& entry : dispatchTable()) {
       if (entry.command == nullptr || entry.key != key) continue;
       const Key before = key;

@@ -3,15 +3,26 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "platform/files/files.h"
 #include "support/call_session.h"
+#include "support/pdf_text.h"
 
 namespace wren {
 namespace {
 
 using test::CallSession;
+
+std::vector<std::string> listDirectoryOf(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
 
 // The date and time of the session's clock move on; the stamps are compared by their form.
 std::string stampsAsPattern(std::string log) {
@@ -92,6 +103,23 @@ TEST(PrinterEcho, ReceivedTextAndTypedKeysInEitherDuplex) {
   s.run();
   EXPECT_EQ(s.printed(), "from afar\rline" "k\x1d \x1d" "\n\r\r\n");
   EXPECT_TRUE(s.frames.saw(25, 15, " PRINT OFF "));
+}
+
+TEST(PrinterEcho, OnAPdfPrinterTheEchoIsOneJobOfTextPages) {
+  if (!test::havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  CallSession s;
+  s.host.printer.setTarget("pdf:PRINTS");
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('p'))
+      .remote("from afar\r\nline\f")
+      .text("k").key(keys::backspace).remote(" M\x81ller\r")
+      .idle(0.2).key(keys::alt('p')).text("not printed").idle(0.2).key(keys::alt('x'));
+  s.run();
+  const std::vector<std::string> files = listDirectoryOf("PRINTS");
+  ASSERT_EQ(files.size(), 1u);
+  const std::vector<test::PdfPage> pages = test::readPdf("PRINTS/" + files[0]);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(test::pageText(pages[0]), "from afar line Müller");
 }
 
 TEST(PrinterEcho, AFailingPrinterIsReportedAndTheEchoStaysOn) {

@@ -1,34 +1,28 @@
-// The printer: a host printer device, a file to append to, or a command that takes the bytes.
+// The printer: print jobs to where the printer setting points.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/clock.h"
+#include "platform/printer/print_job.h"
 
 namespace wren {
 
-// The error a printer status byte (LPGETSTATUS) stands for, 0 when the printer is ready: paper
-// out 27, not selected 24, a fault 25, in that order of precedence.
-int errorFromPrinterStatus(int status);
-
-// Bytes go to the printer in jobs: a job begins with the first write() after a flush() and ends
-// with the next flush(). The target of a job is fixed when it begins: the one set with
-// setTarget(), else WRENFOLD_PRINTER, else "|lp -o raw".
+// A job begins with the first label or text after a flush() and ends with the next flush().
+// Its target is fixed when it begins: the one set with setTarget(), else WRENFOLD_PRINTER,
+// else "|lp -o raw".
 //
-// - "|command": the job's bytes are collected and handed to /bin/sh -c command on flush(), so
-//   a print spooler sees one job and its answer can be reported. The command's output is
-//   discarded (it would land on the program's screen). A command that cannot start, exits
-//   other than with status 0, or stops reading before it has every byte is error 25; one that
-//   takes no bytes or does not finish within the time limit is killed, error 24.
-// - A character device or FIFO, or a name under /dev/ (a printer that is not plugged in):
-//   opened when the job begins, written at once. Where the device reports printer status
-//   (LPGETSTATUS of the parallel and USB printer drivers) it is looked at before each write:
-//   paper out is error 27, not selected (off line) error 24, a fault error 25. The drivers
-//   answer a write the same way: "no space" is their paper out (27), an input/output error is
-//   told apart by the status (24 or 25, 25 without status), and a device that stays busy past
-//   the time limit is error 24. A missing or absent device is error 68.
-// - Anything else is a file, created when missing, that each write() appends to at once;
-//   its failures are those of files (a full disk is error 61).
+// - "pdf:DIR": the job is a PDF file in the directory (made when missing), named after the
+//   time the job began (see PdfDestination); flush() answers its path.
+// - "lp:QUEUE", or "lp:" for the default queue: the same PDF, handed to the system's `lp`,
+//   run without a shell. A missing `lp` or a job it refuses is error 25.
+// - Anything else is the byte stream of a StreamJob.
 //
-// A failed job is over: the next write() begins a new one.
+// The PDF's labels go on the sheet WRENFOLD_LABELS names (see parseLabelSetting); a name not
+// known is error 25 when the job begins.
+//
+// A failed job is over: the next label or text begins a new one.
 class Printer {
  public:
   static constexpr const char* defaultTarget = "|lp -o raw";
@@ -37,7 +31,7 @@ class Printer {
   Printer() = default;
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
-  // A job not flushed is dropped: its collected bytes are not sent.
+  // A job not flushed is dropped: nothing of it is printed or left behind.
   ~Printer();
 
   // The target of the jobs from the next one on; an empty text goes back to the environment.
@@ -46,29 +40,25 @@ class Printer {
   std::string target() const;
   // How long a device or command may take no bytes, or a command may take to finish.
   void setTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
+  // The clock a PDF file is named after; the host's real time when none is given.
+  void setClock(const Clock* clock) { clock_ = clock; }
 
+  void label(const LabelLines& label);
+  // Text, or control codes of the printer where it takes them.
   void write(const std::string& bytes);
-  // Ends the job: runs the command with the collected bytes, or closes the device or file.
-  void flush();
+  // Whether the job in progress (or the next one) prints only when it ends.
+  bool printsAtClose();
+  // Ends the job; answers the file it left for the user, empty for none.
+  std::string flush();
 
  private:
-  enum class Kind { idle, file, device, command };
-
-  void begin();
-  void reset();
-  void writeFile(const std::string& bytes);
-  void writeDevice(const std::string& bytes);
-  void checkDeviceStatus();
-  [[noreturn]] void failDevice(int errnoValue, const char* operation);
+  PrintJob& job();
+  std::unique_ptr<PrintJob> open();
 
   std::string target_;
   int timeLimitMs_ = defaultTimeLimitMs;
-
-  Kind kind_ = Kind::idle;
-  std::string jobTarget_;
-  int fd_ = -1;
-  // The command's bytes of the job in progress.
-  std::string collected_;
+  const Clock* clock_ = nullptr;
+  std::unique_ptr<PrintJob> job_;
 };
 
 }  // namespace wren

@@ -1,6 +1,6 @@
 #include "platform/terminal/page_text.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace wren {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/cursor_moves.h"
 #include "platform/terminal/line_scroll.h"
 #include "platform/terminal/sgr.h"

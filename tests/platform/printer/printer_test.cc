@@ -1,4 +1,5 @@
 #include "platform/printer/printer.h"
+#include "platform/printer/stream_job.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/cursor_moves.h"
 #include "platform/terminal/vt_screen.h"
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace wren {
 

@@ -1,0 +1,84 @@
+#include "platform/printer/label_sheets.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/ascii.h"
+
+namespace wren {
+
+namespace {
+
+constexpr double inch = 72;
+constexpr double mm = 72 / 25.4;
+
+// Offsets and pitches as the makers publish them for their templates.
+constexpr LabelSheet sheets[] = {
+    // US Letter, 3 x 10 address labels of 2 5/8" x 1".
+    {"5160", 8.5 * inch, 11 * inch, 3, 10, 0.1875 * inch, 0.5 * inch, 2.625 * inch, 1 * inch,
+     2.75 * inch, 1 * inch},
+    // A4, 3 x 7 address labels of 63.5 x 38.1 mm.
+    {"L7160", 210 * mm, 297 * mm, 3, 7, 7.25 * mm, 15.15 * mm, 63.5 * mm, 38.1 * mm, 66.04 * mm,
+     38.1 * mm},
+    // Continuous stock, 3 1/2" x 1": one label a page, as the dot-matrix labels were.
+    {"continuous", 3.5 * inch, 1 * inch, 1, 1, 0, 0, 3.5 * inch, 1 * inch, 3.5 * inch, 1 * inch},
+};
+
+// The countries whose paper is US Letter, as the C library's locales have it.
+constexpr std::string_view letterCountries[] = {"US", "CA", "MX", "PH", "CL", "CO", "CR",
+                                                "GT", "NI", "PA", "PR", "SV", "VE", "DO"};
+
+}  // namespace
+
+const LabelSheet* findLabelSheet(std::string_view name) {
+  for (const LabelSheet& s : sheets)
+    if (lowerAscii(std::string(name)) == lowerAscii(s.name)) return &s;
+  return nullptr;
+}
+
+std::optional<LabelSetting> parseLabelSetting(std::string_view text, bool letterPaper) {
+  if (text.empty()) return LabelSetting{findLabelSheet(letterPaper ? "5160" : "L7160"), 1};
+  std::string_view name = text;
+  int start = 1;
+  if (std::size_t at = text.find('@'); at != std::string_view::npos) {
+    name = text.substr(0, at);
+    std::string_view number = text.substr(at + 1);
+    if (number.empty() || number.size() > 4 ||
+        number.find_first_not_of("0123456789") != std::string_view::npos)
+      return std::nullopt;
+    start = std::atoi(std::string(number).c_str());
+  }
+  const LabelSheet* sheet = findLabelSheet(name);
+  if (!sheet || start < 1 || start > sheet->labelsPerSheet()) return std::nullopt;
+  return LabelSetting{sheet, start};
+}
+
+bool localeNameUsesLetter(std::string_view localeName) {
+  std::size_t underscore = localeName.find('_');
+  if (underscore == std::string_view::npos) return false;
+  std::string_view country = localeName.substr(underscore + 1, 2);
+  for (std::string_view c : letterCountries)
+    if (country == c) return true;
+  return false;
+}
+
+bool localePaperIsLetter() {
+  // A locale of its own, so the program's locale stays as it was.
+  if (locale_t paper = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr))) {
+    // The C library hands the width in millimetres as the pointer's value.
+    auto width = reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_WIDTH, paper));
+    ::freelocale(paper);
+    // The C locale's A4 stands for no choice made: the name may still say where we are.
+    if (width == 216) return true;
+  }
+  for (const char* variable : {"LC_ALL", "LC_PAPER", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return localeNameUsesLetter(value);
+  }
+  return false;
+}
+
+}  // namespace wren
