@@ -6,7 +6,7 @@ BUILD ?= build
 RUN_BUILD ?= build-run
 JOBS ?= $(shell nproc)
 
-.PHONY: build run test bench clean asan fuzz install uninstall deb
+.PHONY: build run test bench bench-build bench-check clean asan fuzz install uninstall deb
 
 build:
 	tools/install-deps test
@@ -44,12 +44,18 @@ deb:
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB
 
-bench:
+# `make bench` prints the table of figures and targets; `make bench-check` also fails when a
+# target is over its limit.
+bench-build:
 	tools/install-deps bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWREN_TESTS=OFF -DWREN_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
-	for b in build-bench/bench_*; do $$b; done
+
+bench: bench-build
 	bench/targets.py build-bench
+
+bench-check: bench-build
+	bench/targets.py --check build-bench
 
 # One hardened build serves both targets below: the libraries and tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer and, with clang, instrumented for libFuzzer as well, so that

@@ -8,6 +8,7 @@
 #include "core/card_record.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/files/record_file.h"
 
 namespace wren {
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include "platform/error.h"
 #include "screen/primitives.h"
 
 namespace wren {
@@ -34,7 +35,19 @@ void onStatusRow(Host& host, Change&& change) {
 
 void writeLog(FileHandle& log, const std::string& bytes) {
   // Opened for appending only: whatever the offset, the bytes go after what the file holds.
-  log.writeAt(0, bytes.data(), bytes.size());
+  // What a full or failing disk took of an entry is cut off again, so that the log holds
+  // whole entries only and the next one does not run on from a torn one.
+  const std::int64_t before = log.length();
+  try {
+    log.writeAt(0, bytes.data(), bytes.size());
+  } catch (const PlatformError&) {
+    try {
+      log.truncate(before);
+    } catch (const PlatformError&) {
+      // The failure of the entry is the one to report.
+    }
+    throw;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// What a remote sends on a telnet call, in pieces the input chooses: every answer the decoder
+// gives is a whole three-byte option command, and data sent through the encoder comes back out
+// of a decoder byte for byte.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/line/telnet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  wren::TelnetCodec codec;
+  std::string received, replies;
+  std::size_t at = 0;
+  while (at < input.size()) {
+    const std::size_t piece = std::min<std::size_t>(static_cast<unsigned char>(input[at]) % 16 + 1,
+                                                    input.size() - at);
+    const std::size_t before = replies.size();
+    codec.decode(input.substr(at, piece), received, replies);
+    at += piece;
+    for (std::size_t r = before; r < replies.size(); r += 3) {
+      const auto verb = static_cast<unsigned char>(replies[r + 1]);
+      if (r + 3 > replies.size() || static_cast<unsigned char>(replies[r]) != wren::telnet::iac ||
+          verb < wren::telnet::will)
+        __builtin_trap();
+    }
+  }
+  if (received.size() > input.size()) __builtin_trap();
+
+  // The same bytes as data: out through one side's encoder, in through the other's decoder,
+  // with the line binary or not, as the negotiation above left it on each side.
+  std::string wire;
+  codec.encode(input, wire);
+  wren::TelnetCodec far;
+  if (codec.sendsBinary()) {
+    std::string none, agreed;
+    far.decode(std::string("\xff\xfb\x00", 3), none, agreed);
+  }
+  std::string back, answers;
+  far.decode(wire, back, answers);
+  if (back != input) __builtin_trap();
+  return 0;
+}
