@@ -1,12 +1,32 @@
 // What a remote sends on a telnet call, in pieces the input chooses: every answer the decoder
-// gives is a whole three-byte option command, and data sent through the encoder comes back out
-// of a decoder byte for byte.
+// gives is a whole three-byte option command or a whole subnegotiation (the terminal type, the
+// window size), and data sent through the encoder comes back out of a decoder byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/line/telnet.h"
+
+namespace {
+
+// The length of the whole command that starts the replies at `r`, or 0 when none does.
+std::size_t wholeCommandAt(const std::string& replies, std::size_t r) {
+  namespace telnet = wren::telnet;
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(replies[i]); };
+  if (r + 3 > replies.size() || at(r) != telnet::iac) return 0;
+  if (at(r + 1) >= telnet::will) return 3;
+  if (at(r + 1) != telnet::sb) return 0;
+  for (std::size_t i = r + 2; i + 1 < replies.size(); ++i) {
+    if (at(i) != telnet::iac) continue;
+    if (at(i + 1) == telnet::se) return i + 2 - r;
+    if (at(i + 1) != telnet::iac) return 0;
+    ++i;  // a data byte 255, doubled
+  }
+  return 0;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -19,11 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t before = replies.size();
     codec.decode(input.substr(at, piece), received, replies);
     at += piece;
-    for (std::size_t r = before; r < replies.size(); r += 3) {
-      const auto verb = static_cast<unsigned char>(replies[r + 1]);
-      if (r + 3 > replies.size() || static_cast<unsigned char>(replies[r]) != wren::telnet::iac ||
-          verb < wren::telnet::will)
-        __builtin_trap();
+    for (std::size_t r = before; r < replies.size();) {
+      const std::size_t length = wholeCommandAt(replies, r);
+      if (length == 0) __builtin_trap();
+      r += length;
     }
   }
   if (received.size() > input.size()) __builtin_trap();
