@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "screen/primitives.h"
+#include "terminal/error_line.h"
 
 namespace wren {
 
@@ -86,13 +87,19 @@ void togglePrintEcho(Terminal& t) {
       t.printEcho = false;
       printAt(host, 25, 15, " PRINT OFF ");
       host.printer.write("\n\r\r\n");
-      // The echo was one print job; a spooler prints it now.
-      host.printer.flush();
       return;
     }
     t.printEcho = true;
     printAt(host, 25, 15, " PRINT ON  ");
   });
+  if (!t.printEcho) endPrintJob(t);
+}
+
+void endPrintJob(Terminal& t) {
+  // The echo was one print job; a spooler prints it now. A PDF printer made a file, whose
+  // name the user needs to find it.
+  const std::string made = t.host.printer.flush();
+  if (!made.empty()) showErrorLineText(t, made);
 }
 
 void echoToPrinter(Terminal& t, const std::string& bytes) {

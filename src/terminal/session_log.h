@@ -18,6 +18,8 @@ void appendToLog(Terminal& t, const std::string& bytes);
 
 // Alt-P: printer echo on, or off with a line end to the printer.
 void togglePrintEcho(Terminal& t);
+// Ends the print job of the echo; the file a PDF printer made is named on the error line.
+void endPrintJob(Terminal& t);
 // Sends bytes to the printer while the echo is on.
 void echoToPrinter(Terminal& t, const std::string& bytes);
 

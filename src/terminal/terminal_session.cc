@@ -363,7 +363,7 @@ void runTerminal(Program& program, const TerminalParameters& call) {
   runStep(t, [&] { stopLog(t); });
   leaveAnsiMode(t);
   // A spooler gets what was echoed as one job now, not mixed into the next labels.
-  if (t.printEcho) runStep(t, [&] { t.host.printer.flush(); });
+  if (t.printEcho) runStep(t, [&] { endPrintJob(t); });
 }
 
 Next openTerminal(Program& program, Key&) {

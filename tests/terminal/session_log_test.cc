@@ -120,6 +120,8 @@ TEST(PrinterEcho, OnAPdfPrinterTheEchoIsOneJobOfTextPages) {
   const std::vector<test::PdfPage> pages = test::readPdf("PRINTS/" + files[0]);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(test::pageText(pages[0]), "from afar line Müller");
+  // Where the file went is told on the error line.
+  EXPECT_TRUE(s.frames.saw(24, 12, "PRINTS/" + files[0]));
 }
 
 TEST(PrinterEcho, AFailingPrinterIsReportedAndTheEchoStaysOn) {
