@@ -237,6 +237,15 @@ FIGURES = [
 ]
 
 
+# Programs measured on one processor: a one-off job whose speed is its single pass, so that
+# the figure does not move with the number of processors of the machine it runs on.
+ONE_PROCESSOR = {"bench_contacts"}
+
+
+def one_processor():
+    os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+
+
 class Run:
     """The programs of one bench build, each run once for all the figures that need it."""
 
@@ -255,7 +264,8 @@ class Run:
                  f"--benchmark_repetitions={self.repetitions}",
                  "--benchmark_enable_random_interleaving=true",
                  "--benchmark_report_aggregates_only=true"],
-                check=True, capture_output=True, text=True).stdout
+                check=True, capture_output=True, text=True,
+                preexec_fn=one_processor if program in ONE_PROCESSOR else None).stdout
             seconds = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
             found = [b for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"]
             # A case timed on the wall clock (UseRealTime) reports its name with "/real_time".
