@@ -4,23 +4,15 @@
 #include <termios.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "platform/error.h"
+#include "support/error_of.h"
 
 namespace wren {
 namespace {
 
-// The error number a call raises, or 0 when it raises none.
-int errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const PlatformError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
 
 TEST(PortDescriptionParse, ReadsFieldsDefaultsAndOptions) {
   struct Case {

@@ -7,25 +7,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 #include "core/modem.h"
 #include "platform/error.h"
+#include "support/error_of.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
 
 namespace wren {
 namespace {
 
-// The error number a call raises, or 0 when it raises none.
-int errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const PlatformError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
 
 const std::string cardFileLine = "COM1:1200,N,8,1,CS5000,CD,DS";
 

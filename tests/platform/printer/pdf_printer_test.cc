@@ -13,6 +13,7 @@
 #include "platform/files/files.h"
 #include "platform/printer/label_sheets.h"
 #include "platform/printer/printer.h"
+#include "support/error_of.h"
 #include "support/modem_peer.h"
 #include "support/pdf_text.h"
 #include "support/session.h"
@@ -21,15 +22,7 @@
 namespace wren {
 namespace {
 
-template <typename F>
-int errorOf(F&& f) {
-  try {
-    f();
-  } catch (const PlatformError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
 
 // The names in a directory, sorted.
 std::vector<std::string> namesIn(const std::string& dir) {

@@ -13,6 +13,7 @@
 
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "support/error_of.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
 #include "support/small_disk.h"
@@ -27,16 +28,7 @@ std::string allByteValues() {
   return bytes;
 }
 
-// The error number a call raises, 0 when it raises none.
-template <typename F>
-int errorOf(F&& f) {
-  try {
-    f();
-  } catch (const PlatformError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
 
 struct PrinterTest : ::testing::Test {
   test::TempDir dir;
