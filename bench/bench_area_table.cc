@@ -19,17 +19,7 @@ constexpr int tableLines = 10000;
 
 // WRENAREA.TXT of 10,000 lines in the lookup's layout, in a scratch directory made once.
 struct BigTable {
-  BigTable() {
-    std::string text;
-    for (int k = 1; k <= tableLines; ++k) {
-      char line[96];
-      std::snprintf(line, sizeof line,
-                    "STATE%04d     %03d        City%05d, Lakeside, Hillcrest\r\n", k % 70,
-                    200 + k % 800, k);
-      text += line;
-    }
-    writeWholeFile(areaTableName, text);
-  }
+  BigTable() { writeWholeFile(areaTableName, bench::bigAreaTableText(tableLines)); }
   bench::ScratchDirectory scratch;
 };
 

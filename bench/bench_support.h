@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <stdexcept>
@@ -38,6 +39,19 @@ class ScratchDirectory {
  private:
   std::filesystem::path path_, previous_;
 };
+
+// An area-code table of `lines` lines in the lookup's layout (state in columns 1 to 14, code in
+// 15 to 17, cities from 26), ending in CR LF as tables copied from DOS do.
+inline std::string bigAreaTableText(int lines) {
+  std::string text;
+  for (int k = 1; k <= lines; ++k) {
+    char line[96];
+    std::snprintf(line, sizeof line, "STATE%04d     %03d        City%05d, Lakeside, Hillcrest\r\n",
+                  k % 70, 200 + k % 800, k);
+    text += line;
+  }
+  return text;
+}
 
 // A socket listening on 127.0.0.1 at a free port, which is put in `port`.
 inline int listenOnLoopback(int& port) {
