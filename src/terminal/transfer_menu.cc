@@ -11,6 +11,7 @@
 #include "screen/primitives.h"
 #include "terminal/error_line.h"
 #include "terminal/outside_command.h"
+#include "terminal/remote_output.h"
 #include "terminal/terminal_screen.h"
 #include "terminal/transfer_ascii.h"
 #include "terminal/transfer_programs.h"
@@ -145,6 +146,9 @@ void openTransferMenu(Terminal& t, TransferDirection direction, const TransferPr
     return;
   }
 
+  // What was typed before (the command that starts the remote's side) reaches it before
+  // the transfer does.
+  sendAllOutput(t);
   if (row == asciiRow) {
     drawStatusLine(t);
     restoreTerminalArea(host, saved);
