@@ -48,7 +48,10 @@ std::string OutputQueue::takeDue(double now, std::size_t most) {
   while (!empty() && out.size() < most && credit_ + slack >= pace) {
     out += bytes_[start_++];
     credit_ -= pace;
-    if (--keyLeft_ == 0 && !keys_.empty()) {
+    ++keySent_;
+    if (--keyLeft_ > 0) continue;
+    keySent_ = 0;
+    if (!keys_.empty()) {
       keyLeft_ = keys_.front();
       keys_.pop_front();
     }
@@ -73,6 +76,7 @@ void OutputQueue::clear() {
   start_ = 0;
   keys_.clear();
   keyLeft_ = 0;
+  keySent_ = 0;
   credit_ = 0;
 }
 

@@ -28,7 +28,7 @@ class OutputQueue {
   std::string takeAll();
   // Whether the bytes sent so far end a key: only then may anything else go to the line
   // without cutting a key's sequence in two.
-  bool betweenKeys() const { return keyLeft_ == 0; }
+  bool betweenKeys() const { return keySent_ == 0; }
   std::size_t size() const { return bytes_.size() - start_; }
   bool empty() const { return size() == 0; }
   void clear();
@@ -39,9 +39,11 @@ class OutputQueue {
 
   std::string bytes_;
   std::size_t start_ = 0;
-  // The lengths of the keys queued after the one being sent, and what is left of that one.
+  // The lengths of the keys queued after the one being sent, and what is left and what went
+  // of that one.
   std::deque<std::uint32_t> keys_;
   std::size_t keyLeft_ = 0;
+  std::size_t keySent_ = 0;
   // The time the queue may spend, earned while it waits and spent a pace per byte; a loop
   // kept busy for a moment catches up only a few bytes, never a burst.
   double credit_ = 0;
