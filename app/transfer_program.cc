@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/line/line_lending.h"
 #include "terminal/transfer_programs.h"
 #include "terminal/transfer_progress.h"
@@ -363,8 +364,14 @@ int main(int argc, char** argv) {
   ::close(said[0]);
   screen.draw(true);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
-  // What lrzsz said about its failure, as glyphs like the rest.
-  const std::string messages = "\r\n" + screen.progress().messages();
+  // A receiver runs in the directory the files arrive in; when that disk is full, that is the
+  // failure, whatever lrzsz made of it (it may crash on it).
+  const bool diskFull = receiving(plan.lrzsz[0]) && wren::noRoomLeft(".");
+  if (diskFull) tell("DISK FULL: no room is left for the files being received.");
+  // What lrzsz said about its failure, as glyphs like the rest: after a full disk, only the
+  // detail of it.
+  const std::string messages = std::string("\r\n") + (diskFull ? "In detail:\r\n" : "") +
+                               screen.progress().messages();
   writeAll(STDERR_FILENO, messages.data(), messages.size());
   if (!relayFailure.empty()) tell("cannot relay the line: " + relayFailure);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/files/arrivals.h"
+#include "platform/files/files.h"
 #include "platform/programs/command_interpreter.h"
 #include "platform/line/line_lending.h"
 #include "screen/line_input.h"
@@ -179,7 +180,12 @@ void openTransferMenu(Terminal& t, TransferDirection direction, const TransferPr
   restoreTerminalArea(host, saved);
   reportSignal(host, status);
   const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (arrivals) reportArrivals(t, arrivals->sweep(arrivalEnd(row, succeeded)));
+  if (!arrivals) return;
+  // A receiver on a full disk says anything or nothing (lrzsz even crashes); the disk tells.
+  // It is looked at before the sweep frees what a cut file took.
+  const bool diskFull = !succeeded && noRoomLeft(arrivals->path());
+  reportArrivals(t, arrivals->sweep(arrivalEnd(row, succeeded)));
+  if (diskFull) showErrorLine(t, err::diskFull);
 }
 
 }  // namespace wren

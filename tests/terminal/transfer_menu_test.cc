@@ -13,6 +13,8 @@
 #include "platform/files/files.h"
 #include "screen/primitives.h"
 #include "support/session.h"
+#include "support/small_disk.h"
+#include "terminal/transfer_command.h"
 
 namespace wren {
 namespace {
@@ -304,6 +306,29 @@ TEST(TransferMenu, AReceivingProgramWritesOnlyIntoAPrivateDirectory) {
   EXPECT_EQ(readWholeFile("NEWS1.TXT"), "the new news");
   EXPECT_EQ(readWholeFile("OTHER.TXT"), "kept under its name");
   EXPECT_FALSE(std::filesystem::exists(t.directories[0]));
+}
+
+TEST(TransferMenu, AReceiverThatFailsOnAFullDiskEndsWithDiskFull) {
+  for (const bool fill : {true, false}) {
+    SCOPED_TRACE(fill ? "full" : "room left");
+    OnLine t;
+    test::SmallDisk disk(256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs for a full disk";
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(disk.path());
+    t.terminal.transferRow = ymodemBatchRow;
+    t.status = 1 << 8;  // the wait status of a program that ended with status 1
+    t.receiving = [&](const std::string& directory) {
+      writeWholeFile(directory + "/BIG.ZIP", std::string(100 * 1024, 'z'));
+      if (fill) disk.fill();
+    };
+    t.script.key(keys::enter).key(Key::character(' '));
+    EXPECT_EQ(t.open(TransferDirection::receive), 0);
+    // The cut file is removed, which makes room again; the disk was looked at before.
+    EXPECT_FALSE(std::filesystem::exists("BIG.ZIP"));
+    EXPECT_EQ(t.frames.saw(24, 12, "DISK FULL"), fill);
+    std::filesystem::current_path(home);
+  }
 }
 
 TEST(TransferMenu, AnXmodemNameIsReceivedInsideThePrivateDirectoryOrRefused) {
