@@ -181,9 +181,11 @@ void openTransferMenu(Terminal& t, TransferDirection direction, const TransferPr
   reportSignal(host, status);
   const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!arrivals) return;
-  // A receiver on a full disk says anything or nothing (lrzsz even crashes); the disk tells.
-  // It is looked at before the sweep frees what a cut file took.
-  const bool diskFull = !succeeded && noRoomLeft(arrivals->path());
+  // A receiver on a full disk says anything or nothing (lrzsz even crashes); the disk tells,
+  // looked at before the sweep frees what a cut file took, or our own programs do.
+  const bool diskFull =
+      !succeeded && (noRoomLeft(arrivals->path()) ||
+                     (WIFEXITED(status) && WEXITSTATUS(status) == diskFullStatus));
   reportArrivals(t, arrivals->sweep(arrivalEnd(row, succeeded)));
   if (diskFull) showErrorLine(t, err::diskFull);
 }
