@@ -52,15 +52,15 @@ void writeLog(FileHandle& log, const std::string& bytes) {
 }
 
 // A log that cannot be written is off, as Alt-L leaves it: the status row says so, and the
-// next Alt-L opens it again. The closing line is tried, so that the gap is marked where the
-// disk allows it; the failure of the write is the one reported.
-void logFailed(Terminal& t) {
+// next Alt-L opens it again. Where text was logged, the closing line is tried, so that the gap
+// is marked where the disk allows it; the failure of the write is the one reported.
+void logFailed(Terminal& t, bool opened) {
   Host& host = t.host;
   t.logging = false;
   FileHandle log = std::move(t.log);
   onStatusRow(host, [&] { printAt(host, 25, 55, " LOG OFF "); });
   try {
-    writeLog(log, stampLine("LOG CLOSED: ", host.clock));
+    if (opened) writeLog(log, stampLine("LOG CLOSED: ", host.clock));
   } catch (const PlatformError&) {
   }
   try {
@@ -69,12 +69,13 @@ void logFailed(Terminal& t) {
   }
 }
 
-// A write to the open log; a failure switches it off before it is reported.
-void writeOpenLog(Terminal& t, const std::string& bytes) {
+// A write to the open log; a failure switches it off before it is reported. `opened`: the
+// opening line stands in the log.
+void writeOpenLog(Terminal& t, const std::string& bytes, bool opened = true) {
   try {
     writeLog(t.log, bytes);
   } catch (const PlatformError&) {
-    logFailed(t);
+    logFailed(t, opened);
     throw;
   }
 }
@@ -97,7 +98,7 @@ void toggleLog(Terminal& t) {
     t.logging = true;
     printAt(host, 25, 55, " LOG ON  ");
   });
-  if (t.logging) writeOpenLog(t, stampLine("LOG OPENED: ", host.clock));
+  if (t.logging) writeOpenLog(t, stampLine("LOG OPENED: ", host.clock), false);
 }
 
 void stopLog(Terminal& t) {
