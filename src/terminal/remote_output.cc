@@ -39,7 +39,14 @@ void sendDueOutput(Terminal& t) {
   });
 }
 
-double secondsToNextOutput(const Terminal& t) {
+double secondsToNextOutput(Terminal& t) {
+  // A line that takes nothing wakes no poll when it takes again, so it is looked at a few
+  // times a second instead of in a spin.
+  constexpr double lookAgain = 0.05;
+  if (t.output.empty() && t.answers.waiting() == 0) return t.output.secondsToNext(0);
+  bool takes = false;
+  runStep(t, [&] { takes = t.host.serial.canTakeMore(mostAtOnce); });
+  if (!takes || t.answers.waiting() > 0) return lookAgain;
   return t.output.secondsToNext(t.host.clock.timeOfDay());
 }
 

@@ -15,8 +15,9 @@ bool queueTyped(Terminal& t, const std::string& bytes);
 // One pass of the on-line loop: the answers that wait, then the typed bytes that are due,
 // as far as the line takes them now.
 void sendDueOutput(Terminal& t);
-// Seconds until the next typed byte is due (a large number when nothing waits).
-double secondsToNextOutput(const Terminal& t);
+// How long the on-line loop may sleep before something of this is due: until the next typed
+// byte, a moment's look when the line takes nothing now, a large number when nothing waits.
+double secondsToNextOutput(Terminal& t);
 // The answers to the remote's reports in a received chunk.
 void answerReports(Terminal& t, const std::string& replies);
 // A transfer is about to take the line: the text typed for the remote goes first, at once,
