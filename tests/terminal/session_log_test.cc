@@ -159,6 +159,17 @@ TEST(PrinterEcho, OnAPdfPrinterTheEchoIsOneJobOfTextPages) {
   EXPECT_TRUE(s.frames.saw(24, 12, "PRINTS/" + files[0]));
 }
 
+TEST(PrinterEcho, ASheetSettingThatCannotBeReadIsNamedOnTheErrorLine) {
+  test::ScopedEnv sheet("WRENFOLD_LABELS", "5160@0");
+  CallSession s;
+  s.host.printer.setTarget("pdf:PRINTS");
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('p')).remote("text")
+      .key(Key::character(' ')).idle(0.2).key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.frames.saw(24, 12, "BAD WRENFOLD_LABELS 5160@0"));
+}
+
 TEST(PrinterEcho, AFailingPrinterIsReportedAndTheEchoStaysOn) {
   CallSession s;
   s.host.printer.setTarget("/dev/full");
