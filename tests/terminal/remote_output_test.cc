@@ -53,6 +53,19 @@ TEST(TerminalOutput, RefusedKeysAreNeitherEchoedNorLogged) {
   EXPECT_EQ(readWholeFile("FW.LOG").find("refused"), std::string::npos);
 }
 
+TEST(TerminalOutput, TextTypedBeforeATransferReachesTheRemoteFirst) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT");
+  writeWholeFile("UP.TXT", "the file");
+  // PgUp opens on ZMODEM; Down wraps to ASCII.
+  s.calls.key(keys::alt('d')).idle(3).text("receive now\r")
+      .key(keys::pgUp).key(keys::down).key(keys::enter).text("UP.TXT").key(keys::enter)
+      .idle(0.2).key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  EXPECT_NE(s.sent().find("receive now\rthe file"), std::string::npos);
+}
+
 // On line in ANSI mode: Alt-T first, then the dial.
 void dialInAnsiMode(CallSession& s) {
   s.modem.reply("ATD", "CONNECT");
