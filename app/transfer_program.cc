@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/line/line_lending.h"
 #include "terminal/transfer_programs.h"
 #include "terminal/transfer_progress.h"
@@ -177,6 +178,14 @@ class ProgressScreen {
   }
   void count(std::int64_t fromLine, std::int64_t toLine) {
     progress_.carried(receiving_ ? fromLine : toLine);
+    // A receiver that fills the disk may remove its cut file before it ends (rz does), and
+    // the room comes back: the disk is watched while the transfer runs.
+    if (receiving_ && !diskFilled_) diskFilled_ = wren::noRoomLeft(".");
+  }
+  // Whether the disk the files arrive on (this program's directory) ran out of room.
+  bool diskFilled() {
+    if (receiving_ && !diskFilled_) diskFilled_ = wren::noRoomLeft(".");
+    return diskFilled_;
   }
   void draw(bool now = false) {
     const double at = secondsNow();
@@ -190,6 +199,7 @@ class ProgressScreen {
   wren::TransferProgress progress_;
   int messages_;
   bool receiving_;
+  bool diskFilled_ = false;
   double drawn_ = 0;
 };
 
@@ -363,8 +373,14 @@ int main(int argc, char** argv) {
   ::close(said[0]);
   screen.draw(true);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
-  // What lrzsz said about its failure, as glyphs like the rest.
-  const std::string messages = "\r\n" + screen.progress().messages();
+  // A receiver runs in the directory the files arrive in; when that disk is full, that is the
+  // failure, whatever lrzsz made of it (it may crash on it).
+  const bool diskFull = screen.diskFilled();
+  if (diskFull) tell("DISK FULL: no room is left for the files being received.");
+  // What lrzsz said about its failure, as glyphs like the rest: after a full disk, only the
+  // detail of it.
+  const std::string messages = std::string("\r\n") + (diskFull ? "In detail:\r\n" : "") +
+                               screen.progress().messages();
   writeAll(STDERR_FILENO, messages.data(), messages.size());
   if (!relayFailure.empty()) tell("cannot relay the line: " + relayFailure);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
@@ -373,5 +389,5 @@ int main(int argc, char** argv) {
   }
   tell("the transfer did not complete: " + describe(plan.lrzsz[0], status));
   waitForKey();
-  return 1;
+  return diskFull ? wren::diskFullStatus : 1;
 }

@@ -34,10 +34,16 @@ inline constexpr int pathNotFound = 76;
 class PlatformError : public std::runtime_error {
  public:
   PlatformError(int number, const std::string& what) : std::runtime_error(what), number_(number) {}
+  // With a message for the user in place of the number's, for a failure the number alone
+  // would not explain (a setting of the environment that cannot be read).
+  PlatformError(int number, const std::string& what, std::string shown)
+      : std::runtime_error(what), number_(number), shown_(std::move(shown)) {}
   int number() const { return number_; }
+  const std::string& shown() const { return shown_; }
 
  private:
   int number_;
+  std::string shown_;
 };
 
 // The single mapping from errno to the classic numbers.

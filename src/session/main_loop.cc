@@ -136,7 +136,7 @@ void runMainScreen(Program& program, Next next) {
           return;
       }
     } catch (const PlatformError& e) {
-      next = reportError(program, e.number());
+      next = reportError(program, e);
     } catch (const std::bad_alloc&) {
       next = reportError(program, err::outOfMemory);
     }
@@ -148,7 +148,7 @@ int runWrenfold(Program& program) {
     if (!startUp(program)) return missingSettings;
   } catch (const PlatformError& e) {
     // Nothing of the main screen stands yet, so whatever failed, it is built next.
-    reportError(program, e.number());
+    reportError(program, e);
   }
   runMainScreen(program, Next::rebuildMainScreen);
   return 0;

@@ -1,9 +1,9 @@
 #include "terminal/ansi_mode.h"
 
-#include "core/modem.h"
 #include "screen/primitives.h"
 #include "terminal/ansi_keys.h"
 #include "terminal/error_line.h"
+#include "terminal/remote_output.h"
 #include "terminal/session_log.h"
 
 namespace wren {
@@ -75,7 +75,7 @@ void receiveAnsi(Terminal& t, const std::string& chunk) {
   }
   // A capture that replays on an ANSI terminal: the bytes as they came.
   runStep(t, [&] { appendToLog(t, chunk); });
-  if (!replies.empty()) runStep(t, [&] { sendToModem(t.host, replies); });
+  answerReports(t, replies);
 }
 
 void showAnsiText(Terminal& t, std::string_view text) {
@@ -87,7 +87,7 @@ void showAnsiText(Terminal& t, std::string_view text) {
 
 void typeAnsiKey(Terminal& t, Key key) {
   const std::string bytes = ansiKeyBytes(key);
-  runStep(t, [&] { sendToModem(t.host, bytes); });
+  if (!queueTyped(t, bytes)) return;
   const bool halfDuplex = t.call.duplex == "H";
   const std::string shown = halfDuplex ? echoTyped(t.ansiScreen, bytes) : typedText(bytes);
   runStep(t, [&] { echoToPrinter(t, shown); });

@@ -32,6 +32,10 @@ bool runStep(Terminal& t, Step&& step) {
     step();
     return true;
   } catch (const PlatformError& e) {
+    if (!e.shown().empty()) {
+      showErrorLineText(t, e.shown());
+      return false;
+    }
     number = e.number();
   } catch (const std::bad_alloc&) {
     number = err::outOfMemory;

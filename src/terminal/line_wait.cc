@@ -1,5 +1,7 @@
 #include "terminal/line_wait.h"
 
+#include <algorithm>
+
 namespace wren {
 
 namespace {
@@ -9,8 +11,11 @@ constexpr double longestWait = 1.0;
 
 }  // namespace
 
-Key waitForKeyOrLine(Host& host) {
-  if (host.waitForKeyOrLine(longestWait) != Host::Woke::key) return Key::none();
+Key waitForKeyOrLine(Host& host) { return waitForKeyOrLine(host, longestWait); }
+
+Key waitForKeyOrLine(Host& host, double seconds) {
+  if (host.waitForKeyOrLine(std::min(seconds, longestWait)) != Host::Woke::key)
+    return Key::none();
   return host.pollKey();
 }
 

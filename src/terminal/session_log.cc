@@ -51,6 +51,35 @@ void writeLog(FileHandle& log, const std::string& bytes) {
   }
 }
 
+// A log that cannot be written is off, as Alt-L leaves it: the status row says so, and the
+// next Alt-L opens it again. Where text was logged, the closing line is tried, so that the gap
+// is marked where the disk allows it; the failure of the write is the one reported.
+void logFailed(Terminal& t, bool opened) {
+  Host& host = t.host;
+  t.logging = false;
+  FileHandle log = std::move(t.log);
+  onStatusRow(host, [&] { printAt(host, 25, 55, " LOG OFF "); });
+  try {
+    if (opened) writeLog(log, stampLine("LOG CLOSED: ", host.clock));
+  } catch (const PlatformError&) {
+  }
+  try {
+    log.close();
+  } catch (const PlatformError&) {
+  }
+}
+
+// A write to the open log; a failure switches it off before it is reported. `opened`: the
+// opening line stands in the log.
+void writeOpenLog(Terminal& t, const std::string& bytes, bool opened = true) {
+  try {
+    writeLog(t.log, bytes);
+  } catch (const PlatformError&) {
+    logFailed(t, opened);
+    throw;
+  }
+}
+
 }  // namespace
 
 void toggleLog(Terminal& t) {
@@ -68,8 +97,8 @@ void toggleLog(Terminal& t) {
     t.log.open(logFileName, O_WRONLY | O_CREAT | O_APPEND);
     t.logging = true;
     printAt(host, 25, 55, " LOG ON  ");
-    writeLog(t.log, stampLine("LOG OPENED: ", host.clock));
   });
+  if (t.logging) writeOpenLog(t, stampLine("LOG OPENED: ", host.clock), false);
 }
 
 void stopLog(Terminal& t) {
@@ -77,7 +106,7 @@ void stopLog(Terminal& t) {
 }
 
 void appendToLog(Terminal& t, const std::string& bytes) {
-  if (t.logging && !bytes.empty()) writeLog(t.log, bytes);
+  if (t.logging && !bytes.empty()) writeOpenLog(t, bytes);
 }
 
 void togglePrintEcho(Terminal& t) {

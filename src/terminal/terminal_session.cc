@@ -12,6 +12,7 @@
 #include "terminal/line_wait.h"
 #include "terminal/macros.h"
 #include "terminal/outside_command.h"
+#include "terminal/remote_output.h"
 #include "terminal/session_log.h"
 #include "terminal/terminal_help.h"
 #include "terminal/terminal_screen.h"
@@ -279,7 +280,7 @@ Mode dialling(Terminal& t) {
 void typeKey(Terminal& t, Key key) {
   if (ansiMode(t)) return typeAnsiKey(t, key);
   std::string k = key.bytes();
-  send(t, k);
+  if (!queueTyped(t, k)) return;
   if (k == "\b") k = "\x1d \x1d";
   const bool halfDuplex = t.call.duplex == "H";
   if (halfDuplex) writeToTerminal(t, k);
@@ -289,6 +290,7 @@ void typeKey(Terminal& t, Key key) {
 
 Mode carrierLost(Terminal& t) {
   t.onLine = false;
+  dropOutput(t);
   ansiCallEnded(t);
   showStatusMessage(t, "OFF-LINE");
   runStep(t, [&] { stopLog(t); });
@@ -319,12 +321,13 @@ bool keyAmidText(Terminal& t) {
 Mode onLine(Terminal& t) {
   for (;;) {
     if (!carrier(t)) return carrierLost(t);
+    sendDueOutput(t);
     if (waiting(t) > 0 && !keyAmidText(t)) {
       receiveChunk(t);
       continue;
     }
     t.chunksInARow = 0;
-    const Key key = waitForKeyOrLine(t.host);
+    const Key key = waitForKeyOrLine(t.host, secondsToNextOutput(t));
     if (key.isNone()) continue;
     if (const KeyCommand* command = find(onLineKeys, key)) {
       const Mode next = command->run(t);

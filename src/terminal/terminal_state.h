@@ -9,6 +9,8 @@
 #include "platform/files/files.h"
 #include "platform/terminal/ansi_parser.h"
 #include "platform/terminal/ansi_screen.h"
+#include "terminal/output_queue.h"
+#include "terminal/report_answers.h"
 #include "terminal/terminal_parameters.h"
 
 namespace wren {
@@ -26,6 +28,11 @@ struct Terminal {
   bool logging = false;
   // FW.LOG, open exactly while logging is on.
   FileHandle log;
+
+  // On line: typed text waiting to go at its pace, and answers to reports the line has not
+  // taken yet.
+  OutputQueue output;
+  ReportAnswers answers;
 
   std::array<std::string, 12> macros;
   // While text keeps arriving without a pause: the chunks handled in a row, and when the

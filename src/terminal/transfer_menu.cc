@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "platform/files/arrivals.h"
+#include "platform/files/files.h"
 #include "platform/programs/command_interpreter.h"
 #include "platform/line/line_lending.h"
 #include "screen/line_input.h"
 #include "screen/primitives.h"
 #include "terminal/error_line.h"
 #include "terminal/outside_command.h"
+#include "terminal/remote_output.h"
 #include "terminal/terminal_screen.h"
 #include "terminal/transfer_ascii.h"
 #include "terminal/transfer_programs.h"
@@ -145,6 +147,9 @@ void openTransferMenu(Terminal& t, TransferDirection direction, const TransferPr
     return;
   }
 
+  // What was typed before (the command that starts the remote's side) reaches it before
+  // the transfer does.
+  sendAllOutput(t);
   if (row == asciiRow) {
     drawStatusLine(t);
     restoreTerminalArea(host, saved);
@@ -175,7 +180,14 @@ void openTransferMenu(Terminal& t, TransferDirection direction, const TransferPr
   restoreTerminalArea(host, saved);
   reportSignal(host, status);
   const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (arrivals) reportArrivals(t, arrivals->sweep(arrivalEnd(row, succeeded)));
+  if (!arrivals) return;
+  // A receiver on a full disk says anything or nothing (lrzsz even crashes); the disk tells,
+  // looked at before the sweep frees what a cut file took, or our own programs do.
+  const bool diskFull =
+      !succeeded && (noRoomLeft(arrivals->path()) ||
+                     (WIFEXITED(status) && WEXITSTATUS(status) == diskFullStatus));
+  reportArrivals(t, arrivals->sweep(arrivalEnd(row, succeeded)));
+  if (diskFull) showErrorLine(t, err::diskFull);
 }
 
 }  // namespace wren

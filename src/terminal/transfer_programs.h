@@ -19,6 +19,10 @@ struct TransferPlan {
   std::string refusal;
 };
 
+// The status the programs end with when the disk the files arrive on ran out of room, which
+// the terminal cannot always see afterwards (a receiver may remove its cut file).
+inline constexpr int diskFullStatus = 3;
+
 // Where the programs are: "xfer" beside the running program in the build tree, else
 // lib/wrenfold of the prefix it is installed under (PREFIX/bin/wrenfd82).
 std::string transferProgramDirectory();

@@ -60,4 +60,9 @@ Next reportError(Program& program, int number) {
   return showMessage(host, errorMessage(number));
 }
 
+Next reportError(Program& program, const PlatformError& failure) {
+  if (failure.shown().empty()) return reportError(program, failure.number());
+  return reportMessage(program, failure.shown());
+}
+
 }  // namespace wren

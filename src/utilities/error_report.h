@@ -5,6 +5,7 @@
 
 #include "core/flow.h"
 #include "core/program.h"
+#include "platform/error.h"
 
 namespace wren {
 
@@ -19,5 +20,7 @@ Next reportMessage(Program& program, const std::string& message);
 // Shows the failure and returns where the program goes on: the command loop after a message,
 // the rebuilt main screen after a device failure.
 Next reportError(Program& program, int number);
+// The same for a failure that may carry a message of its own, which is shown instead.
+Next reportError(Program& program, const PlatformError& failure);
 
 }  // namespace wren

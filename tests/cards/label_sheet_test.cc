@@ -194,5 +194,21 @@ TEST(PrintLabelOnSheets, TheFilesNameStandsUntilTheNextKey) {
   EXPECT_TRUE(fileExists("PRINTS/LABELS-19920615-100000.pdf"));
 }
 
+TEST(PrintLabelOnSheets, ASheetSettingThatCannotBeReadIsNamedOnRow25) {
+  test::ScopedEnv printer("WRENFOLD_PRINTER", "pdf:PRINTS");
+  for (const char* bad : {"5160@0", "5160@31", "x", "\x1b[2J"}) {
+    SCOPED_TRACE(bad);
+    test::ScopedEnv sheet("WRENFOLD_LABELS", bad);
+    test::MainScreenSession s(test::numberedCards(3));
+    s.host.printer.setTarget("");
+    s.script.key(keys::alt('p'));
+    s.run();
+    std::string shown = bad;
+    std::replace(shown.begin(), shown.end(), '\x1b', '?');
+    EXPECT_TRUE(s.frames.saw(25, 20, "BAD WRENFOLD_LABELS " + shown + " - PRESS ANY KEY"));
+    EXPECT_FALSE(fileExists("PRINTS/LABELS-19920615-100000.pdf"));
+  }
+}
+
 }  // namespace
 }  // namespace wren

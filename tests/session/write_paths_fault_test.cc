@@ -102,8 +102,10 @@ TEST(WritePathFaults, LogKeepsItsOldTextAndTakesOnlyWholeEntries) {
   const std::string earlier = "earlier call\r\n";
   const std::string stamp = " \r\n \r\nLOG (OPENED|CLOSED): \\d\\d-\\d\\d-\\d{4} +TIME: \\d\\d:\\d\\d:\\d\\d";
   // What this call logs, each entry whole or not at all: the opening line, the text
-  // received (the line feed moves the cursor and is not logged), the closing line.
-  const std::regex whole("earlier call\r\n(" + stamp + ")?(line one\r)?(" + stamp + ")?");
+  // received (the line feed moves the cursor and is not logged), the closing line. A failure
+  // switches the log off, so the second Alt-L opens it again, and the end closes it.
+  const std::regex whole("earlier call\r\n(" + stamp + ")?(line one\r)?(" + stamp + ")?((" +
+                         stamp + "){2})?");
   sweepFaults([&](FaultPlan& plan, const std::string& where) {
     SCOPED_TRACE(where);
     test::CallSession s(test::CallSession::noteWithDuplex('H'));

@@ -139,7 +139,7 @@ std::string ScriptedModem::resultFor(const std::string& command) const {
 }
 
 void ScriptedModem::answer() {
-  if (!connected()) return;
+  if (!connected() || deaf_) return;
   if (!queued_.empty()) {
     send(queued_);
     queued_.clear();

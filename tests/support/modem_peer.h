@@ -73,6 +73,9 @@ class ScriptedModem : public ModemPeer {
   void setEcho(bool on) { echo_ = on; }
   // Takes what the program sent and answers each complete command line.
   void answer();
+  // A remote that stops reading: answer() leaves what the program sends in the line, which
+  // fills until the program's side takes no more.
+  void setDeaf(bool on) { deaf_ = on; }
 
   const std::vector<std::string>& commands() const { return commands_; }
   // Every byte the program sent, commands and data.
@@ -84,6 +87,7 @@ class ScriptedModem : public ModemPeer {
 
   std::map<std::string, std::string> replies_;
   bool echo_ = false;
+  bool deaf_ = false;
   bool online_ = false;
   std::string line_;
   std::string queued_;

@@ -95,7 +95,7 @@ TEST(TerminalAnsi, KeysGoAsAnAnsiTerminalSendsThem) {
   dialInAnsiMode(s);
   s.calls.key(keys::up).key(keys::down).key(keys::right).key(keys::left).key(keys::home)
       .key(keys::end).key(keys::ins).key(keys::del).key(keys::function(1))
-      .key(keys::function(4)).key(keys::backspace).key(keys::alt('q')).idle(0.2)
+      .key(keys::function(4)).key(keys::backspace).key(keys::alt('q')).idle(0.5)
       .key(keys::alt('x'));
   s.run();
   const std::string expected = std::string("\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[K\x1b[@\x7f\x1bOP\x1bOS\b") +

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "support/call_session.h"
 #include "support/pdf_text.h"
@@ -78,19 +80,52 @@ TEST(TerminalLog, AnEndedCallClosesTheLogAndThePrintEchoStaysOn) {
   EXPECT_EQ(s.row(25, 55, 63), std::string(9, '\xB1'));
 }
 
-TEST(TerminalLog, WriteFailuresShowOnTheErrorLineAndTheCallGoesOn) {
+TEST(TerminalLog, AFailedWriteIsReportedOnceAndTurnsTheLogOff) {
   CallSession s;
   ASSERT_EQ(::symlink("/dev/full", "FW.LOG"), 0);
   s.modem.reply("ATD", "CONNECT");
   const Key space = Key::character(' ');
-  // The opening line, the received text and the closing line each fail and are reported.
+  // The opening line fails: the log is off, and nothing later tries it again.
   s.calls.key(keys::alt('d')).idle(3).key(keys::alt('l')).key(space).remote("still here")
-      .key(space).text("typed").idle(0.2).key(keys::alt('x')).key(space);
+      .text("typed").idle(0.2).key(keys::alt('x'));
   s.run();
-  EXPECT_TRUE(s.ended);
+  EXPECT_TRUE(s.ended) << "a second report waited for a key";
   EXPECT_TRUE(s.frames.saw(24, 12, "DISK FULL"));
   EXPECT_EQ(s.row(24, 12, 76), std::string(65, ' '));
   EXPECT_NE(s.sent().find("typed"), std::string::npos);
+}
+
+// Whether some frame showed both texts at once.
+bool sawTogether(const test::FrameRecorder& frames, int r1, int c1, const std::string& t1,
+                 int r2, int c2, const std::string& t2) {
+  for (const Page& page : frames.frames)
+    if (test::Session::rowOf(page, r1, c1, c1 + static_cast<int>(t1.size()) - 1) == t1 &&
+        test::Session::rowOf(page, r2, c2, c2 + static_cast<int>(t2.size()) - 1) == t2)
+      return true;
+  return false;
+}
+
+TEST(TerminalLog, AFullDiskSwitchesTheLogOffAndTheNextAltLOpensItAgain) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT");
+  FaultPlan full{.at = 1, .fault = FileFault::diskFull};
+  std::optional<ScopedFaultPlan> planted;
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('l')).remote("first\r")
+      .then([&] { planted.emplace(full); })
+      .remote("lost")
+      .key(Key::character(' '))
+      .then([&] { planted.reset(); })
+      .remote("while off")
+      .key(keys::alt('l')).remote("second").key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.ended);
+  EXPECT_TRUE(sawTogether(s.frames, 24, 12, "DISK FULL", 25, 55, " LOG OFF "));
+  const std::string one = " \r\n";
+  // The closing line found no room either; the next opening line marks where logging
+  // started again.
+  EXPECT_EQ(stampsAsPattern(readWholeFile("FW.LOG")),
+            one + one + "LOG OPENED: <stamp>first\r" + one + one + "LOG OPENED: <stamp>second" +
+                one + one + "LOG CLOSED: <stamp>");
 }
 
 TEST(PrinterEcho, ReceivedTextAndTypedKeysInEitherDuplex) {
@@ -122,6 +157,17 @@ TEST(PrinterEcho, OnAPdfPrinterTheEchoIsOneJobOfTextPages) {
   EXPECT_EQ(test::pageText(pages[0]), "from afar line Müller");
   // Where the file went is told on the error line.
   EXPECT_TRUE(s.frames.saw(24, 12, "PRINTS/" + files[0]));
+}
+
+TEST(PrinterEcho, ASheetSettingThatCannotBeReadIsNamedOnTheErrorLine) {
+  test::ScopedEnv sheet("WRENFOLD_LABELS", "5160@0");
+  CallSession s;
+  s.host.printer.setTarget("pdf:PRINTS");
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('p')).remote("text")
+      .key(Key::character(' ')).idle(0.2).key(keys::alt('x'));
+  s.run();
+  EXPECT_TRUE(s.frames.saw(24, 12, "BAD WRENFOLD_LABELS 5160@0"));
 }
 
 TEST(PrinterEcho, AFailingPrinterIsReportedAndTheEchoStaysOn) {

@@ -13,6 +13,9 @@
 #include "platform/files/files.h"
 #include "screen/primitives.h"
 #include "support/session.h"
+#include "support/small_disk.h"
+#include "terminal/transfer_command.h"
+#include "terminal/transfer_programs.h"
 
 namespace wren {
 namespace {
@@ -304,6 +307,37 @@ TEST(TransferMenu, AReceivingProgramWritesOnlyIntoAPrivateDirectory) {
   EXPECT_EQ(readWholeFile("NEWS1.TXT"), "the new news");
   EXPECT_EQ(readWholeFile("OTHER.TXT"), "kept under its name");
   EXPECT_FALSE(std::filesystem::exists(t.directories[0]));
+}
+
+TEST(TransferMenu, AReceiverThatFailsOnAFullDiskEndsWithDiskFull) {
+  struct Case {
+    bool fill;
+    int exitStatus;
+    bool diskFull;
+  };
+  // The disk is full when the program ends, or our transfer program saw it fill (and the
+  // receiver removed what filled it).
+  for (const Case c : {Case{true, 1, true}, Case{false, 1, false},
+                       Case{false, diskFullStatus, true}}) {
+    SCOPED_TRACE(std::to_string(c.fill) + " " + std::to_string(c.exitStatus));
+    OnLine t;
+    test::SmallDisk disk(256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs for a full disk";
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(disk.path());
+    t.terminal.transferRow = ymodemBatchRow;
+    t.status = c.exitStatus << 8;  // the wait status of a program that ended so
+    t.receiving = [&](const std::string& directory) {
+      appendToFile(directory + "/BIG.ZIP", std::string(100 * 1024, 'z'));
+      if (c.fill) disk.fill();
+    };
+    t.script.key(keys::enter).key(Key::character(' '));
+    EXPECT_EQ(t.open(TransferDirection::receive), 0);
+    // The cut file is removed, which makes room again; the disk was looked at before.
+    EXPECT_FALSE(std::filesystem::exists("BIG.ZIP"));
+    EXPECT_EQ(t.frames.saw(24, 12, "DISK FULL"), c.diskFull);
+    std::filesystem::current_path(home);
+  }
 }
 
 TEST(TransferMenu, AnXmodemNameIsReceivedInsideThePrivateDirectoryOrRefused) {

@@ -28,11 +28,32 @@ bool controlByte(char c) {
   return b < 32 || b == 127;
 }
 
-// The part of an offered path a saved name is made from: its last part, with control bytes
-// made harmless and the leading dots of a hidden name taken off, so the file shows.
+// The length of a control at the start of `text`: a C0 control or DEL (one byte), or a C1
+// control in UTF-8 (C2 80 to C2 9F), which a terminal showing the name would obey as it
+// does ESC [; 0 for none. A lone byte 80 to 9F is a letter of the PC character set.
+std::size_t controlAt(std::string_view text) {
+  if (text.empty()) return 0;
+  if (controlByte(text[0])) return 1;
+  const auto second = text.size() > 1 ? static_cast<unsigned char>(text[1]) : 0u;
+  return static_cast<unsigned char>(text[0]) == 0xC2 && second >= 0x80 && second <= 0x9F ? 2 : 0;
+}
+
+bool hasControl(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (controlAt(text.substr(i)) > 0) return true;
+  return false;
+}
+
+// The part of an offered path a saved name is made from: its last part, with each control
+// made one "_" and the leading dots of a hidden name taken off, so the file shows.
 std::string baseOf(std::string_view offered) {
-  std::string base(offered.substr(offered.rfind('/') + 1));
-  std::replace_if(base.begin(), base.end(), controlByte, '_');
+  const std::string_view last = offered.substr(offered.rfind('/') + 1);
+  std::string base;
+  for (std::size_t i = 0; i < last.size();) {
+    const std::size_t control = controlAt(last.substr(i));
+    base += control > 0 ? '_' : last[i];
+    i += std::max<std::size_t>(control, 1);
+  }
   base.erase(0, base.find_first_not_of('.'));
   if (base.empty() || base == "." || base == "..") return "FILE";
   return base;
@@ -78,8 +99,7 @@ std::string numberedVariant(std::string_view name, int n) {
 }
 
 bool acceptableArrivalName(std::string_view name) {
-  return isPlainName(name) && name[0] != '.' &&
-         std::none_of(name.begin(), name.end(), controlByte) && !isOwnFileName(name);
+  return isPlainName(name) && name[0] != '.' && !hasControl(name) && !isOwnFileName(name);
 }
 
 ArrivalDirectory::ArrivalDirectory() {

@@ -18,7 +18,7 @@ namespace wren {
 std::string numberedVariant(std::string_view name, int n);
 
 // Whether a name offered from outside may be kept as it is: a plain name, not hidden, with
-// no control bytes, and none of the program's own.
+// no controls (C0, DEL, or C1 in UTF-8), and none of the program's own.
 bool acceptableArrivalName(std::string_view name);
 
 // What became of one file that arrived.
@@ -55,7 +55,7 @@ class ArrivalDirectory {
 
   // Moves each regular file that arrived (in any subdirectory) into the current directory:
   // under its own name when that is acceptable and free in any letter case, otherwise under
-  // the first free numbered variant of its last part. Mode 0644 less the umask. Anything that
+  // the first free numbered variant of its last part (each control in it made "_"). Mode 0644 less the umask. Anything that
   // is not a regular file is removed. In name order.
   std::vector<Arrival> sweep(ArrivalEnd end);
 

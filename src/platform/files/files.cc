@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,15 @@ std::string resolveName(const std::string& name) {
     ::closedir(dir);
   }
   return found;
+}
+
+bool noRoomLeft(const std::string& directory) {
+  struct statvfs fs {};
+  if (::statvfs(directory.c_str(), &fs) != 0) return false;
+  // A writer stops short of the last bytes (whole pages, buffered writes): a few blocks left
+  // is as full as none.
+  constexpr fsblkcnt_t fewBlocks = 4;
+  return fs.f_bavail < fewBlocks || (fs.f_files > 0 && fs.f_favail == 0);
 }
 
 bool fileExists(const std::string& name) {

@@ -43,6 +43,10 @@ void removeFile(const std::string& name);
 void removeFileIfExists(const std::string& name);
 // Plain names of the regular files in the current directory.
 std::vector<std::string> listDirectory();
+// Whether the file system that holds `directory` has no room left: fewer than a few blocks
+// free, or no free inode. A program that failed there without saying why (a receiver of
+// files) failed for that.
+bool noRoomLeft(const std::string& directory);
 // The directory a file name lies in: "." for a plain name.
 std::string directoryOf(const std::string& name);
 

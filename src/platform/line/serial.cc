@@ -213,6 +213,19 @@ void SerialPort::write(const std::string& bytes) {
   }
 }
 
+bool SerialPort::canTakeMore(std::size_t bytes) {
+  if (!open_) return false;
+  if (line_ == Line::builtInModem) {
+    modem_.service(now());
+    // Telnet may double every byte (IAC).
+    return modem_.unsent() + 2 * bytes <= BuiltInModem::sendLimit;
+  }
+  if (fd_ < 0 || hungUp_) return false;
+  if (hasModemLines_ && description_.ctsTimeoutMs > 0 && !clearToSend()) return false;
+  pollfd p{fd_, POLLOUT, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
+}
+
 void SerialPort::takeArrived() {
   if (fd_ < 0 || hungUp_) return;
   char buffer[4096];

@@ -71,6 +71,10 @@ class SerialPort : public WakeSource {
   // Writes bytes, waiting for Clear To Send as the description says; a closed port is error 52,
   // a line that takes no more bytes within the time-out is error 24.
   void write(const std::string& bytes);
+  // Whether a write of `bytes` goes through now without waiting for the line: what a writer
+  // that must never stall (the terminal's queue of typed text, the answers to reports) asks
+  // first. A closed port takes nothing.
+  bool canTakeMore(std::size_t bytes);
   // Number of received bytes waiting; a closed port is error 52.
   int bytesWaiting();
   // Everything received and waiting, without waiting for more; a closed port is error 52.

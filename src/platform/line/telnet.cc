@@ -60,10 +60,11 @@ void putWindowSize(std::string& out) {
 
 }  // namespace
 
-void TelnetCodec::answerSub(std::string& replies) const {
-  if (subBytes_ < 2 || subOption_ != telnet::terminalType || subFirst_ != telnet::send ||
-      !local_[telnet::terminalType])
+void TelnetCodec::answerSub(std::string& replies) {
+  if (subKept_ < 2 || subOption_ != telnet::terminalType || subFirst_ != telnet::send ||
+      !inForce(local_[telnet::terminalType]) || typesTold_ >= typeAnswers)
     return;
+  ++typesTold_;
   replies += static_cast<char>(telnet::iac);
   replies += static_cast<char>(telnet::sb);
   replies += static_cast<char>(telnet::terminalType);
@@ -73,45 +74,99 @@ void TelnetCodec::answerSub(std::string& replies) const {
   replies += static_cast<char>(telnet::se);
 }
 
-// Answers only what changes an option's state, so two sides that both answer never loop.
-void TelnetCodec::answer(unsigned char verb, unsigned char option, std::string& replies) {
-  switch (verb) {
-    case telnet::do_:
-      if (weWill(option)) {
-        if (!local_[option]) {
-          put(replies, telnet::will, option);
-          // The size goes with the agreement; it never changes.
-          if (option == telnet::windowSize) putWindowSize(replies);
+namespace {
+
+using State = TelnetCodec::State;
+
+// RFC 1143, section 7, for one side of an option: `enable` is the remote's DO (for our side)
+// or WILL (for its side), `agree` whether we accept it on; `yes` and `no` are the verbs that
+// turn that side on and off (WILL/WONT for ours, DO/DONT for the remote's). Returns the verb
+// to answer with, or 0 for none.
+unsigned char negotiate(TelnetCodec::Side& side, bool enable, bool agree, unsigned char yes,
+                        unsigned char no) {
+  if (enable) {
+    switch (side.state) {
+      case State::no:
+        if (!agree) return no;
+        side.state = State::yes;
+        return yes;
+      case State::yes: return 0;
+      // "DONT answered by DO": the remote is wrong, and is not argued with.
+      case State::wantNo:
+        side.state = side.opposite ? State::yes : State::no;
+        side.opposite = false;
+        return 0;
+      case State::wantYes:
+        if (!side.opposite) {
+          side.state = State::yes;
+          return 0;
         }
-        local_[option] = true;
-      } else {
-        put(replies, telnet::wont, option);
-      }
-      break;
-    case telnet::dont:
-      if (local_[option]) put(replies, telnet::wont, option);
-      local_[option] = false;
-      break;
-    case telnet::will:
-      if (theyMay(option)) {
-        if (!remote_[option]) put(replies, telnet::do_, option);
-        remote_[option] = true;
-      } else {
-        put(replies, telnet::dont, option);
-      }
-      break;
-    case telnet::wont:
-      if (remote_[option]) put(replies, telnet::dont, option);
-      remote_[option] = false;
-      break;
+        side.state = State::wantNo;
+        side.opposite = false;
+        return no;
+    }
+    return 0;
   }
+  switch (side.state) {
+    case State::no: return 0;
+    case State::yes: side.state = State::no; return no;
+    case State::wantNo:
+      if (!side.opposite) {
+        side.state = State::no;
+        return 0;
+      }
+      side.state = State::wantYes;
+      side.opposite = false;
+      return yes;
+    case State::wantYes:
+      side.state = State::no;
+      side.opposite = false;
+      return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void TelnetCodec::answer(unsigned char verb, unsigned char option, std::string& replies) {
+  const bool ours = verb == telnet::do_ || verb == telnet::dont;
+  const bool enable = verb == telnet::do_ || verb == telnet::will;
+  unsigned char reply = 0;
+  if (ours)
+    reply = negotiate(local_[option], enable, weWill(option), telnet::will, telnet::wont);
+  else
+    reply = negotiate(remote_[option], enable, theyMay(option), telnet::do_, telnet::dont);
+  if (reply == 0) return;
+  put(replies, reply, option);
+  // The size goes with the agreement; it never changes.
+  if (reply == telnet::will && option == telnet::windowSize) putWindowSize(replies);
 }
 
 std::string TelnetCodec::offer(unsigned char verb, unsigned char option) {
-  (verb == telnet::will ? local_ : remote_)[option] = true;
+  Side& side = (verb == telnet::will ? local_ : remote_)[option];
   std::string out;
-  put(out, verb, option);
+  switch (side.state) {
+    case State::no:
+      side.state = State::wantYes;
+      put(out, verb, option);
+      break;
+    case State::wantNo:
+      side.opposite = true;
+      break;
+    case State::yes:
+    case State::wantYes:
+      side.opposite = false;
+      break;
+  }
   return out;
+}
+
+void TelnetCodec::subByte(unsigned char c, bool keep) {
+  if (keep && subKept_ == 0) subOption_ = c;
+  if (keep && subKept_ == 1) subFirst_ = c;
+  if (keep && subKept_ < 2) ++subKept_;
+  // Past the bound the subnegotiation is given up, and the next byte is data again.
+  if (++subBytes_ > subBound) step_ = Step::data;
 }
 
 void TelnetCodec::decode(std::string_view received, std::string& data, std::string& replies) {
@@ -154,6 +209,7 @@ void TelnetCodec::decode(std::string_view received, std::string& data, std::stri
         } else if (c == telnet::sb) {
           step_ = Step::sub;
           subBytes_ = 0;
+          subKept_ = 0;
         } else {
           // Go-ahead, no-operation and the rest: nothing to keep.
           step_ = Step::data;
@@ -168,22 +224,17 @@ void TelnetCodec::decode(std::string_view received, std::string& data, std::stri
           step_ = Step::subCommand;
           break;
         }
-        if (subBytes_ == 0) subOption_ = c;
-        if (subBytes_ == 1) subFirst_ = c;
-        if (subBytes_ < 2) ++subBytes_;
+        subByte(c, true);
         break;
       case Step::subCommand:
         if (c == telnet::se) {
           answerSub(replies);
           step_ = Step::data;
         } else {
-          // IAC IAC is a data byte of the subnegotiation.
+          // IAC IAC is a data byte of the subnegotiation; IAC and anything else is passed
+          // over, though it counts towards the bound.
           step_ = Step::sub;
-          if (c == telnet::iac && subBytes_ < 2) {
-            if (subBytes_ == 0) subOption_ = c;
-            if (subBytes_ == 1) subFirst_ = c;
-            ++subBytes_;
-          }
+          subByte(c, c == telnet::iac);
         }
         break;
     }

@@ -13,6 +13,15 @@ namespace {
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// A setting's value as the message row can show it: printable bytes only, and short enough
+// to leave the row its " - PRESS ANY KEY".
+std::string shownSetting(std::string_view value) {
+  std::string shown;
+  for (char c : value.substr(0, 16))
+    shown += static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127 ? c : '?';
+  return shown;
+}
+
 }  // namespace
 
 Printer::~Printer() = default;
@@ -33,8 +42,8 @@ std::unique_ptr<PrintJob> Printer::open() {
   const char* sheet = std::getenv("WRENFOLD_LABELS");
   std::optional<LabelSetting> labels = parseLabelSetting(sheet ? sheet : "", letter);
   if (!labels)
-    throw PlatformError(err::deviceFault,
-                        std::string("printer: no label sheet \"") + sheet + "\"");
+    throw PlatformError(err::deviceFault, std::string("printer: no label sheet \"") + sheet + "\"",
+                        "BAD WRENFOLD_LABELS " + shownSetting(sheet));
   const Clock real = Clock::real();
   PdfDestination destination =
       toDirectory ? PdfDestination::directory(target.substr(4), clock_ ? *clock_ : real)

@@ -62,8 +62,27 @@ TEST(ArrivalNames, OnlyPlainVisibleForeignNamesAreKept) {
   for (const char* kept : {"WELCOME.TXT", "notes.txt", "a-b_c.d", "READ ME"})
     EXPECT_TRUE(acceptableArrivalName(kept)) << kept;
   for (const char* refused : {".profile", "..", "sub/x", "/etc/passwd", "WRENDIAL.TXT",
-                              "macro.prm", "LIST.WFL", "12-00-00.5", "bad\x1b]0;x\x07", ""})
+                              "macro.prm", "LIST.WFL", "12-00-00.5", "bad\x1b]0;x\x07", "",
+                              "csi\xC2\x9B" "2J", "nel\xC2\x85", "del\x7f"})
     EXPECT_FALSE(acceptableArrivalName(refused)) << refused;
+  // Letters beyond ASCII are no controls: UTF-8 ones, and a lone byte of the PC set.
+  for (const char* letters : {"Gr\xC3\xBC\xC3\x9F.TXT", "\x81" "BER.TXT", "\xC2\xA0x"})
+    EXPECT_TRUE(acceptableArrivalName(letters)) << letters;
+}
+
+TEST(ArrivalDirectory, EachControlInANameBecomesOneUnderscore) {
+  test::TempDir dir;
+  std::vector<Arrival> arrivals;
+  {
+    ArrivalDirectory in;
+    arrive(in, "A\xC2\x9B" "2J.TXT", "c1");
+    arrive(in, "B\x1b[2J.TXT", "c0");
+    arrivals = in.sweep(ArrivalEnd::whole);
+  }
+  ASSERT_EQ(arrivals.size(), 2u);
+  EXPECT_EQ(arrivals[0].saved, "A_2J1.TXT");
+  EXPECT_EQ(arrivals[1].saved, "B_[2J1.TXT");
+  EXPECT_EQ(readWholeFile("A_2J1.TXT"), "c1");
 }
 
 TEST(ArrivalDirectory, MovesEachWholeFileInAndReplacesNothing) {

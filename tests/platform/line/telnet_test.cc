@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace wren {
 namespace {
@@ -62,6 +64,88 @@ TEST(Telnet, AnswersOptionsOnceAndStripsCommands) {
     EXPECT_EQ(data2, c.data);
     EXPECT_EQ(replies2, c.replies);
   }
+}
+
+TEST(Telnet, FollowsRfc1143SoNoRequestDrawsMoreThanOneAnswer) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> offers;  // (verb, option) we ask for first
+    std::string received, replies;
+  };
+  const Case cases[] = {
+      {"our request agreed to is not answered", {{WILL, 0}, {DO, 1}},
+       bytes({IAC, DO, 0, IAC, WILL, 1}), ""},
+      {"our request refused is not answered either", {{WILL, 0}, {DO, 1}},
+       bytes({IAC, DONT, 0, IAC, WONT, 1}), ""},
+      {"refused, then asked for by the remote: agreed", {{WILL, 0}},
+       bytes({IAC, DONT, 0, IAC, DO, 0}), bytes({IAC, WILL, 0})},
+      {"the same request a thousand times: one answer", {}, [] {
+         std::string flood;
+         for (int i = 0; i < 1000; ++i) flood += bytes({IAC, DO, 3, IAC, WILL, 1});
+         return flood;
+       }(),
+       bytes({IAC, WILL, 3, IAC, DO, 1})},
+      {"on and off again: each change answered once", {},
+       bytes({IAC, DO, 3, IAC, DONT, 3, IAC, DONT, 3, IAC, DO, 3, IAC, DO, 3}),
+       bytes({IAC, WILL, 3, IAC, WONT, 3, IAC, WILL, 3})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TelnetCodec codec;
+    for (const auto& [verb, option] : c.offers)
+      EXPECT_EQ(codec.offer(static_cast<unsigned char>(verb), static_cast<unsigned char>(option)),
+                bytes({IAC, verb, option}));
+    std::string data, replies;
+    codec.decode(c.received, data, replies);
+    EXPECT_EQ(replies, c.replies);
+  }
+  // Asked for twice, an option is asked for once.
+  TelnetCodec codec;
+  EXPECT_EQ(codec.offer(WILL, 0), bytes({IAC, WILL, 0}));
+  EXPECT_EQ(codec.offer(WILL, 0), "");
+  EXPECT_TRUE(codec.sendsBinary()) << "in force from the request on, until refused";
+  std::string data, replies;
+  codec.decode(bytes({IAC, DONT, 0}), data, replies);
+  EXPECT_FALSE(codec.sendsBinary());
+}
+
+TEST(Telnet, TheTerminalTypeIsToldAFewTimesACallAtMost) {
+  TelnetCodec codec;
+  std::string data, replies;
+  codec.decode(bytes({IAC, DO, 24}), data, replies);
+  replies.clear();
+  const std::string send = bytes({IAC, SB, 24, 1, IAC, SE});
+  for (int i = 0; i < 100000; ++i) codec.decode(send, data, replies);
+  const std::string told = bytes({IAC, SB, 24, 0}) + "DUMB" + bytes({IAC, SE});
+  std::string expected;
+  for (int i = 0; i < TelnetCodec::typeAnswers; ++i) expected += told;
+  EXPECT_EQ(replies, expected);
+}
+
+TEST(Telnet, ASubnegotiationPastItsBoundIsDroppedAndTheDataGoesOn) {
+  // Whole, up to the bound, it is still a request and answered.
+  {
+    TelnetCodec codec;
+    std::string data, replies;
+    codec.decode(bytes({IAC, DO, 24}), data, replies);
+    replies.clear();
+    const std::string padded = bytes({IAC, SB, 24, 1}) +
+                               std::string(TelnetCodec::subBound - 2, 'p') + bytes({IAC, SE}) +
+                               "after";
+    codec.decode(padded, data, replies);
+    EXPECT_EQ(data, "after");
+    EXPECT_EQ(replies, bytes({IAC, SB, 24, 0}) + "DUMB" + bytes({IAC, SE}));
+  }
+  // Without its SE it ends at the bound, answered by nothing, and what follows is data.
+  TelnetCodec codec;
+  std::string data, replies;
+  const std::string endless = bytes({IAC, SB, 24, 1}) + std::string(TelnetCodec::subBound, 'p');
+  for (char b : endless) codec.decode(std::string_view(&b, 1), data, replies);
+  codec.decode("the call goes on", data, replies);
+  EXPECT_EQ(replies, "");
+  ASSERT_GE(data.size(), 16u);
+  EXPECT_EQ(data.substr(data.size() - 16), "the call goes on");
+  EXPECT_LE(data.size(), 16u + 2);
 }
 
 TEST(Telnet, TheTerminalTypeIsTheOneSet) {
