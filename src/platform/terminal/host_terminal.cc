@@ -111,7 +111,9 @@ void HostTerminal::deliver(std::vector<Key>& keys, Keyboard& keyboard) {
     keys.clear();
     return;
   }
-  for (Key key : keys) keyboard.type(key);
+  // Ctrl with an arrow is the plain arrow wherever the program does not read it as its own.
+  for (Key key : keys)
+    keyboard.type(keyboard.keepsCtrlArrows() ? key : wren::keys::plainArrow(key));
   keys.clear();
 }
 

@@ -227,6 +227,28 @@ TEST(HostTerminal, TypedBytesArriveAsKeys) {
   EXPECT_FALSE(terminal.fetch(keyboard, clock, 0.05));
 }
 
+TEST(HostTerminal, CtrlArrowsArePlainArrowsUnlessTheKeyboardKeepsThem) {
+  Pty pty;
+  HostTerminal terminal(pty.slave, pty.slave);
+  terminal.start();
+  Keyboard keyboard;
+  Clock clock = Clock::real();
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "plain");
+    keyboard.keepCtrlArrows(keep);
+    pty.type("\x1b[1;5D\x1b[1;5Cz");
+    std::vector<Key> got;
+    for (int tries = 0; tries < 20 && got.size() < 3; ++tries) {
+      terminal.fetch(keyboard, clock, 1.0);
+      for (Key k : takeAll(keyboard)) got.push_back(k);
+    }
+    const std::vector<Key> expected =
+        keep ? std::vector<Key>{keys::ctrlLeft, keys::ctrlRight, Key::character('z')}
+             : std::vector<Key>{keys::left, keys::right, Key::character('z')};
+    EXPECT_EQ(got, expected);
+  }
+}
+
 TEST(HostTerminal, AByteOnTheLineWakesTheWaitForKeys) {
   Pty pty;
   HostTerminal terminal(pty.slave, pty.slave);
