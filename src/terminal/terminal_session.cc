@@ -308,13 +308,15 @@ Mode carrierLost(Terminal& t) {
 }
 
 // Alt-G: the modem is brought back to its commands by "+++" between two guard times of
-// silence, and the call then ends as a lost carrier ends it, with ATH0 first. Off line with
-// no call up there is nothing to hang up.
+// silence and told to hang up; the call then ends as a lost carrier ends it, the carrier
+// gone before the status line tells it. Off line with no call up there is nothing to hang up.
 Mode hangUp(Terminal& t) {
   if (!callIsUp(t)) return t.onLine ? Mode::onLine : Mode::offLine;
   t.host.pause(1.2);
   send(t, "+++");
   t.host.pause(1.2);
+  send(t, "ATH0\r");
+  t.host.pause(1.5);
   return carrierLost(t);
 }
 
