@@ -312,11 +312,12 @@ Mode carrierLost(Terminal& t) {
 // gone before the status line tells it. Off line with no call up there is nothing to hang up.
 Mode hangUp(Terminal& t) {
   if (!callIsUp(t)) return t.onLine ? Mode::onLine : Mode::offLine;
-  t.host.pause(1.2);
+  // A modem's guard time is a second unless it was set otherwise (register S12).
+  t.host.pause(1.1);
   send(t, "+++");
-  t.host.pause(1.2);
+  t.host.pause(1.1);
   send(t, "ATH0\r");
-  t.host.pause(1.5);
+  t.host.pause(1);
   return carrierLost(t);
 }
 
