@@ -33,10 +33,10 @@ struct KeyCommand {
 };
 
 Mode leave(Terminal&) { return Mode::end; }
+Mode startModemCommand(Terminal&) { return Mode::modemCommand; }
 
 // What the card file remembers of the call's card: its name and number.
 std::string callCardOf(const Terminal& t) { return t.call.name + '\n' + t.call.phoneNumber; }
-Mode startModemCommand(Terminal&) { return Mode::modemCommand; }
 
 // On line with the area as it stands; what the remote sent meanwhile shows at the loop's
 // first pass.
