@@ -1,6 +1,7 @@
 """A Wilbox command runs on the screen the program cleared for it: light cyan on blue, from
 the main screen and from the terminal, where the status line stays on row 25 while it runs.
-Nothing of what the user's shell showed before the program started comes back under it."""
+Nothing of what the user's shell showed before the program started comes back under it. A
+transfer program's progress screen is drawn the same way, with ON-LINE on row 25."""
 import os
 import re
 import subprocess
@@ -10,8 +11,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
 
-WRENFD82, DAT2WFL, MAKE_DEMO = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
+ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
+WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
 
 SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 PC_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -117,6 +120,38 @@ class OutsideCommandScreens(unittest.TestCase):
         prog.send("Enter")
         prog.wait_at(25, 35, "< Farwire >")
         prog.wait_until(lambda: "HELLO-FROM-CMD" not in prog.screen(), "the command stayed")
+
+
+
+@unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE,
+                     "tmux or the binaries are missing")
+class TransferScreen(DemoWithRemote):
+    MAKE_DEMO = MAKE_DEMO
+    REMOTE = REMOTE
+
+    def setUp(self):
+        super().setUp()
+        self.write_demo_file("WREN.PRM", TONE_DIALLING)
+
+    def test_the_progress_screen_keeps_the_status_line(self):
+        prog = TmuxProgram(WRENFD82, self.demo)
+        self.addCleanup(prog.close)
+        open_terminal_on_demo_card(prog)
+        prog.send("M-d")
+        prog.wait_at(25, 1, "ON-LINE", timeout=20)
+        # A ZMODEM receive that the board was not asked for: the program waits for it, its
+        # screen standing meanwhile.
+        prog.send("NPage")
+        prog.wait_at(11, 34, " ZMODEM ")
+        prog.send("Enter")
+        prog.wait_for("(waiting for the other side)")
+        rows = coloured_rows(prog)
+        file_row = next(r for r in range(24) if "(waiting" in "".join(c for c, _, _ in rows[r]))
+        self.assertEqual(rows[file_row][2], ("F", LIGHT_CYAN, BLUE))
+        for row in range(24):
+            self.assertEqual(rows[row][79][2], BLUE, f"row {row + 1}")
+        self.assertEqual("".join(c for c, _, _ in rows[24][0:7]), "ON-LINE")
+        self.assertEqual("".join(c for c, _, _ in rows[24][34:45]), "< Farwire >")
 
 
 if __name__ == "__main__":
