@@ -161,9 +161,15 @@ class ProgressScreen {
  public:
   ProgressScreen(const std::string& title, int messages, bool receiving)
       : progress_(title), messages_(messages), receiving_(receiving) {
-    const std::string clear = "\x1b[H\x1b[2J";
-    writeAll(STDERR_FILENO, clear.data(), clear.size());
+    const std::string start = wren::progressScreenStart();
+    writeAll(STDERR_FILENO, start.data(), start.size());
   }
+  ~ProgressScreen() {
+    const std::string end = wren::progressScreenEnd();
+    writeAll(STDERR_FILENO, end.data(), end.size());
+  }
+  ProgressScreen(const ProgressScreen&) = delete;
+  ProgressScreen& operator=(const ProgressScreen&) = delete;
   wren::TransferProgress& progress() { return progress_; }
   int messages() const { return messages_; }
 

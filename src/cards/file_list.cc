@@ -159,6 +159,12 @@ class ListWindow {
       printAt(host_, row, windowLeft, text, 9, 7);
     else
       printAt(host_, row, windowLeft, text, 10, 1);
+    // The rest of the row is blank, as a scroll of the window leaves it: the hidden help
+    // panel's text stays in the cells under the window, and a letter of it would read as part
+    // of the name.
+    const int end = windowLeft + static_cast<int>(text.size());
+    if (end <= windowRight)
+      printAt(host_, row, end, std::string(windowRight - end + 1, ' '), 11, 1);
   }
 
   Host& host_;

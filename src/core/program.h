@@ -43,6 +43,10 @@ struct Program {
 
   // The terminal's snapshot, kept from one call to the next.
   CaptureStore capture;
+  // The card (name and number) whose call is up, kept while Alt-X leaves the call up, so that
+  // the terminal started from another card can say whose call it takes up again; empty when
+  // no call is known to be up.
+  std::string callCard;
 };
 
 }  // namespace wren

@@ -23,13 +23,15 @@ void writeFrame(CellImage& image, int height, int fg, int bg) {
 
 constexpr int cellOf(int row, int col) { return row * boxWidth + col; }
 
-constexpr std::array<std::string_view, 16> helpLines = {
+// The Alt keys in key order, the hang-up and the ANSI switch among them; the box is as tall
+// as its lines.
+constexpr std::array<std::string_view, 18> helpLines = {
     " ESC = End Call       ", " PgUp= Begin Upload   ", " PgDn= Begin Download ",
-    " Alt-                 ", " A = AT Commands      ", " C = Capture Screen   ",
-    " D = Dial Number      ", " E = Exit To DOS      ", " H = Help             ",
-    " L = Log On/Off       ", " M = Macros           ", " P = Print On/Off     ",
-    " R = Redisplay Screen ", " S = Set Echo On/Off  ", " T = ANSI On/Off      ",
-    " X = Exit to Wrenfold ",
+    "                      ", " Alt-                 ", " A = AT Commands      ",
+    " C = Capture Screen   ", " D = Dial Number      ", " E = Exit To DOS      ",
+    " G = Hang Up          ", " H = Help             ", " L = Log On/Off       ",
+    " M = Macros           ", " P = Print On/Off     ", " R = Redisplay Screen ",
+    " S = Set Echo On/Off  ", " T = ANSI On/Off      ", " X = Exit to Wrenfold ",
 };
 
 constexpr bool helpLinesFillBox() {

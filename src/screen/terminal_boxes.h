@@ -5,7 +5,7 @@
 
 namespace wren {
 
-// Fills a 24 x 18 help box into an image of at least 864 bytes.
+// Fills a 24 x 20 help box into an image of at least 960 bytes.
 void buildTerminalHelpBox(CellImage& image);
 // Fills a 24 x 15 macros box into an image of at least 720 bytes; the macro texts are
 // printed into it by the terminal.

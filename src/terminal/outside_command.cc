@@ -28,13 +28,10 @@ int runOutsideCommand(Terminal& t, const std::string& command, const ChildRun& r
   const std::string notice = "Type EXIT To Return To Farwire";
   if (command.empty()) host.video.print(notice);
   // The interpreter goes back to the directory it started the child in, whatever the child
-  // did, even when that directory was renamed meanwhile. The shell runs on the host's own
-  // screen, so the notice is told there too.
+  // did, even when that directory was renamed meanwhile. The child runs on the host's own
+  // screen, which shows this one: rows 1 to 24 cleared, the notice, the status line.
   ChildRun child = run;
-  if (command.empty()) {
-    child.banner = notice;
-    child.bannerAttribute = host.video.attribute();
-  }
+  child.showScreen = true;
   const int status =
       command.empty() ? runInteractiveShell(host, child) : runCommandLine(host, command, child);
   host.video.setPages(0, 0);

@@ -5,7 +5,7 @@
 namespace wren {
 
 void showTerminalHelp(Terminal& t) {
-  withTerminalBox(t.host, 3, 20, t.helpBox, [&] { t.host.waitKey(); });
+  withTerminalBox(t.host, 3, 22, t.helpBox, [&] { t.host.waitKey(); });
 }
 
 }  // namespace wren

@@ -5,7 +5,7 @@
 
 namespace wren {
 
-// Alt-H: the help box over rows 3 to 20, columns 54 to 77, until a key.
+// Alt-H: the help box over rows 3 to 22, columns 54 to 77, until a key.
 void showTerminalHelp(Terminal& t);
 
 }  // namespace wren

@@ -8,6 +8,7 @@
 #include "screen/snapshot.h"
 #include "screen/terminal_boxes.h"
 #include "terminal/ansi_mode.h"
+#include "terminal/dial_reply.h"
 #include "terminal/error_line.h"
 #include "terminal/line_wait.h"
 #include "terminal/macros.h"
@@ -35,10 +36,15 @@ struct KeyCommand {
 Mode leave(Terminal&) { return Mode::end; }
 Mode startModemCommand(Terminal&) { return Mode::modemCommand; }
 
+// What the card file remembers of the call's card: its name and number.
+std::string callCardOf(const Terminal& t) { return t.call.name + '\n' + t.call.phoneNumber; }
+
 // On line with the area as it stands; what the remote sent meanwhile shows at the loop's
 // first pass.
 Mode goOnLine(Terminal& t) {
   t.onLine = true;
+  // A call placed by hand in modem command mode is the card's the terminal runs for.
+  if (t.program.callCard.empty()) t.program.callCard = callCardOf(t);
   // A call taken up again keeps the mode its phone-book entry asked for.
   ansiCallStarted(t);
   drawStatusIndicators(t);
@@ -107,6 +113,8 @@ void parameters(Terminal& t) {
   t.host.video.showCursor(at.visible);
 }
 
+Mode hangUp(Terminal& t);
+
 constexpr KeyCommand offLineKeys[] = {
     {keys::esc, leave},
     {keys::alt('x'), leave},
@@ -122,6 +130,7 @@ constexpr KeyCommand offLineKeys[] = {
     {keys::ctrl('l'), stay<wilbox, Mode::offLine>},
     {keys::ctrl('o'), stay<parameters, Mode::offLine>},
     {keys::alt('d'), startDialling},
+    {keys::alt('g'), hangUp},
 };
 
 // Every key not here is sent to the remote system as typed.
@@ -139,6 +148,7 @@ constexpr KeyCommand onLineKeys[] = {
     {keys::alt('r'), stay<redisplay, Mode::onLine>},
     {keys::alt('t'), stay<toggleAnsi, Mode::onLine>},
     {keys::alt('x'), leave},
+    {keys::alt('g'), hangUp},
 };
 
 template <std::size_t n>
@@ -238,15 +248,6 @@ void receiveText(Terminal& t, std::string chunk) {
 
 void receiveChunk(Terminal& t) { receiveText(t, readChunk(t)); }
 
-// What came after the line of the CONNECT result is the remote's first text (a greeting sent
-// as the call is answered arrives within the settling time); it is the call's, not the modem's.
-std::string afterConnectLine(const std::string& chunk) {
-  std::size_t end = chunk.find_first_of("\r\n", chunk.find("CONNECT"));
-  if (end == std::string::npos) return {};
-  if (chunk.compare(end, 2, "\r\n") == 0) ++end;
-  return chunk.substr(end + 1);
-}
-
 Mode dialling(Terminal& t) {
   Host& host = t.host;
   const Settings& settings = t.program.settings;
@@ -262,18 +263,23 @@ Mode dialling(Terminal& t) {
     }
     host.pause(2);
     const std::string chunk = readChunk(t);
-    // An empty number would be found in every reply, and no result would ever be seen.
-    if (!number.empty() && chunk.find(number) != std::string::npos) continue;
-    if (chunk.find("CONNECT") != std::string::npos) {
-      // The wait for carrier is the user's to give up, as the dialling itself is.
-      while (!carrier(t))
-        if (waitForKeyOrLine(host) == keys::esc) return abortCall(t);
-      const Mode next = goOnLine(t);
-      receiveText(t, afterConnectLine(chunk));
-      return next;
+    const DialReply reply = readDialReply(chunk, number);
+    switch (reply.result) {
+      case DialResult::connect: {
+        // The wait for carrier is the user's to give up, as the dialling itself is.
+        while (!carrier(t))
+          if (waitForKeyOrLine(host) == keys::esc) return abortCall(t);
+        t.program.callCard = callCardOf(t);
+        const Mode next = goOnLine(t);
+        // What came after the result's line is the remote's first text (a greeting sent as
+        // the call is answered arrives within the settling time): the call's, not the modem's.
+        receiveText(t, chunk.substr(reply.remoteFrom));
+        return next;
+      }
+      case DialResult::busy: return endOfCall(t, "BUSY");
+      case DialResult::noCarrier: return endOfCall(t, "NO ANSWER");
+      case DialResult::none: break;
     }
-    if (chunk.find("BUSY") != std::string::npos) return endOfCall(t, "BUSY");
-    if (chunk.find("NO CARRIER") != std::string::npos) return endOfCall(t, "NO ANSWER");
   }
 }
 
@@ -291,6 +297,7 @@ void typeKey(Terminal& t, Key key) {
 Mode carrierLost(Terminal& t) {
   t.onLine = false;
   dropOutput(t);
+  t.program.callCard.clear();
   ansiCallEnded(t);
   showStatusMessage(t, "OFF-LINE");
   runStep(t, [&] { stopLog(t); });
@@ -300,6 +307,20 @@ Mode carrierLost(Terminal& t) {
   t.host.pause(1.5);
   discardWaiting(t);
   return Mode::offLine;
+}
+
+// Alt-G: the modem is brought back to its commands by "+++" between two guard times of
+// silence and told to hang up; the call then ends as a lost carrier ends it, the carrier
+// gone before the status line tells it. Off line with no call up there is nothing to hang up.
+Mode hangUp(Terminal& t) {
+  if (!callIsUp(t)) return t.onLine ? Mode::onLine : Mode::offLine;
+  // A modem's guard time is a second unless it was set otherwise (register S12).
+  t.host.pause(1.1);
+  send(t, "+++");
+  t.host.pause(1.1);
+  send(t, "ATH0\r");
+  t.host.pause(1);
+  return carrierLost(t);
 }
 
 // A line that never pauses would keep the screen from being shown and the keys from being
@@ -338,11 +359,25 @@ Mode onLine(Terminal& t) {
   }
 }
 
+// Ctrl-A on another card than the call's takes the call up again all the same; the user is
+// told whose call it is before its text comes back.
+void sayWhoseCall(Terminal& t) {
+  const std::string& card = t.program.callCard;
+  if (card.empty() || card == callCardOf(t)) return;
+  showErrorLineText(t, "CALL IN PROGRESS TO " + card.substr(0, card.find('\n')));
+}
+
 }  // namespace
 
 void runTerminal(Program& program, const TerminalParameters& call) {
   Terminal t(program, call);
-  t.helpBox = makeCellImage(2 * 18 * 24);
+  // Ctrl with the arrows is the remote's to read (a word left or right in its shell).
+  struct CtrlArrows {
+    Keyboard& keyboard;
+    explicit CtrlArrows(Keyboard& k) : keyboard(k) { keyboard.keepCtrlArrows(true); }
+    ~CtrlArrows() { keyboard.keepCtrlArrows(false); }
+  } ctrlArrows(program.host.keyboard);
+  t.helpBox = makeCellImage(2 * 20 * 24);
   buildTerminalHelpBox(t.helpBox);
   t.macrosBox = makeCellImage(2 * 15 * 24);
   buildMacrosBox(t.macrosBox);
@@ -353,7 +388,13 @@ void runTerminal(Program& program, const TerminalParameters& call) {
   setUpTerminalScreen(t);
   loadMacros(t);
   // Back to a call that Alt-X kept: it goes on where it was, not off line.
-  Mode mode = callIsUp(t) ? goOnLine(t) : Mode::offLine;
+  Mode mode = Mode::offLine;
+  if (callIsUp(t)) {
+    sayWhoseCall(t);
+    mode = goOnLine(t);
+  } else {
+    program.callCard.clear();
+  }
   while (mode != Mode::end) {
     switch (mode) {
       case Mode::offLine: mode = offLine(t); break;
@@ -369,6 +410,19 @@ void runTerminal(Program& program, const TerminalParameters& call) {
   if (t.printEcho) runStep(t, [&] { endPrintJob(t); });
 }
 
+namespace {
+
+// A note whose settings no port takes: the terminal's screen comes up to say which word is
+// wrong, and the port stays as it was.
+Next refuseCall(Program& program, const TerminalParameters& call) {
+  Terminal t(program, call);
+  setUpTerminalScreen(t);
+  showErrorLineText(t, call.refusal);
+  return Next::rebuildMainScreen;
+}
+
+}  // namespace
+
 Next openTerminal(Program& program, Key&) {
   Host& host = program.host;
   const std::optional<TerminalParameters> call = terminalParameters(program.card);
@@ -380,6 +434,7 @@ Next openTerminal(Program& program, Key&) {
     host.tone(800, 4);
     return Next::commandLoop;
   }
+  if (!call->refusal.empty()) return refuseCall(program, *call);
   host.serial.close();
   host.serial.open(parsePortDescription(terminalPortDescription(program.settings.comPort, *call)));
   runTerminal(program, *call);

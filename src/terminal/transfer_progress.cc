@@ -49,6 +49,17 @@ std::string clock(double seconds) {
 
 std::string glyphText(std::string_view bytes) { return cp437ToUtf8(std::string(bytes)); }
 
+std::string progressScreenStart() {
+  // The scrolling region puts the cursor home; each row is erased in the current colour and
+  // the cursor moved down without scrolling.
+  std::string out = "\x1b[1;24r";
+  for (int row = 1; row <= 24; ++row) out += row < 24 ? "\x1b[2K\x1b[B" : "\x1b[2K";
+  out += "\x1b[H";
+  return out;
+}
+
+std::string progressScreenEnd() { return "\x1b" "7\x1b[r\x1b" "8"; }
+
 void TransferProgress::take(std::string_view messages, double now) {
   for (char c : messages) {
     if (c == '\r' || c == '\n') {

@@ -15,6 +15,12 @@ namespace wren {
 // Bytes as PC glyphs, in UTF-8: a control byte shows as its glyph, never acts.
 std::string glyphText(std::string_view bytes);
 
+// The bytes that give the progress screen rows 1 to 24 of the user's terminal, cleared in the
+// colour the terminal left (its own screen's, when it started the program), and keep row 25,
+// its status line, out of the scrolling; and the bytes that give the rows back at the end.
+std::string progressScreenStart();
+std::string progressScreenEnd();
+
 class TransferProgress {
  public:
   // `title` heads the screen ("DSZ: rz").

@@ -52,13 +52,16 @@ Next runShellCommand(Program& program, void (*refreshFileList)(Program&)) {
   if (interactive) printAt(host, 1, 1, notice);
   const int remembered = program.currentCard;
 
-  // The working directory is noted and restored by the interpreter itself.
+  // The working directory is noted and restored by the interpreter itself. The screen just
+  // cleared is the one the command gets, its output starting at the top left (after the
+  // notice, for the shell).
   ChildRun run;
+  run.showScreen = true;
   if (interactive) {
-    run.banner = notice;
-    run.bannerAttribute = host.video.attribute();
+    host.video.locate(1, static_cast<int>(notice.size()) + 1);
     runInteractiveShell(host, run);
   } else {
+    host.video.locate(1, 1);
     runCommandLine(host, program.shellCommand, run);
   }
 

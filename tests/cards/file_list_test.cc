@@ -337,6 +337,24 @@ TEST(SelectFile, HelpPanelMakesWayAndComesBackAsItWas) {
   }
 }
 
+// The help panel hidden under the window keeps its text in the cells; none of it may stand
+// after a name, highlighted or not, when the list opens or the highlight moves.
+TEST(SelectFile, EachNameStandsWholeWithNothingAfterIt) {
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "opened");
+    Files s({"GOOG.WFL", "WREN.WFL", "CLUB.WFL"});
+    // The script ends with the list open.
+    if (moved) s.script.key(keys::down).key(keys::down).key(keys::up);
+    s.command(selectFile);
+    const char* names[] = {"CLUB", "GOOG", "WREN"};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(s.row(3 + i, 65, 78), entryOf(names[i]) + "  ");
+      EXPECT_EQ(s.attr(3 + i, 77), attributeOf(11, 1));
+    }
+    EXPECT_EQ(s.highlightedRows(), std::vector<int>{moved ? 4 : 3});
+  }
+}
+
 TEST(SelectFile, MissingListIsReportedAndChangesNothing) {
   Files s({"WREN.WFL"});
   removeFile("WRENFILE");

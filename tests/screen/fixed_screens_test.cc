@@ -344,7 +344,7 @@ TEST(TerminalBoxes, FramesAndTitlesFillImagesOfTheirExactSize) {
     std::uint8_t titleColour;
   };
   const Case cases[] = {
-      {"help", buildTerminalHelpBox, 864, 18, attr(13, 1), "<  Help  >", 7, attr(15, 1)},
+      {"help", buildTerminalHelpBox, 960, 20, attr(13, 1), "<  Help  >", 7, attr(15, 1)},
       {"macros", buildMacrosBox, 720, 15, attr(9, 1), "<  Macros  >", 6, attr(14, 1)},
   };
   for (const Case& c : cases) {
@@ -358,15 +358,20 @@ TEST(TerminalBoxes, FramesAndTitlesFillImagesOfTheirExactSize) {
 }
 
 TEST(TerminalBoxes, HelpBoxLines) {
-  CellImage image = makeCellImage(864);
+  CellImage image = makeCellImage(960);
   buildTerminalHelpBox(image);
-  expectText(image, termWidth, 1, 1, " ESC = End Call       ", attr(15, 1));
-  expectText(image, termWidth, 3, 1, " PgDn= Begin Download ", attr(15, 1));
-  // The ANSI switch takes the place of the blank line, so the box keeps its size.
-  expectText(image, termWidth, 4, 1, " Alt-                 ", attr(15, 1));
-  expectText(image, termWidth, 8, 1, " E = Exit To DOS      ", attr(15, 1));
-  expectText(image, termWidth, 15, 1, " T = ANSI On/Off      ", attr(15, 1));
-  expectText(image, termWidth, 16, 1, " X = Exit to Wrenfold ", attr(15, 1));
+  // Every line as the screen has always had it, blank separator included; the hang-up and the
+  // ANSI switch stand in key order among the Alt keys.
+  const char* lines[] = {
+      " ESC = End Call       ", " PgUp= Begin Upload   ", " PgDn= Begin Download ",
+      "                      ", " Alt-                 ", " A = AT Commands      ",
+      " C = Capture Screen   ", " D = Dial Number      ", " E = Exit To DOS      ",
+      " G = Hang Up          ", " H = Help             ", " L = Log On/Off       ",
+      " M = Macros           ", " P = Print On/Off     ", " R = Redisplay Screen ",
+      " S = Set Echo On/Off  ", " T = ANSI On/Off      ", " X = Exit to Wrenfold ",
+  };
+  for (int row = 1; row <= 18; ++row)
+    expectText(image, termWidth, row, 1, lines[row - 1], attr(15, 1));
 }
 
 TEST(TerminalBoxes, MacrosBoxRowsLeaveTheLastColumnInTheFrameColour) {

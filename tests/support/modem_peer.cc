@@ -148,7 +148,7 @@ void ScriptedModem::answer() {
   if (arrived.empty()) return;
   received_ += arrived;
   if (online_) return;
-  if (echo_) send(arrived);
+  if (echo_ && !sameWrite_) send(arrived);
 
   std::string results;
   for (char c : arrived) {
@@ -166,7 +166,9 @@ void ScriptedModem::answer() {
     }
     line_.clear();
   }
-  if (echo_)
+  if (sameWrite_)
+    send(arrived + results);
+  else if (echo_)
     queued_ = results;
   else if (!results.empty())
     send(results);

@@ -71,6 +71,12 @@ class ScriptedModem : public ModemPeer {
   // Echoes the command bytes as they come; the result then follows at the next answer(), apart
   // from the echo, as it does from a modem that takes a moment to act.
   void setEcho(bool on) { echo_ = on; }
+  // Echoes the command bytes and sends the result in the same write, as a modem that answers
+  // at once does.
+  void setEchoWithResult(bool on) {
+    echo_ = on;
+    sameWrite_ = on;
+  }
   // Takes what the program sent and answers each complete command line.
   void answer();
   // A remote that stops reading: answer() leaves what the program sends in the line, which
@@ -88,6 +94,7 @@ class ScriptedModem : public ModemPeer {
   std::map<std::string, std::string> replies_;
   bool echo_ = false;
   bool deaf_ = false;
+  bool sameWrite_ = false;
   bool online_ = false;
   std::string line_;
   std::string queued_;

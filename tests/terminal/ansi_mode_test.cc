@@ -91,15 +91,49 @@ TEST(TerminalAnsi, MediaCopySwitchesPrinterEchoAsAltPDoes) {
 }
 
 TEST(TerminalAnsi, KeysGoAsAnAnsiTerminalSendsThem) {
+  struct Case {
+    Key key;
+    const char* sends;
+  };
+  const Case cases[] = {
+      {keys::up, "\x1b[A"},          {keys::down, "\x1b[B"},
+      {keys::right, "\x1b[C"},       {keys::left, "\x1b[D"},
+      {keys::home, "\x1b[H"},        {keys::end, "\x1b[K"},
+      {keys::ins, "\x1b[@"},         {keys::del, "\x7f"},
+      {keys::function(1), "\x1bOP"}, {keys::function(4), "\x1bOS"},
+      {keys::function(5), "\x1b[15~"}, {keys::function(6), "\x1b[17~"},
+      {keys::function(7), "\x1b[18~"}, {keys::function(8), "\x1b[19~"},
+      {keys::function(9), "\x1b[20~"}, {keys::function(10), "\x1b[21~"},
+      {keys::function(11), "\x1b[23~"}, {keys::function(12), "\x1b[24~"},
+      {keys::ctrlLeft, "\x1b[1;5D"},  {keys::ctrlRight, "\x1b[1;5C"},
+      {keys::ctrlUp, "\x1b[1;5A"},    {keys::ctrlDown, "\x1b[1;5B"},
+      {keys::backspace, "\b"},
+      // Alt-letters that are no command of the terminal: Esc and the letter.
+      {keys::alt('b'), "\x1b" "b"},    {keys::alt('f'), "\x1b" "f"},
+      {keys::alt('q'), "\x1bq"},
+  };
   CallSession s;
   dialInAnsiMode(s);
-  s.calls.key(keys::up).key(keys::down).key(keys::right).key(keys::left).key(keys::home)
-      .key(keys::end).key(keys::ins).key(keys::del).key(keys::function(1))
-      .key(keys::function(4)).key(keys::backspace).key(keys::alt('q')).idle(0.5)
-      .key(keys::alt('x'));
+  std::string expected;
+  for (const Case& c : cases) {
+    s.calls.key(c.key);
+    expected += c.sends;
+  }
+  // Typed keys leave at the line's pace, a byte each 0.01 s.
+  s.calls.idle(0.5 + 0.01 * static_cast<double>(expected.size())).key(keys::alt('x'));
   s.run();
-  const std::string expected = std::string("\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[K\x1b[@\x7f\x1bOP\x1bOS\b") +
-                               '\0' + '\x10';
+  const std::string sent = s.sent();
+  ASSERT_GE(sent.size(), expected.size());
+  EXPECT_EQ(sent.substr(sent.size() - expected.size()), expected);
+}
+
+TEST(TerminalAnsi, GlyphModeSendsThePcCodesOfTheSameKeys) {
+  CallSession s;
+  s.modem.reply("ATD", "CONNECT");
+  s.calls.key(keys::alt('d')).idle(3).key(keys::function(10)).key(keys::alt('b'))
+      .key(keys::ctrlLeft).idle(0.2).key(keys::alt('x'));
+  s.run();
+  const std::string expected = std::string("\0\x44\0\x30\0\x73", 6);
   const std::string sent = s.sent();
   ASSERT_GE(sent.size(), expected.size());
   EXPECT_EQ(sent.substr(sent.size() - expected.size()), expected);
@@ -108,13 +142,14 @@ TEST(TerminalAnsi, KeysGoAsAnAnsiTerminalSendsThem) {
 TEST(TerminalAnsi, AMacroOnAFunctionKeyWinsOverItsSequence) {
   CallSession s;
   std::string macros = "\"hello\"\r\n";
-  for (int i = 0; i < 11; ++i) macros += "\"\"\r\n";
+  for (int i = 2; i <= 12; ++i) macros += i == 10 ? "\"bye\"\r\n" : "\"\"\r\n";
   writeWholeFile("MACRO.PRM", macros);
   dialInAnsiMode(s);
-  s.calls.key(keys::function(1)).idle(0.2).key(keys::alt('x'));
+  s.calls.key(keys::function(1)).key(keys::function(10)).idle(0.2).key(keys::alt('x'));
   s.run();
   EXPECT_EQ(s.sent().find("\x1bOP"), std::string::npos);
-  EXPECT_NE(s.sent().find("hello"), std::string::npos);
+  EXPECT_EQ(s.sent().find("\x1b[21~"), std::string::npos);
+  EXPECT_NE(s.sent().find("hellobye"), std::string::npos);
 }
 
 TEST(TerminalAnsi, HalfDuplexEchoesTextButNotTheKeysSequences) {

@@ -12,6 +12,7 @@
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/video.h"
 #include "support/call_session.h"
+#include "terminal/terminal_parameters.h"
 #include "support/loopback_server.h"
 
 namespace wren {
@@ -35,14 +36,64 @@ TEST(TerminalEntry, ANoteWithoutBothLabelsInExactCaseStartsNoTerminal) {
   }
 }
 
-TEST(TerminalEntry, AnImpossibleSpeedIsAPortErrorForTheCardFile) {
-  CallSession s("Baud=ABCD Parity=N,8,1 Duplex=F Pro=Z");
-  Key key;
-  try {
-    openTerminal(s.program, key);
-    FAIL() << "the port opened";
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), err::badFileNameOrNumber);
+TEST(TerminalEntry, ANoteNeitherReadingTakesNamesItsWrongWordAndOpensNoPort) {
+  struct Case {
+    const char* note;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Baud=ABCD Parity=N,8,1 Duplex=F Pro=Z", "BAD BAUD ABCD"},
+      {"Baud=2400 Parity=N,9,1 Duplex=F Pro=Z", "BAD PARITY N,9,1"},
+      {"Baud=115200 Parity=N,9,1 Duplex=F Pro=Z", "BAD PARITY N,9,1"},
+      // A speed the host's lines cannot be set to.
+      {"Baud=230400 Parity=N,8,1 Duplex=F Pro=Z", "BAD BAUD 230400"},
+      {"Baud=12345 Parity=N,8,1 Duplex=F Pro=Z", "BAD BAUD 12345"},
+      {"Baud=19200 Parity=N,8,1 Duplex=X Pro=Z", "BAD DUPLEX X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    CallSession s(c.note);
+    s.calls.then([&] {
+      EXPECT_EQ(s.row(24, 12, 11 + static_cast<int>(std::string(c.message).size())), c.message);
+      EXPECT_EQ(s.attr(24, 12), attributeOf(15, 4));
+      EXPECT_EQ(s.row(25, 35, 45), "< Farwire >");
+    });
+    s.calls.key(Key::character(' '));
+    s.run();
+    EXPECT_TRUE(s.ended);
+    EXPECT_EQ(s.row(24, 12, 30), std::string(19, ' '));
+    EXPECT_TRUE(s.modem.commands().empty());
+  }
+}
+
+TEST(TerminalEntry, LongSpeedsAreReadByTheNotesWordsInAnyOrder) {
+  struct Case {
+    const char* note;
+    speed_t speed;
+    const char* duplex;
+    const char* protocol;
+  };
+  const Case cases[] = {
+      {"Baud=115200 Parity=N,8,1 Duplex=F Pro=Z", B115200, "F", "Z"},
+      {"Baud=19200 Parity=E,7,1 Duplex=H Pro=K", B19200, "H", "K"},
+      {"Pro=Y Duplex=H Parity=N,8,1 Baud=57600", B57600, "H", "Y"},
+      // The old fixed places still come first.
+      {"Baud=1200 Parity=N,8,1 Duplex=H Pro=A", B1200, "H", "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    CardRecord card;
+    card.set(CardField::note, c.note);
+    const std::optional<TerminalParameters> p = terminalParameters(card);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->refusal, "");
+    EXPECT_EQ(p->duplex, c.duplex);
+    EXPECT_EQ(p->protocolLetter, c.protocol);
+    CallSession s(c.note);
+    s.calls.key(keys::alt('x'));
+    s.run();
+    const termios line = s.modem.lineSettings();
+    EXPECT_EQ(cfgetospeed(&line), c.speed);
   }
 }
 
@@ -115,10 +166,10 @@ TEST(TerminalDialling, TextThatCameWithTheConnectIsTheCallsFirstText) {
   EXPECT_EQ(readWholeFile("FW.LOG").find("CONNECT"), std::string::npos);
 }
 
-TEST(TerminalDialling, TheEchoedNumberIsTestedFirstAndOtherRepliesAreIgnoredUntilEsc) {
+TEST(TerminalDialling, TheEchoAloneAndOtherRepliesAreIgnoredUntilEsc) {
   CallSession s;
-  // One reply that carries the number and a result: taken for the echo.
-  s.modem.reply("ATD", "5551234 CONNECT");
+  // The echo with no result after it, then a reply that is no result.
+  s.modem.reply("ATD", "5551234\r\nRING");
   s.calls.key(keys::alt('d')).idle(3).remote("\r\nRING\r\n").idle(3).key(keys::esc).idle(3)
       .key(keys::alt('x'));
   s.run();

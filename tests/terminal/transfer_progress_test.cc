@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/terminal/vt_screen.h"
+
 namespace wren {
 namespace {
 
@@ -33,6 +35,29 @@ TEST(TransferProgress, ARemoteNameShowsAsGlyphsAndNeverActs) {
   }
   // The glyphs themselves: ESC is the left arrow of the PC, BEL its bullet.
   EXPECT_EQ(glyphText("\x1b\x07"), "\u2190\u2022");
+}
+
+// Run from the terminal, the program finds the terminal's screen on the user's: rows 1 to 24
+// cleared in light cyan on blue, the status line on row 25. It draws in that colour on rows 1
+// to 24 alone, however much it has to say, and gives the rows back at the end.
+TEST(TransferProgress, TheScreenTakesRows1To24InTheColourItFinds) {
+  test::VtScreen vt(25, 80);
+  vt.feed("\x1b[25;1HON-LINE\x1b[25;35H< Farwire >\x1b[1;1Hold text\x1b[96;44m");
+  TransferProgress p("DSZ: ZMODEM receive");
+  p.take("Receiving: NEWS.TXT\n", 1.0);
+  vt.feed(progressScreenStart());
+  vt.feed(p.screen(2.0));
+  for (int i = 0; i < 40; ++i) vt.feed("a message\r\n");
+  vt.feed(progressScreenEnd());
+  EXPECT_TRUE(vt.problems.empty()) << vt.problems.front();
+  EXPECT_EQ(vt.rowText(25).substr(0, 7), "ON-LINE");
+  EXPECT_EQ(vt.rowText(25).substr(34, 11), "< Farwire >");
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(vt.at(row, 80).bg, test::VtColour::ansi(4)) << "row " << row;
+    EXPECT_EQ(vt.rowText(row).find("old text"), std::string::npos) << "row " << row;
+  }
+  EXPECT_EQ(vt.at(23, 1).fg, test::VtColour::ansi(14));
+  EXPECT_EQ(vt.rowText(23), "a message");
 }
 
 TEST(TransferProgress, CountsRateAndTimeLeft) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/error.h"
+#include "platform/printer/default_queue.h"
 #include "platform/printer/label_sheets.h"
 #include "platform/printer/pdf_job.h"
 #include "platform/printer/stream_job.h"
@@ -26,10 +27,17 @@ std::string shownSetting(std::string_view value) {
 
 Printer::~Printer() = default;
 
-std::string Printer::target() const {
+std::string Printer::namedTarget() const {
   if (!target_.empty()) return target_;
   const char* named = std::getenv("WRENFOLD_PRINTER");
-  return named && *named ? named : defaultTarget;
+  return named && *named ? named : "";
+}
+
+std::string Printer::target() const {
+  std::string named = namedTarget();
+  if (!named.empty()) return named;
+  // The print server answers quickly or not at all; a wait for it is no wait for the job.
+  return defaultPrintQueueExists(5000) ? queueTarget : directoryTarget;
 }
 
 std::unique_ptr<PrintJob> Printer::open() {
@@ -76,7 +84,9 @@ void Printer::write(const std::string& bytes) {
 
 bool Printer::printsAtClose() {
   if (job_) return job_->printsAtClose();
-  const std::string target = this->target();
+  // Either target of an unnamed printer is a PDF.
+  const std::string target = namedTarget();
+  if (target.empty()) return true;
   return startsWith(target, "pdf:") || startsWith(target, "lp:");
 }
 

@@ -11,7 +11,9 @@ namespace wren {
 
 // A job begins with the first label or text after a flush() and ends with the next flush().
 // Its target is fixed when it begins: the one set with setTarget(), else WRENFOLD_PRINTER,
-// else "|lp -o raw".
+// else "lp:" where `lp` has a default queue, else "pdf:PRINTS" (beside the card file, which
+// is the current directory): with nothing set up a print is a PDF, never printer codes sent
+// to whatever takes them.
 //
 // - "pdf:DIR": the job is a PDF file in the directory (made when missing), named after the
 //   time the job began (see PdfDestination); flush() answers its path.
@@ -25,7 +27,9 @@ namespace wren {
 // A failed job is over: the next label or text begins a new one.
 class Printer {
  public:
-  static constexpr const char* defaultTarget = "|lp -o raw";
+  // The targets when none is named.
+  static constexpr const char* queueTarget = "lp:";
+  static constexpr const char* directoryTarget = "pdf:PRINTS";
   static constexpr int defaultTimeLimitMs = 30000;
 
   Printer() = default;
@@ -38,6 +42,8 @@ class Printer {
   void setTarget(std::string target) { target_ = std::move(target); }
   // The target the next job would go to.
   std::string target() const;
+  // The target named by setTarget() or WRENFOLD_PRINTER; empty when there is none.
+  std::string namedTarget() const;
   // How long a device or command may take no bytes, or a command may take to finish.
   void setTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
   // The clock a PDF file is named after; the host's real time when none is given.

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "platform/programs/exit_word.h"
-#include "platform/terminal/sgr.h"
 
 extern char** environ;
 
@@ -76,12 +75,7 @@ void giveForeground(int tty, pid_t group) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-[[noreturn]] void becomeChild(ChildImage& image, int tty, const std::string& banner) {
-  if (!banner.empty() && ::isatty(STDOUT_FILENO)) {
-    if (::write(STDOUT_FILENO, banner.data(), banner.size()) < 0) {
-      // A notice that cannot be shown is no reason not to run the program.
-    }
-  }
+[[noreturn]] void becomeChild(ChildImage& image, int tty) {
   if (tty >= 0) {
     ::setpgid(0, 0);
     giveForeground(tty, ::getpgrp());
@@ -133,7 +127,6 @@ int resultOf(int status) {
 }
 
 int runChild(Host& host, ChildImage image, const ChildRun& run) {
-  const std::string banner = run.banner.empty() ? "" : bannerBytes(run.banner, run.bannerAttribute);
   image.env = environmentFor(run);
   image.directory = run.directory;
   // The directory is held open so it can be gone back to even when it was renamed meanwhile.
@@ -141,9 +134,14 @@ int runChild(Host& host, ChildImage image, const ChildRun& run) {
   const int tty = lendableTerminal();
 
   host.flush();
-  if (host.display) host.display->handOver();
+  if (host.display) {
+    if (run.showScreen)
+      host.display->handOverShowing(host.video);
+    else
+      host.display->handOver();
+  }
   const pid_t pid = ::fork();
-  if (pid == 0) becomeChild(image, tty, banner);
+  if (pid == 0) becomeChild(image, tty);
   int result = -1;
   if (pid > 0) {
     if (tty >= 0) {
@@ -164,16 +162,6 @@ int runChild(Host& host, ChildImage image, const ChildRun& run) {
 }
 
 }  // namespace
-
-std::string bannerBytes(const std::string& text, std::uint8_t attribute) {
-  // The palette's own colours, not 24-bit ones: the shell's output goes on in the terminal's.
-  std::string out;
-  appendAttributeChange(out, sgrUnknown, attribute, false);
-  // Home first: the erase then clears in the colour set, on terminals that erase so.
-  out += "\x1b[H\x1b[2J";
-  out += text;
-  return out;
-}
 
 int runCommandLine(Host& host, const std::string& line, const ChildRun& run) {
   ChildImage image;

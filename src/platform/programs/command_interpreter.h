@@ -4,7 +4,6 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -24,16 +23,12 @@ struct ChildRun {
   std::function<int(pid_t)> supervise;
   // The directory the child starts in (relative to ours); empty for ours.
   std::string directory;
-  // Written to the terminal once it is handed over, before the child starts; only where the
-  // output is a terminal, since it is meant for the user's eyes. The screen the child gets is
-  // first cleared in bannerAttribute (a PC attribute byte) and the text stands at its top
-  // left, with no line end, as a DOS shell was started.
-  std::string banner;
-  std::uint8_t bannerAttribute = 0x07;
+  // The program's visible page stays on the lent screen for the child (the screen the caller
+  // cleared for it, with its notice and status line), the cursor where the page has it, and
+  // the current colour for what the child writes. Otherwise the child gets the normal screen
+  // as the user left it.
+  bool showScreen = false;
 };
-
-// The bytes that clear the child's screen in `attribute` and put `text` at its top left.
-std::string bannerBytes(const std::string& text, std::uint8_t attribute);
 
 // Runs `line` with /bin/sh -c and waits for it. While it runs the host terminal is the
 // child's: cooked mode, the normal screen, the cursor shown, and the child's process group in

@@ -15,6 +15,10 @@ class Display {
   // it back; what it shows afterwards is unknown, so the next present() draws everything.
   virtual void handOver() {}
   virtual void takeBack() {}
+  // As handOver(), leaving `video`'s visible page drawn on the lent screen, the cursor where
+  // the page has it, shown, and the current colour for what the other program writes: a
+  // command runs on the screen the program cleared for it.
+  virtual void handOverShowing(const VideoMemory&) { handOver(); }
 };
 
 }  // namespace wren

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/sgr.h"
 #include "platform/terminal/signal_restore.h"
 #include "platform/terminal/tty_mode.h"
 
@@ -111,7 +112,9 @@ void HostTerminal::deliver(std::vector<Key>& keys, Keyboard& keyboard) {
     keys.clear();
     return;
   }
-  for (Key key : keys) keyboard.type(key);
+  // Ctrl with an arrow is the plain arrow wherever the program does not read it as its own.
+  for (Key key : keys)
+    keyboard.type(keyboard.keepsCtrlArrows() ? key : wren::keys::plainArrow(key));
   keys.clear();
 }
 
@@ -138,6 +141,25 @@ void HostTerminal::present(const VideoMemory& video) {
   std::string frame = renderFrame(shown_, video.visible(), video.cursor(), options_);
   // Part of a frame lost leaves the terminal unlike the model; draw it all next time.
   if (!frame.empty() && !writeAll(outFd_, frame)) shown_.forget();
+}
+
+void HostTerminal::handOverShowing(const VideoMemory& video) {
+  if (!started_ || suspended_) return;
+  suspend();
+  // Drawn whole on the normal screen, in the palette's own colours: what the other program
+  // writes goes on in the terminal's, and should match what stands around it. Auto-wrap is
+  // off while the page is drawn, so the last cell does not scroll it.
+  RenderOptions options = options_;
+  options.trueColour = false;
+  options.brightBackgrounds = video.brightBackgrounds();
+  TerminalModel fresh;
+  std::string out = "\x1b[?7l";
+  out += renderFrame(fresh, video.visible(), video.cursor(), options);
+  out += "\x1b[?7h";
+  appendAttributeChange(out, sgrUnknown, video.attribute(), false, video.brightBackgrounds());
+  const Cursor at = video.cursor();
+  out += "\x1b[" + std::to_string(at.row) + ";" + std::to_string(at.col) + "H\x1b[?25h";
+  writeAll(outFd_, out);
 }
 
 void HostTerminal::bell() {

@@ -37,6 +37,7 @@ class HostTerminal : public Display, public KeySource {
   void present(const VideoMemory& video) override;
   void bell() override;
   void handOver() override { suspend(); }
+  void handOverShowing(const VideoMemory& video) override;
   void takeBack() override { resume(); }
   // Waits up to waitSeconds in poll() for input or a resize and types the decoded keys.
   // The terminal hanging up (end of input, EIO) restores it and ends the program: exit(1).

@@ -51,12 +51,31 @@ inline constexpr Key down = Key::extended(80);
 inline constexpr Key pgDn = Key::extended(81);
 inline constexpr Key ins = Key::extended(82);
 inline constexpr Key del = Key::extended(83);
+// Ctrl with the arrow keys, as the PC's keyboard gives them.
+inline constexpr Key ctrlLeft = Key::extended(115);
+inline constexpr Key ctrlRight = Key::extended(116);
+inline constexpr Key ctrlUp = Key::extended(141);
+inline constexpr Key ctrlDown = Key::extended(145);
 constexpr Key ctrl(char letter) { return Key::character(static_cast<std::uint8_t>((letter | 0x20) - 'a' + 1)); }
 // Alt with a letter: the scan code of the letter's key on the PC keyboard.
 constexpr Key alt(char letter) {
   constexpr std::uint8_t scans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
   return Key::extended(scans[(letter | 0x20) - 'a']);
+}
+// The arrow itself of Ctrl with an arrow; any other key as it is.
+constexpr Key plainArrow(Key key) {
+  if (key == ctrlLeft) return left;
+  if (key == ctrlRight) return right;
+  if (key == ctrlUp) return up;
+  if (key == ctrlDown) return down;
+  return key;
+}
+// The letter of an Alt-letter key, or 0 for any other key.
+constexpr char altLetter(Key key) {
+  for (char letter = 'a'; letter <= 'z'; ++letter)
+    if (alt(letter) == key) return letter;
+  return 0;
 }
 // F1..F10 are scans 59..68; F11 and F12 are 133 and 134.
 constexpr Key function(int n) {

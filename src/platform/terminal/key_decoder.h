@@ -11,7 +11,7 @@
 
 namespace wren {
 
-// Escape sequences become extended keys (modifiers are dropped: Ctrl-Left is Left), ESC and a
+// Escape sequences become extended keys (modifiers are dropped but Ctrl with an arrow), ESC and a
 // letter is Alt with that letter, DEL is Backspace, and UTF-8 characters become their code
 // page 437 bytes. Sequences nobody knows are skipped whole. A lone ESC waits for the timeout,
 // since it may begin a sequence; a sequence still incomplete at the timeout was cut short,

@@ -18,10 +18,16 @@ struct KeySequence {
 
 // In a pattern, '_' stands for xterm's optional modifier parameter (";" and digits), and '~'
 // for the end of a VT220-style key: "~", or rxvt's "$" (Shift), "^" (Ctrl) and "@" (both).
-// Modifiers are dropped: a modified key acts as the plain key (Ctrl-Left moves left, Shift-F1
-// sends macro 1) rather than as a PC code that nothing in the program reads.
+// Modifiers are dropped: a modified key acts as the plain key (Shift-F1 sends macro 1) rather
+// than as a PC code that nothing in the program reads. Ctrl with an arrow is the exception: it
+// is the PC's own key, which the keyboard makes the plain arrow again wherever the program
+// does not ask for it (a remote's shell moves by words with it).
 constexpr KeySequence table[] = {
     // Cursor keys: CSI in normal mode, SS3 in application mode, xterm's "1;5A" with modifiers.
+    {"\x1b[1;5A", keys::ctrlUp},
+    {"\x1b[1;5B", keys::ctrlDown},
+    {"\x1b[1;5C", keys::ctrlRight},
+    {"\x1b[1;5D", keys::ctrlLeft},
     {"\x1b[A", keys::up},
     {"\x1b[B", keys::down},
     {"\x1b[C", keys::right},
@@ -39,10 +45,10 @@ constexpr KeySequence table[] = {
     {"\x1b[b", keys::down},
     {"\x1b[c", keys::right},
     {"\x1b[d", keys::left},
-    {"\x1bOa", keys::up},
-    {"\x1bOb", keys::down},
-    {"\x1bOc", keys::right},
-    {"\x1bOd", keys::left},
+    {"\x1bOa", keys::ctrlUp},
+    {"\x1bOb", keys::ctrlDown},
+    {"\x1bOc", keys::ctrlRight},
+    {"\x1bOd", keys::ctrlLeft},
     // Home and End of xterm.
     {"\x1b[H", keys::home},
     {"\x1b[F", keys::end},

@@ -40,6 +40,11 @@ class Keyboard {
   ShiftState& shift() { return shift_; }
   const ShiftState& shift() const { return shift_; }
 
+  // Whether Ctrl with an arrow key of the host arrives as the PC's own key (Ctrl-Left, ...);
+  // otherwise, as most of the program wants it, it is the plain arrow.
+  void keepCtrlArrows(bool keep) { keepCtrlArrows_ = keep; }
+  bool keepsCtrlArrows() const { return keepCtrlArrows_; }
+
   // Macro texts for F1..F12 (n from 1); a text of up to 15 characters, empty for none.
   void setMacro(int n, const std::string& text);
   const std::string& macro(int n) const { return macros_[static_cast<std::size_t>(n - 1)]; }
@@ -48,6 +53,7 @@ class Keyboard {
   std::deque<std::uint8_t> bytes_;
   ShiftState shift_;
   std::array<std::string, 12> macros_;
+  bool keepCtrlArrows_ = false;
 };
 
 class Clock;

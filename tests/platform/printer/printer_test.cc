@@ -42,15 +42,29 @@ struct PrinterTest : ::testing::Test {
   }
 };
 
-TEST_F(PrinterTest, TargetComesFromTheCallerThenTheEnvironmentThenTheSpooler) {
+// A directory of stand-in print tools, alone on the PATH while the object lives.
+struct PrintTools {
+  explicit PrintTools(const std::string& dir) : dir_(dir) {
+    std::filesystem::create_directories(dir_);
+  }
+  void add(const std::string& name, const std::string& script) {
+    const std::string tool = dir_ + "/" + name;
+    writeWholeFile(tool, "#!/bin/sh\n" + script);
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+  }
+  std::string dir_;
+  // Only the stand-ins: the machine's own print tools must not answer.
+  test::ScopedEnv path{"PATH", dir_.c_str()};
+  test::ScopedEnv printer{"PRINTER", nullptr};
+};
+
+TEST_F(PrinterTest, TargetComesFromTheCallerThenTheEnvironment) {
   struct Case {
     const char* explicitTarget;
     const char* environment;
     const char* expected;
   };
   const Case cases[] = {
-      {"", nullptr, Printer::defaultTarget},
-      {"", "", Printer::defaultTarget},
       {"", "/dev/usb/lp0", "/dev/usb/lp0"},
       {"labels.prn", "/dev/usb/lp0", "labels.prn"},
       {"|cat", nullptr, "|cat"},
@@ -61,7 +75,57 @@ TEST_F(PrinterTest, TargetComesFromTheCallerThenTheEnvironmentThenTheSpooler) {
     p.setTarget(c.explicitTarget);
     EXPECT_EQ(p.target(), c.expected) << "set \"" << c.explicitTarget << "\"";
   }
-  EXPECT_EQ(std::string(Printer::defaultTarget), "|lp -o raw");
+}
+
+// With nothing named, a print is a PDF: to the default queue where `lp` has one, else a file
+// in PRINTS. Never printer codes to a spooler that may have no printer behind it.
+TEST_F(PrinterTest, UnnamedTargetIsTheDefaultQueueOrAPdfFile) {
+  struct Case {
+    const char* name;
+    bool lp;
+    const char* lpstat;  // its script, or nullptr for none
+    const char* lpdest;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no print tools", false, nullptr, nullptr, "pdf:PRINTS"},
+      {"lpstat with a default but no lp", false, "echo 'system default destination: office'",
+       nullptr, "pdf:PRINTS"},
+      {"lp with a default queue", true, "echo 'system default destination: office'", nullptr,
+       "lp:"},
+      {"lp without a default", true, "echo 'no system default destination'", nullptr,
+       "pdf:PRINTS"},
+      {"lp and a failing lpstat", true, "echo 'lpstat: No destinations added.' >&2; exit 1",
+       nullptr, "pdf:PRINTS"},
+      {"lp and no lpstat", true, nullptr, nullptr, "pdf:PRINTS"},
+      {"lp and LPDEST", true, nullptr, "office", "lp:"},
+  };
+  test::ScopedEnv env("WRENFOLD_PRINTER", nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file("tools"));
+    PrintTools tools(file("tools"));
+    test::ScopedEnv lpdest("LPDEST", c.lpdest);
+    const std::string job = file("tools/job.pdf");
+    if (c.lp) tools.add("lp", "/bin/cat > '" + job + "'\n");
+    if (c.lpstat) tools.add("lpstat", std::string(c.lpstat) + "\n");
+    Printer p;
+    EXPECT_EQ(p.target(), c.expected);
+    EXPECT_TRUE(p.printsAtClose());
+    // The job goes where the target says: to the stand-in lp, or a file in PRINTS.
+    std::filesystem::remove_all("PRINTS");
+    p.write("echoed text\r\n");
+    const std::string left = p.flush();
+    if (std::string(c.expected) == "lp:") {
+      EXPECT_EQ(left, "");
+      EXPECT_EQ(readWholeFile(job).substr(0, 5), "%PDF-");
+      EXPECT_FALSE(std::filesystem::exists("PRINTS"));
+    } else {
+      EXPECT_EQ(left.substr(0, 7), "PRINTS/");
+      EXPECT_EQ(readWholeFile(left).substr(0, 5), "%PDF-");
+      EXPECT_FALSE(std::filesystem::exists(job));
+    }
+  }
 }
 
 TEST_F(PrinterTest, EnvironmentIsReadWhenAJobBegins) {

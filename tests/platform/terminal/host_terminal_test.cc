@@ -194,6 +194,39 @@ TEST(HostTerminal, PresentDrawsTheVisiblePageAndThenOnlyChanges) {
   EXPECT_EQ(vt.rowText(3), "    Jello ╔═╗");
 }
 
+// A command run from the program writes on the screen the program cleared for it, not on
+// what the user's shell showed before the program started.
+TEST(HostTerminal, HandingOverShowingLeavesThePageForTheChild) {
+  Pty pty;
+  test::VtScreen vt(25, 80);
+  HostTerminal terminal(pty.slave, pty.slave);
+  terminal.start();
+  VideoMemory video;
+  video.setColour(11, 1);
+  video.clearScreen();
+  video.locate(25, 35);
+  video.setColour(15, 1);
+  video.print("< Farwire >");
+  video.setColour(11, 1);
+  video.locate(1, 1);
+  video.showCursor(false);
+  terminal.present(video);
+  vt.feed(pty.output());
+  terminal.handOverShowing(video);
+  vt.feed(pty.output());
+  // What the child writes lands at the top left, in the colour the screen was cleared in.
+  vt.feed("HELLO-FROM-CMD");
+  EXPECT_TRUE(vt.problems.empty()) << vt.problems.front();
+  EXPECT_EQ(vt.rowText(1), "HELLO-FROM-CMD");
+  EXPECT_EQ(vt.at(1, 1).fg, test::VtColour::ansi(14));
+  EXPECT_EQ(vt.at(1, 1).bg, test::VtColour::ansi(4));
+  EXPECT_EQ(vt.at(10, 40).bg, test::VtColour::ansi(4));
+  EXPECT_EQ(vt.rowText(25).substr(34, 11), "< Farwire >");
+  EXPECT_TRUE(vt.cursorVisible);
+  EXPECT_EQ(vt.scrolls, 0);
+  terminal.takeBack();
+}
+
 TEST(HostTerminal, TypedBytesArriveAsKeys) {
   struct Case {
     std::string typed;
@@ -225,6 +258,28 @@ TEST(HostTerminal, TypedBytesArriveAsKeys) {
     EXPECT_EQ(got, c.keys);
   }
   EXPECT_FALSE(terminal.fetch(keyboard, clock, 0.05));
+}
+
+TEST(HostTerminal, CtrlArrowsArePlainArrowsUnlessTheKeyboardKeepsThem) {
+  Pty pty;
+  HostTerminal terminal(pty.slave, pty.slave);
+  terminal.start();
+  Keyboard keyboard;
+  Clock clock = Clock::real();
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "plain");
+    keyboard.keepCtrlArrows(keep);
+    pty.type("\x1b[1;5D\x1b[1;5Cz");
+    std::vector<Key> got;
+    for (int tries = 0; tries < 20 && got.size() < 3; ++tries) {
+      terminal.fetch(keyboard, clock, 1.0);
+      for (Key k : takeAll(keyboard)) got.push_back(k);
+    }
+    const std::vector<Key> expected =
+        keep ? std::vector<Key>{keys::ctrlLeft, keys::ctrlRight, Key::character('z')}
+             : std::vector<Key>{keys::left, keys::right, Key::character('z')};
+    EXPECT_EQ(got, expected);
+  }
 }
 
 TEST(HostTerminal, AByteOnTheLineWakesTheWaitForKeys) {

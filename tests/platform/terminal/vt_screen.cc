@@ -166,7 +166,10 @@ void VtScreen::lineFeed() {
   }
   for (int row = marginTop_; row < marginBottom_; ++row)
     for (int col = 1; col <= cols_; ++col) cell(row, col) = cell(row + 1, col);
-  for (int col = 1; col <= cols_; ++col) cell(marginBottom_, col) = VtCell{};
+  // The new line takes the pen's background, as xterm and tmux scroll.
+  VtCell blank;
+  blank.bg = pen_.bg;
+  for (int col = 1; col <= cols_; ++col) cell(marginBottom_, col) = blank;
 }
 
 void VtScreen::reverseIndex() {
@@ -194,6 +197,11 @@ void VtScreen::escape(unsigned char b) {
     state_ = State::charset;
   } else if (b == 'M') {
     reverseIndex();
+  } else if (b == '7') {
+    cursorSavedRow_ = cursorRow, cursorSavedCol_ = cursorCol;
+  } else if (b == '8') {
+    cursorRow = cursorSavedRow_, cursorCol = cursorSavedCol_;
+    pendingWrap_ = false;
   } else {
     problems.push_back(describe("escape", std::string(1, static_cast<char>(b))));
   }
@@ -265,6 +273,18 @@ void VtScreen::csi(unsigned char final) {
       else
         problems.push_back(describe("erase", text));
       break;
+    case 'K': {
+      // Erased cells take the pen's background, as xterm and tmux erase.
+      VtCell blank;
+      blank.bg = pen_.bg;
+      const int from = first == 2 ? 1 : cursorCol;
+      if (first > 0 && first != 2) {
+        problems.push_back(describe("erase in line", text));
+        break;
+      }
+      for (int col = from; col <= cols_; ++col) cell(cursorRow, col) = blank;
+      break;
+    }
     case 'r':
       marginTop_ = first < 1 ? 1 : first;
       marginBottom_ = n.size() > 1 && n[1] > 0 ? n[1] : rows_;

@@ -78,6 +78,9 @@ class VtScreen {
   int marginBottom_;
   int savedRow_ = 1;
   int savedCol_ = 1;
+  // ESC 7 and ESC 8.
+  int cursorSavedRow_ = 1;
+  int cursorSavedCol_ = 1;
   State state_ = State::ground;
   std::string params_;
   char32_t utf8Value_ = 0;
