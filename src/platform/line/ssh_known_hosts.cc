@@ -15,30 +15,36 @@ namespace {
 
 constexpr const char* systemKnownHostsFile = "/etc/ssh/ssh_known_hosts";
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  std::size_t start = s.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : s.substr(start);
-}
-
-// The line of a file that holds an entry libssh matched, for the user to find and judge.
-int lineOf(const std::string& file, const std::string& entry) {
+// The line of a file that records the host, one with a key of the server's type first, for the
+// user to find and judge. Matched by libssh, so hashed names are found too.
+int lineOf(const std::string& file, const std::string& host, int keyType) {
   std::ifstream in(file);
   std::string text;
-  const std::string wanted = trimmed(entry);
-  for (int number = 1; std::getline(in, text); ++number)
-    if (trimmed(text) == wanted) return number;
-  return 0;
+  int anyType = 0;
+  for (int number = 1; std::getline(in, text); ++number) {
+    ssh_knownhosts_entry* entry = nullptr;
+    if (ssh_known_hosts_parse_line(host.c_str(), text.c_str(), &entry) == SSH_OK && entry) {
+      const bool sameType = entry->publickey && ssh_key_type(entry->publickey) == keyType;
+      ssh_knownhosts_entry_free(entry);
+      if (sameType) return number;
+      if (!anyType) anyType = number;
+    } else {
+      ssh_knownhosts_entry_free(entry);
+    }
+  }
+  return anyType;
 }
 
 struct KeyHash {
   std::string type, fingerprint;
+  int keyType = 0;
 };
 
 KeyHash serverKeyHash(ssh_session session) {
   KeyHash out;
   ssh_key key = nullptr;
   if (ssh_get_server_publickey(session, &key) != SSH_OK) return out;
+  out.keyType = ssh_key_type(key);
   out.type = ssh_key_type_to_char(ssh_key_type(key)) ? ssh_key_type_to_char(ssh_key_type(key))
                                                       : "unknown";
   unsigned char* hash = nullptr;
@@ -81,7 +87,7 @@ std::string loginName() {
   return name && *name ? name : "root";
 }
 
-HostKeyCheck checkHostKey(ssh_session session) {
+HostKeyCheck checkHostKey(ssh_session session, const std::string& hostAndPort) {
   HostKeyCheck check;
   const KeyHash hash = serverKeyHash(session);
   check.keyType = hash.type;
@@ -100,18 +106,13 @@ HostKeyCheck checkHostKey(ssh_session session) {
       // A key of another type recorded for the host is as much a change as a different key:
       // ssh, too, asks first for the types it knows.
       check.verdict = HostKeyCheck::Verdict::changed;
-      ssh_knownhosts_entry* entry = nullptr;
-      ssh_session_get_known_hosts_entry(session, &entry);
       check.file = userKnownHostsFile();
-      if (entry && entry->unparsed) {
-        for (const std::string& file : {userKnownHostsFile(), std::string(systemKnownHostsFile)})
-          if (int line = lineOf(file, entry->unparsed)) {
-            check.file = file;
-            check.line = line;
-            break;
-          }
-      }
-      ssh_knownhosts_entry_free(entry);
+      for (const std::string& file : {userKnownHostsFile(), std::string(systemKnownHostsFile)})
+        if (int line = lineOf(file, hostAndPort, hash.keyType)) {
+          check.file = file;
+          check.line = line;
+          break;
+        }
       break;
     }
     default:

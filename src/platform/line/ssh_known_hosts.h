@@ -27,8 +27,9 @@ struct HostKeyCheck {
   int line = 0;
 };
 
-// Checks the key the server of a session whose key exchange is done presented.
-HostKeyCheck checkHostKey(ssh_session session);
+// Checks the key the server of a session whose key exchange is done presented; the host is
+// named as known_hosts names it ("host", or "[host]:port" off port 22).
+HostKeyCheck checkHostKey(ssh_session session, const std::string& hostAndPort);
 // Records that key in the user's known_hosts, creating ~/.ssh as ssh would; false on failure.
 bool recordHostKey(ssh_session session);
 

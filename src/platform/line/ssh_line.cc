@@ -106,26 +106,26 @@ bool SshLine::step() {
       return true;
     }
     case Stage::checkKey: {
-      const HostKeyCheck check = checkHostKey(session_);
       const std::string name = settings_.port == 22
                                    ? settings_.host
                                    : "[" + settings_.host + "]:" + std::to_string(settings_.port);
+      const HostKeyCheck check = checkHostKey(session_, name);
       switch (check.verdict) {
         case HostKeyCheck::Verdict::known:
           login_ = std::make_unique<SshLogin>(session_, settings_.user + "@" + settings_.host);
           stage_ = Stage::login;
           break;
         case HostKeyCheck::Verdict::unknown:
-          text_ += "\r\nThe host key of " + name + " is not known.\r\n" + check.keyType +
-                   " key fingerprint is " + check.fingerprint + "\r\nACCEPT HOST KEY <Y/N>?";
+          text_ += "\r\nThe host key of " + name + " is not known. Its fingerprint:\r\n" +
+                   check.keyType + " " + check.fingerprint + "\r\nACCEPT HOST KEY <Y/N>?";
           stage_ = Stage::askHostKey;
           return false;
         case HostKeyCheck::Verdict::changed:
-          text_ += "\r\nHOST KEY CHANGED: the key " + name + " sent (" + check.keyType + " " +
-                   check.fingerprint + ") is not the one recorded in " + check.file +
+          text_ += "\r\nHOST KEY CHANGED for " + name + ": it sent\r\n" + check.keyType + " " +
+                   check.fingerprint + "\r\nwhich is not the key recorded in\r\n" + check.file +
                    (check.line ? " line " + std::to_string(check.line) : std::string()) +
-                   ".\r\nSomeone may be listening in; the call is not made. If the host's key "
-                   "was changed on purpose, remove that line.\r\n";
+                   ".\r\nSomeone may be listening in: the call is not made. If the host's key "
+                   "was\r\nreplaced on purpose, remove that line.\r\n";
           fail("");
           break;
         case HostKeyCheck::Verdict::error:
