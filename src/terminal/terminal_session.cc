@@ -265,7 +265,7 @@ Mode dialling(Terminal& t) {
         if (asked) send(t, key.bytes());
         return abortCall(t);
       }
-      if (asked && !key.isNone()) send(t, key.bytes());
+      if (asked && !key.isNone() && !key.isExtended()) send(t, key.bytes());
       continue;
     }
     // The call's own words are shown as they come; they are no dial result.

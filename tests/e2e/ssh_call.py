@@ -178,3 +178,41 @@ class SshCallTest:
         for name, value in self.saved.items():
             if value is not None:
                 os.environ[name] = value
+
+
+class LoginServer:
+    """The test build's libssh server that takes one password by one method (password or
+    keyboard-interactive), on a free loopback port; its host key is recorded in the client's
+    known_hosts so that a call goes straight to the login."""
+
+    def __init__(self, program, directory, password, method, home):
+        os.makedirs(directory, exist_ok=True)
+        host_key = os.path.join(directory, "login_host_key")
+        public = keygen(host_key)
+        self.port = free_port()
+        self.proc = subprocess.Popen([program, host_key, str(self.port), password, method],
+                                     stdout=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != "listening":
+            raise AssertionError("the login server did not start")
+        with open(home.known_hosts, "a") as f:
+            f.write(f"[localhost]:{self.port} {' '.join(public.split()[:2])}\n")
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=5)
+        self.proc.stdout.close()
+
+
+def files_holding(directory, secret):
+    """The files under a directory whose bytes hold the secret."""
+    found = []
+    for root, _, names in os.walk(directory):
+        for name in names:
+            path = os.path.join(root, name)
+            try:
+                with open(path, "rb") as f:
+                    if secret.encode() in f.read():
+                        found.append(path)
+            except OSError:
+                pass
+    return found
