@@ -167,6 +167,8 @@ void BuiltInModem::advanceSsh(double now) {
     modem_.callProgressing(now);
   }
   callText_ += ssh_->takeText();
+  // The result waits for the call's last words to be read.
+  noteProgramBehind();
   switch (ssh_->status()) {
     case SshLine::Status::open:
       modem_.callAnswered(now);
