@@ -63,7 +63,10 @@ class OpenSshServer:
         keygen(self.host_key)
         with open(os.path.join(directory, "authorized_keys"), "w") as f:
             f.write(authorized_keys)
-        self.set_session("PS1='remote$ ' exec /bin/sh -i\n")
+        # The remote's files are kept in a folder of the server's, never in the account's home.
+        self.files = os.path.join(directory, "files")
+        os.makedirs(self.files, exist_ok=True)
+        self.set_session(f"cd {self.files}\nPS1='remote$ ' exec /bin/sh -i\n")
         with open(os.path.join(directory, "start"), "w") as f:
             f.write(f"#!/bin/sh\necho session >> {directory}/sessions\n"
                     f"exec /bin/sh {directory}/session\n")
