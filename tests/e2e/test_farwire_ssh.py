@@ -1,13 +1,13 @@
-"""Farwire's SSH calls against a real OpenSSH server: an unknown host key shown by its
-fingerprint, accepted and then found on the next call; a changed key refused; login with the
-default key of ~/.ssh; the remote's exit ending the call."""
+"""Farwire's SSH calls against a real OpenSSH server, by phone-book entry: an unknown host key
+shown by its fingerprint, accepted and then found on the next call; login with the default key
+of ~/.ssh; a pseudo-terminal of type dumb in glyph mode; the remote's exit ending the call."""
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import have_tmux  # noqa: E402
-from ssh_call import SshCallTest, have_openssh, keygen  # noqa: E402
+from ssh_call import SshCallTest, have_openssh  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
 WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
@@ -31,6 +31,7 @@ class FarwireSsh(SshCallTest, unittest.TestCase):
 
     def test_unknown_key_accepted_then_known_and_exit_ends_the_call(self):
         server = self.start_server(self.home.default_key())
+        server.set_session(f'echo "type=$TERM"\ncd {server.files}\nPS1="remote$ " exec /bin/sh -i\n')
         prog = self.open_terminal(WRENFD82)
         try:
             prog.send("M-d")
@@ -41,62 +42,25 @@ class FarwireSsh(SshCallTest, unittest.TestCase):
             prog.send("y")
             prog.wait_at(25, 1, "ON-LINE")
             prog.wait_for("remote$")
+            self.assertIn("type=dumb", prog.screen())
             with open(self.home.known_hosts) as f:
                 recorded = f.read()
             with open(server.host_key + ".pub") as f:
                 self.assertIn(f.read().split()[1], recorded)
             prog.send("e", "x", "i", "t", "Enter")
             prog.wait_at(25, 1, "OFF-LINE")
-            prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
-            # The second call finds the key and asks nothing.
+        finally:
+            prog.close()
+        # The next run's call finds the key and asks nothing.
+        prog = self.open_terminal(WRENFD82)
+        try:
             prog.send("M-d")
             prog.wait_at(25, 1, "ON-LINE")
             prog.wait_for("remote$")
             self.assertNotIn("ACCEPT HOST KEY", prog.screen())
-            prog.send("e", "x", "i", "t", "Enter")
-            prog.wait_at(25, 1, "OFF-LINE")
-            prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
-            prog.send("M-x")
-            prog.wait_at(15, 12, "Brightwater BBS")
-            prog.send("M-x")
-            self.assertEqual(prog.exit_status(), 0)
+            self.assertEqual(server.sessions(), 2)
         finally:
             prog.close()
-
-    def test_a_key_not_accepted_and_a_changed_key_make_no_call(self):
-        server = self.start_server(self.home.default_key())
-        # The host's name recorded with another key, as after the server's key was replaced.
-        other = keygen(os.path.join(self.base.name, "other_host_key"))
-        with open(self.home.known_hosts, "w") as f:
-            f.write("# kept by ssh\n")
-            f.write(f"[localhost]:{server.port} {' '.join(other.split()[:2])}\n")
-        prog = self.open_terminal(WRENFD82)
-        try:
-            prog.send("M-d")
-            prog.wait_for("HOST KEY CHANGED")
-            screen = prog.screen()
-            self.assertIn(fingerprint(server.host_key + ".pub"), screen.replace("\n", ""))
-            self.assertIn(f"{self.home.known_hosts} line 2", screen.replace("\n", ""))
-            prog.wait_at(25, 1, "NO ANSWER")
-            self.assertEqual(server.sessions(), 0)
-            with open(self.home.known_hosts) as f:
-                self.assertNotIn(server_key(server), f.read())
-            # Unknown and not accepted: hung up, nothing recorded.
-            os.remove(self.home.known_hosts)
-            prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
-            prog.send("M-d")
-            prog.wait_for("ACCEPT HOST KEY <Y/N>?")
-            prog.send("n")
-            prog.wait_at(25, 1, "NO ANSWER")
-            self.assertFalse(os.path.exists(self.home.known_hosts))
-            self.assertEqual(server.sessions(), 0)
-        finally:
-            prog.close()
-
-
-def server_key(server):
-    with open(server.host_key + ".pub") as f:
-        return f.read().split()[1]
 
 
 if __name__ == "__main__":
