@@ -1,5 +1,9 @@
 #include "platform/line/ssh_login.h"
 
+#include <libssh/callbacks.h>
+
+#include "platform/line/ssh_known_hosts.h"
+
 namespace wren {
 
 namespace {
@@ -17,11 +21,50 @@ std::string shown(const char* text) {
 }
 
 constexpr int passwordTriesAllowed = 3;
+constexpr const char* defaultKeys[] = {"id_ed25519", "id_ecdsa", "id_rsa"};
+
+// Reading a key never prompts on its own (the crypto library would, on the controlling
+// terminal): a passphrase comes only from the user's answer in the terminal area.
+int noPassphrase(const char*, char*, size_t, int, int, void*) { return -1; }
 
 }  // namespace
 
 SshLogin::SshLogin(ssh_session session, std::string who)
     : session_(session), who_(std::move(who)) {}
+
+SshLogin::~SshLogin() { dropKeys(); }
+
+void SshLogin::dropKeys() {
+  ssh_key_free(publicKey_);
+  ssh_key_free(privateKey_);
+  publicKey_ = privateKey_ = nullptr;
+}
+
+std::string SshLogin::keyFile() const { return sshDirectory() + "/" + defaultKeys[keyIndex_]; }
+
+// The next default key there is, offered first by its public half; past the last, the next
+// method.
+void SshLogin::nextKey() {
+  dropKeys();
+  while (keyIndex_ < std::size(defaultKeys)) {
+    const std::string file = keyFile();
+    passphraseTries_ = 0;
+    if (ssh_pki_import_pubkey_file((file + ".pub").c_str(), &publicKey_) == SSH_OK) {
+      stage_ = Stage::keyOffer;
+      return;
+    }
+    // No public half beside it: a key without a passphrase gives it.
+    if (ssh_pki_import_privkey_file(file.c_str(), nullptr, noPassphrase, nullptr,
+                                    &privateKey_) == SSH_OK &&
+        ssh_pki_export_privkey_to_pubkey(privateKey_, &publicKey_) == SSH_OK) {
+      stage_ = Stage::keyOffer;
+      return;
+    }
+    dropKeys();
+    ++keyIndex_;
+  }
+  nextMethod();
+}
 
 std::string SshLogin::takeText() {
   std::string out;
@@ -38,7 +81,7 @@ void SshLogin::fail(const std::string& why) {
 void SshLogin::nextMethod() {
   if ((methods_ & SSH_AUTH_METHOD_PUBLICKEY) && !triedPublicKey_) {
     triedPublicKey_ = true;
-    stage_ = Stage::publicKey;
+    stage_ = Stage::agent;
   } else if ((methods_ & SSH_AUTH_METHOD_INTERACTIVE) && !triedKeyboard_) {
     triedKeyboard_ = true;
     stage_ = Stage::keyboard;
@@ -76,13 +119,49 @@ SshLogin::Step SshLogin::advance() {
         nextMethod();
         break;
       }
-      case Stage::publicKey: {
-        // The agent when SSH_AUTH_SOCK names one, then the default keys of ~/.ssh.
-        const int rc = ssh_userauth_publickey_auto(session_, nullptr, nullptr);
+      case Stage::agent: {
+        // The agent when SSH_AUTH_SOCK names one.
+        const int rc = ssh_userauth_agent(session_, nullptr);
         if (rc == SSH_AUTH_AGAIN) return Step::working;
         if (rc == SSH_AUTH_SUCCESS) stage_ = Stage::done;
         else if (!ssh_is_connected(session_)) fail("the remote ended the call.");
-        else nextMethod();
+        else nextKey();
+        break;
+      }
+      case Stage::keyOffer: {
+        const int rc = ssh_userauth_try_publickey(session_, nullptr, publicKey_);
+        if (rc == SSH_AUTH_AGAIN) return Step::working;
+        if (rc != SSH_AUTH_SUCCESS) {
+          if (!ssh_is_connected(session_)) {
+            fail("the remote ended the call.");
+          } else {
+            ++keyIndex_;
+            nextKey();
+          }
+          break;
+        }
+        if (privateKey_ || ssh_pki_import_privkey_file(keyFile().c_str(), nullptr, noPassphrase,
+                                                       nullptr, &privateKey_) == SSH_OK) {
+          stage_ = Stage::keySign;
+        } else {
+          text_ += shown(("Enter passphrase for key '" + keyFile() + "': ").c_str());
+          secret_ = true;
+          stage_ = Stage::passphraseAnswer;
+        }
+        break;
+      }
+      case Stage::keySign: {
+        const int rc = ssh_userauth_publickey(session_, nullptr, privateKey_);
+        if (rc == SSH_AUTH_AGAIN) return Step::working;
+        if (rc == SSH_AUTH_SUCCESS) {
+          dropKeys();
+          stage_ = Stage::done;
+        } else if (!ssh_is_connected(session_)) {
+          fail("the remote ended the call.");
+        } else {
+          ++keyIndex_;
+          nextKey();
+        }
         break;
       }
       case Stage::keyboard: {
@@ -129,6 +208,7 @@ SshLogin::Step SshLogin::advance() {
       }
       case Stage::keyboardAnswer:
       case Stage::passwordAnswer:
+      case Stage::passphraseAnswer:
         return Step::asking;
       case Stage::done:
         return Step::done;
@@ -146,6 +226,19 @@ void SshLogin::answer(SecretText& text) {
     text.clear();
     if (++prompt_ < prompts_) askKeyboardPrompt();
     else stage_ = Stage::keyboard;
+  } else if (stage_ == Stage::passphraseAnswer) {
+    const int rc = ssh_pki_import_privkey_file(keyFile().c_str(), text.c_str(), noPassphrase,
+                                               nullptr, &privateKey_);
+    text.clear();
+    if (rc == SSH_OK) {
+      stage_ = Stage::keySign;
+    } else if (++passphraseTries_ < passwordTriesAllowed) {
+      text_ += "Bad passphrase, try again.\r\n" +
+               shown(("Enter passphrase for key '" + keyFile() + "': ").c_str());
+    } else {
+      ++keyIndex_;
+      nextKey();
+    }
   } else if (stage_ == Stage::passwordAnswer) {
     password_.clear();
     for (std::size_t i = 0; i < text.size(); ++i) password_.push(text.c_str()[i]);
