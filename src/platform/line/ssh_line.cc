@@ -223,7 +223,10 @@ void SshLine::answer(SecretText& text) {
 }
 
 short SshLine::events(bool wantData) const {
-  if (!session_ || stage_ == Stage::failed) return 0;
+  // While the user is asked, libssh is left alone: what the server sent meanwhile (such as
+  // its extensions after the key exchange) waits, and so does libssh's own wish to write,
+  // so that the wait does not wake for them again and again.
+  if (!session_ || stage_ == Stage::failed || status_ == Status::asking) return 0;
   short events = 0;
   // Set up, the remote's data is taken only when there is room for it; the channel's window
   // then holds the rest back at the remote.
