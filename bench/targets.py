@@ -178,6 +178,10 @@ FIGURES = [
           ["BM_ReceivedTextToTheHostTerminal"], ["BM_PlainCatIntoAPty"], 1.0),
     Ratio("Terminal, ANSI mode: 10 MB of renditions and moves", "bench_terminal",
           ["BM_AnsiReceivedToTheHostTerminal"], ["BM_PlainCatAnsiIntoAPty"], 1.0),
+    # An SSH call: 10 MB from an OpenSSH server on the loopback network to the last screen,
+    # dial, key exchange and login included, against ssh itself printing the same file.
+    Ratio("Terminal: 10 MB over an SSH call, against ssh cat", "bench_ssh",
+          ["BM_SshCallToTheHostTerminal"], ["BM_PlainSshCat"], 1.5),
     CpuRatio("Terminal: CPU per MB, ANSI mode against glyph mode", "bench_terminal",
              "BM_AnsiReceivedToTheHostTerminal", "BM_ReceivedTextToTheHostTerminal", 1.5),
     Rate("Built-in modem on line: loopback server to the program", "bench_modem",

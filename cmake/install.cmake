@@ -69,7 +69,7 @@ add_custom_target(uninstall
 
 # make deb: cpack -G DEB. The shared libraries' packages (ICU, the C++ runtime) are found by
 # dpkg-shlibdeps; lrzsz is run, not linked, and so is named here, as is cairo, which the
-# labels' PDF sheets use.
+# labels' PDF sheets use, and libssh, which the built-in modem's secure-shell calls use.
 set(CPACK_PACKAGE_NAME wrenfold)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Wrenfold developers <wrenfold@example.org>")
@@ -82,7 +82,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "lrzsz, libcairo2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "lrzsz, libcairo2, libssh-4")
 # The labels' font, which fontconfig stands in for when it is missing, and lp for printing.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")

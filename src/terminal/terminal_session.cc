@@ -258,7 +258,23 @@ Mode dialling(Terminal& t) {
   host.pause(settings.dialMode == "T" ? 1 : 12);
   for (;;) {
     if (waiting(t) == 0) {
-      if (waitForKeyOrLine(host) == keys::esc) return abortCall(t);
+      const Key key = waitForKeyOrLine(host);
+      // A call that asks something (a host key to accept, a password) takes the keys typed
+      // as its answer; it echoes them itself, or not at all for a secret.
+      const bool asked = host.serial.callAwaitsAnswer();
+      if (key == keys::esc) {
+        // The call hears Esc as giving up before the modem hears the hang-up.
+        if (asked) send(t, key.bytes());
+        return abortCall(t);
+      }
+      if (asked && !key.isNone() && !key.isExtended()) send(t, key.bytes());
+      continue;
+    }
+    // The call's own words are shown as they come; they are no dial result.
+    if (host.serial.callTextWaiting()) {
+      std::string text = readChunk(t);
+      filterTerminalText(host, text);
+      writeToTerminal(t, text);
       continue;
     }
     host.pause(2);

@@ -23,7 +23,11 @@ class FarwireCalls(DemoWithRemote):
     def setUp(self):
         super().setUp()
         self.prog = TmuxProgram(WRENFD82, self.demo, env={"SHELL": "/bin/sh"})
-        self.addCleanup(self.prog.close)
+
+    def tearDown(self):
+        # The program goes before its directory does: one just started is still writing there.
+        self.prog.close()
+        super().tearDown()
 
     def call_the_board(self):
         open_terminal_on_demo_card(self.prog)

@@ -229,6 +229,7 @@ void HayesModem::dial(std::string_view rest, double now) {
   if (voice) return sendResult(Result::ok);
   state_ = State::dialling;
   dialStart_ = now;
+  answerWaitFrom_ = now;
   dialDelay_ = registers_[pulse ? pulseDelayRegister : toneDelayRegister];
   outcome_ = Outcome::pending;
   dialRequest_ = DialRequest{std::string(rest), pulse};
@@ -271,6 +272,10 @@ void HayesModem::callAnswered(double now) { settle(Outcome::answered, now); }
 void HayesModem::callRefused(double now) { settle(Outcome::refused, now); }
 void HayesModem::callFailed(double now) { settle(Outcome::failed, now); }
 
+void HayesModem::callProgressing(double now) {
+  if (state_ == State::dialling && outcome_ == Outcome::pending) answerWaitFrom_ = now;
+}
+
 void HayesModem::callDropped() {
   if (state_ == State::dialling) {
     if (outcome_ == Outcome::answered) outcome_ = Outcome::failed;
@@ -287,14 +292,14 @@ double HayesModem::nextDeadline() const {
     return lastEscape_ + registers_[guardRegister] / 50.0;
   if (state_ != State::dialling) return infinity;
   if (outcome_ == Outcome::pending)
-    return dialStart_ + registers_[answerWaitRegister];
+    return answerWaitFrom_ + registers_[answerWaitRegister];
   return resultDue();
 }
 
 double HayesModem::resultDue() const {
   const double due = std::max(outcomeAt_, dialStart_ + dialDelay_);
   const bool unread = programBehind_ || !toProgram_.empty();
-  return unread ? std::max(due, dialStart_ + registers_[answerWaitRegister]) : due;
+  return unread ? std::max(due, answerWaitFrom_ + registers_[answerWaitRegister]) : due;
 }
 
 void HayesModem::tick(double now) {
@@ -308,7 +313,7 @@ void HayesModem::tick(double now) {
     return;
   }
   if (state_ != State::dialling) return;
-  if (outcome_ == Outcome::pending && now - dialStart_ >= registers_[answerWaitRegister]) {
+  if (outcome_ == Outcome::pending && now - answerWaitFrom_ >= registers_[answerWaitRegister]) {
     // Nobody answered in time: the attempt still under way is given up.
     hangUp_ = true;
     outcome_ = Outcome::failed;

@@ -56,6 +56,9 @@ class HayesModem {
   void callFailed(double now);   // NO CARRIER: no such host, unreachable, nothing answering
   // The remote ended a call that was up.
   void callDropped();
+  // The call being placed is still answering (a login under way, or the user being asked
+  // something): the S7 wait for an answer starts again from now.
+  void callProgressing(double now);
 
   // Whether the program has yet to read something the modem sent it. A dial result waits
   // until it has (S7 seconds at most): programs written for modems take the echo of the dial
@@ -112,6 +115,8 @@ class HayesModem {
   // The call being placed.
   double dialStart_ = 0;
   double dialDelay_ = 0;
+  // Where the S7 wait for an answer counts from: the dial, or the call's last sign of life.
+  double answerWaitFrom_ = 0;
   Outcome outcome_ = Outcome::pending;
   double outcomeAt_ = 0;
   bool programBehind_ = false;

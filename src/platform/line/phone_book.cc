@@ -115,6 +115,27 @@ std::optional<DialTarget> parseHostAndPort(std::string_view text) {
   return target;
 }
 
+std::optional<DialTarget> parseSshAddress(std::string_view text) {
+  std::string_view user;
+  if (std::size_t at = text.rfind('@'); at != std::string_view::npos) {
+    user = text.substr(0, at);
+    text = text.substr(at + 1);
+    // The name goes to the remote alone, but nothing that could be read as an option or a
+    // second address is taken.
+    if (user.empty() || user.size() > 64 || user.front() == '-') return std::nullopt;
+    for (char c : user)
+      if (!isLetter(c) && !isDigit(c) && c != '.' && c != '_' && c != '-') return std::nullopt;
+  }
+  std::optional<DialTarget> target = parseHostAndPort(text);
+  if (!target) return std::nullopt;
+  const bool portGiven = text.back() != ']' && text.find(':') != std::string_view::npos &&
+                         (text.front() != '[' || text.find("]:") != std::string_view::npos);
+  if (!portGiven) target->port = 22;
+  target->protocol = LineProtocol::ssh;
+  target->user = std::string(user);
+  return target;
+}
+
 std::vector<PhoneBookEntry> parsePhoneBook(std::string_view text) {
   std::vector<PhoneBookEntry> book;
   while (!text.empty()) {
@@ -130,8 +151,10 @@ std::vector<PhoneBookEntry> parsePhoneBook(std::string_view text) {
     bool ansi = false, protocolSaid = false;
     while (!w.empty()) {
       const std::string how = lowerAscii(std::string(w.back()));
-      if ((how == "raw" || how == "telnet") && !protocolSaid) {
-        protocol = how == "raw" ? LineProtocol::raw : LineProtocol::telnet;
+      if ((how == "raw" || how == "telnet" || how == "ssh") && !protocolSaid) {
+        protocol = how == "raw"      ? LineProtocol::raw
+                   : how == "telnet" ? LineProtocol::telnet
+                                     : LineProtocol::ssh;
         protocolSaid = true;
       } else if (how == "ansi" && !ansi) {
         ansi = true;
@@ -141,7 +164,9 @@ std::vector<PhoneBookEntry> parsePhoneBook(std::string_view text) {
       w.pop_back();
     }
     if (w.size() < 2) continue;
-    std::optional<DialTarget> target = parseHostAndPort(w.back());
+    std::optional<DialTarget> target = protocol == LineProtocol::ssh
+                                           ? parseSshAddress(w.back())
+                                           : parseHostAndPort(w.back());
     w.pop_back();
     PhoneBookEntry entry;
     bool numberOnly = true;
@@ -178,6 +203,8 @@ std::vector<PhoneBookEntry> readPhoneBook() {
 
 std::optional<DialTarget> dialTarget(std::string_view dialString,
                                      const std::vector<PhoneBookEntry>& book) {
+  if (dialString.size() > 6 && lowerAscii(std::string(dialString.substr(0, 6))) == "ssh://")
+    return parseSshAddress(dialString.substr(6));
   const std::string digits = digitsOf(dialString);
   if (!digits.empty())
     for (const PhoneBookEntry& entry : book)

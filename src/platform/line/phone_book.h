@@ -4,8 +4,9 @@
 //     555-0190   bbs.example.org:2323   raw     # a comment
 //
 // a number, blanks, host[:port] (port 23 when omitted), and optionally "raw" (plain TCP even
-// on port 23) or "telnet" (telnet from the first byte on any port), and "ansi" (the system
-// sends ANSI control sequences: the terminal reads them so for calls to it).
+// on port 23) or "telnet" (telnet from the first byte on any port) or "ssh" (a secure shell,
+// [user@]host[:port], port 22 when omitted), and "ansi" (the system sends ANSI control
+// sequences: the terminal reads them so for calls to it).
 #pragma once
 
 #include <optional>
@@ -19,6 +20,7 @@ enum class LineProtocol {
   automatic,  // telnet on port 23, or when the remote's first bytes carry a telnet command
   raw,
   telnet,
+  ssh,
 };
 
 struct DialTarget {
@@ -26,6 +28,8 @@ struct DialTarget {
   int port = 23;
   LineProtocol protocol = LineProtocol::automatic;
   bool ansi = false;
+  // For ssh: the account on the remote; empty for the login name of the person running us.
+  std::string user;
 };
 
 struct PhoneBookEntry {
@@ -46,9 +50,13 @@ std::vector<PhoneBookEntry> readPhoneBook();
 // number with dots is never taken for a (shortened) numeric address.
 std::optional<DialTarget> parseHostAndPort(std::string_view text);
 
-// Where a dial string leads: the phone book entry whose number has the same digits (other
-// characters of both do not count), else the host the string names, else nowhere (a plain
-// voice number). The string is only ever looked up, never handed on as a command or path.
+// "[user@]host[:port]" as a secure-shell target, port 22 when omitted; none when the text is
+// no such address or the user name holds anything but letters, digits and ._-
+std::optional<DialTarget> parseSshAddress(std::string_view text);
+
+// Where a dial string leads: "ssh://[user@]host[:port]" a secure shell, else the phone book
+// entry whose number has the same digits (other characters of both do not count), else the
+// host the string names, else nowhere (a plain voice number). The string is only ever looked up, never handed on as a command or path.
 std::optional<DialTarget> dialTarget(std::string_view dialString,
                                      const std::vector<PhoneBookEntry>& book);
 

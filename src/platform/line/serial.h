@@ -102,6 +102,12 @@ class SerialPort : public WakeSource {
   void setAnsiTerminal(bool on) { modem_.setAnsiTerminal(on); }
   bool callAsksForAnsi() const { return line_ == Line::builtInModem && modem_.callAsksForAnsi(); }
 
+  // A call being placed that asks the user something (see builtin_modem.h): whether the bytes
+  // waiting are its words, to be shown rather than searched for a result, and whether the
+  // keys typed now are its answer (written as they are, with Esc giving the call up).
+  bool callTextWaiting() const { return isBuiltInModem() && modem_.callTextWaiting(); }
+  bool callAwaitsAnswer() const { return isBuiltInModem() && modem_.callAwaitsAnswer(); }
+
   // See "Waiting" above. watch() appends to `fds` and returns the seconds until service() is
   // due without activity (a large number when nothing waits on time).
   double watch(std::vector<pollfd>& fds) override;

@@ -248,6 +248,23 @@ TEST(HayesModemDial, NoAnswerAndAbortEndTheAttempt) {
     EXPECT_FALSE(modem.m.carrier());
   }
   {
+    SCOPED_TRACE("a call still answering (a login) waits S7 from its last sign of life");
+    Modem modem;
+    modem.send("ATS7=12DT5551234\r");
+    modem.m.takeDialRequest();
+    EXPECT_EQ(modem.wait(10), "");
+    modem.m.callProgressing(modem.now);
+    EXPECT_EQ(modem.wait(11.9), "");
+    EXPECT_FALSE(modem.m.takeHangUp());
+    EXPECT_EQ(modem.wait(0.1), "\r\nNO CARRIER\r\n");
+    EXPECT_TRUE(modem.m.takeHangUp());
+    // Signs of life after the result change nothing.
+    modem.m.callProgressing(modem.now);
+    modem.m.callAnswered(modem.now);
+    EXPECT_EQ(modem.wait(10), "");
+    EXPECT_FALSE(modem.m.carrier());
+  }
+  {
     SCOPED_TRACE("a byte while dialling aborts, and is gone");
     Modem modem;
     modem.send("ATDP5551234\r");

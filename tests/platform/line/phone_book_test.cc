@@ -9,6 +9,59 @@
 namespace wren {
 namespace {
 
+// SSH entries and dial strings: the user, the port 22 when none is given, and text that is
+// no address (or a user name that could be read as an option) taken for nothing.
+TEST(PhoneBook, SshEntriesAndDialStrings) {
+  const std::vector<PhoneBookEntry> book = parsePhoneBook(
+      "555-0300  bbs.example.org:22  ssh ansi\n"
+      "555-0301  sysop@bbs.example.org  SSH\n"
+      "555-0302  a.b_c-d@[::1]:2222  ssh\n"
+      "555-0303  [::1]  ssh\n"
+      "555-0304  -oProxyCommand=x@bbs.example.org  ssh\n"
+      "555-0305  me@  ssh\n"
+      "555-0306  bbs.example.org  ssh telnet\n");
+  struct Expected {
+    const char* dial;
+    const char* host;
+    int port;
+    const char* user;
+    bool ansi;
+  };
+  const Expected expected[] = {
+      {"555-0300", "bbs.example.org", 22, "", true},
+      {"5550301", "bbs.example.org", 22, "sysop", false},
+      {"555 0302", "::1", 2222, "a.b_c-d", false},
+      {"555-0303", "::1", 22, "", false},
+      {"ssh://bbs.example.org", "bbs.example.org", 22, "", false},
+      {"SSH://guest@127.0.0.1:2200", "127.0.0.1", 2200, "guest", false},
+      // The digits of an ssh:// string are no phone-book number.
+      {"ssh://localhost:5550300", "", 0, "", false},
+      {"ssh://localhost:555", "localhost", 555, "", false},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.dial);
+    const std::optional<DialTarget> target = dialTarget(e.dial, book);
+    if (!*e.host) {
+      EXPECT_FALSE(target);
+      continue;
+    }
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->protocol, LineProtocol::ssh);
+    EXPECT_EQ(target->host, e.host);
+    EXPECT_EQ(target->port, e.port);
+    EXPECT_EQ(target->user, e.user);
+    EXPECT_EQ(target->ansi, e.ansi);
+  }
+  // Not entries: a user that could be an option, an empty host, two protocols.
+  for (const char* number : {"555-0304", "555-0305", "555-0306"}) {
+    SCOPED_TRACE(number);
+    const std::optional<DialTarget> target = dialTarget(number, book);
+    EXPECT_TRUE(!target || target->protocol != LineProtocol::ssh);
+  }
+  for (const char* dial : {"ssh://", "ssh://-l@host", "ssh://user@host:0", "ssh://a b"})
+    EXPECT_FALSE(dialTarget(dial, book)) << dial;
+}
+
 TEST(PhoneBook, EntriesOddLinesAndComments) {
   const std::string text =
       "# the demo's systems\n"

@@ -1,0 +1,72 @@
+"""Farwire's SSH calls that the host key stops: a key that differs from the one recorded is
+refused, naming the file and line, and no session is started; an unknown key not accepted
+hangs up and records nothing."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmux_harness import have_tmux  # noqa: E402
+from ssh_call import SshCallTest, have_openssh, keygen  # noqa: E402
+
+ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
+WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
+
+
+def fingerprint(public_key_file):
+    import subprocess
+    out = subprocess.run(["ssh-keygen", "-l", "-E", "sha256", "-f", public_key_file],
+                         check=True, capture_output=True, text=True).stdout
+    return out.split()[1]
+
+
+@unittest.skipUnless(have_tmux() and have_openssh() and WRENFD82 and MAKE_DEMO,
+                     "tmux, OpenSSH or the binaries are missing")
+class FarwireSshHostKeys(SshCallTest, unittest.TestCase):
+    def setUp(self):
+        self.make_demo(MAKE_DEMO)
+
+    def tearDown(self):
+        self.tear_down()
+
+    def test_a_key_not_accepted_and_a_changed_key_make_no_call(self):
+        server = self.start_server(self.home.default_key())
+        # The host's name recorded with another key, as after the server's key was replaced.
+        other = keygen(os.path.join(self.base.name, "other_host_key"))
+        with open(self.home.known_hosts, "w") as f:
+            f.write("# kept by ssh\n")
+            f.write(f"[localhost]:{server.port} {' '.join(other.split()[:2])}\n")
+        prog = self.open_terminal(WRENFD82)
+        try:
+            prog.send("M-d")
+            prog.wait_for("HOST KEY CHANGED")
+            screen = prog.screen()
+            self.assertIn(fingerprint(server.host_key + ".pub"), screen.replace("\n", ""))
+            self.assertIn(f"{self.home.known_hosts} line 2", screen.replace("\n", ""))
+            prog.wait_at(25, 1, "NO ANSWER")
+            self.assertEqual(server.sessions(), 0)
+            with open(self.home.known_hosts) as f:
+                self.assertNotIn(server_key(server), f.read())
+        finally:
+            prog.close()
+        # Unknown and not accepted: hung up, nothing recorded.
+        os.remove(self.home.known_hosts)
+        prog = self.open_terminal(WRENFD82)
+        try:
+            prog.send("M-d")
+            prog.wait_for("ACCEPT HOST KEY <Y/N>?")
+            prog.send("n")
+            prog.wait_at(25, 1, "NO ANSWER")
+            self.assertFalse(os.path.exists(self.home.known_hosts))
+            self.assertEqual(server.sessions(), 0)
+        finally:
+            prog.close()
+
+
+def server_key(server):
+    with open(server.host_key + ".pub") as f:
+        return f.read().split()[1]
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)
