@@ -129,9 +129,11 @@ std::int64_t convertRecords(Host& host, const ConversionFiles& files) {
   // One writer per card file: a card file another program has open is not replaced under it.
   const bool targetExisted = nameTaken(files.target);
   CardFileLock lock;
-  if (!lock.tryLock(files.target)) {
+  try {
+    lock.lockOrRefuse(files.target);
+  } catch (const PlatformError&) {
     putText(host.video, 3, 1, "CARD FILE IN USE");
-    throw PlatformError(err::fileAlreadyOpen, files.target + " is in use by another program");
+    throw;
   }
   try {
     // The card file is written anew and renamed into place at the end, so an older file of

@@ -67,6 +67,11 @@ CardFileLock& CardFileLock::operator=(CardFileLock&& other) noexcept {
 
 bool CardFileLock::tryLock(const std::string& name) { return take(name, false); }
 
+void CardFileLock::lockOrRefuse(const std::string& name) {
+  if (!take(name, false))
+    throw PlatformError(err::fileAlreadyOpen, name + " is in use by another program");
+}
+
 void CardFileLock::lock(const std::string& name) { take(name, true); }
 
 bool CardFileLock::take(const std::string& name, bool wait) {
