@@ -71,12 +71,22 @@ class TwoWriters(unittest.TestCase):
         second = start(self.dir)
         self.progs.append(second)
         second.wait_at(25, 1, IN_USE)
-        # Each key that would write says so again, and writes nothing.
-        for keys in (["M-a"], ["C-d", "y", "Enter"], ["C-e", "C-i"], ["M-m", "Zed", "Escape"]):
-            second.send("Escape")  # the notice stays until something is drawn over it
-            second.send(*keys)
-            second.wait_at(25, 1, IN_USE)
+        # Each key that would write is refused, and writes nothing.
+        for sends in ([["M-a"]], [["C-d", "y", "Enter"]], [["C-e", "C-i"]],
+                      [["M-m"], ["-l", "Zed"]], [["C-n"], ["-l", "note"], ["C-s"]]):
+            for keys in sends:
+                second.send(*keys)
+        second.send("Escape")
+        second.wait_until(lambda: "FileName:" not in second.screen(), "the notepad stayed")
+        # Keys are taken in order: once the last one has moved to the last card, the ones
+        # before it are done.
+        second.send("End")
+        second.wait_at(15, 12, "Baker")
+        second.wait_at(25, 1, IN_USE)
         self.assertEqual(names(self.dir), ["Able", "Baker"])
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         sorted(["WREN.PRM", "WREN.WFL", "WRENFILE"] +
+                                [n for n in os.listdir(self.dir) if n.startswith(".exit-status")]))
         # The writer goes on as ever.
         add(first, "Cole", 3)
         self.assertEqual(names(self.dir), ["Able", "Baker", "Cole"])

@@ -13,6 +13,8 @@
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "support/card_fixtures.h"
+#include "screen/primitives.h"
+#include "session/main_loop.h"
 #include "support/main_screen_session.h"
 
 namespace wren {
@@ -62,12 +64,15 @@ TEST(OneWriter, ASecondProgramReadsOnlyAndEveryWriteKeySaysSo) {
     const std::string before = readWholeFile("WREN.WFL");
     CardFile writer;  // another program, first on the file
     writer.open("WREN.WFL");
-    s.script.key(keys::down);
+    s.script.key(keys::down).idle(1);
+    s.run();
+    EXPECT_EQ(s.row(25, 1, 28), inUseNotice);  // said from the opening on
+    // Cleared, to see the key say it again.
+    printAt(s.host, 25, 1, std::string(28, ' '));
     w.keys(s.script);
     s.script.idle(1);
-    s.run();
+    s.Session::run([&] { commandLoop(s.program); });
     EXPECT_TRUE(s.program.cardFile.inUse());
-    EXPECT_TRUE(s.frames.saw(25, 1, inUseNotice));
     EXPECT_EQ(s.row(25, 1, 28), inUseNotice);
     EXPECT_EQ(readWholeFile("WREN.WFL"), before);
     EXPECT_EQ(readWholeFile("10-00-00.41"), "a note");
