@@ -1,7 +1,7 @@
 """A new note is named by its card as soon as Ctrl-S has saved it: wrenfd82 ended at once
 after the save (SIGKILL, SIGHUP as a closed window sends, SIGTERM) leaves the card naming
-the note it saved, with the note's text in it; SIGHUP and SIGTERM end the program with the
-terminal given back and no temporary left behind."""
+the note it saved, with the note's text in it; SIGHUP and SIGTERM end the program as Alt-X
+does, with the terminal given back and no temporary left behind."""
 import os
 import re
 import signal
@@ -81,9 +81,13 @@ class NoteSaveKills(unittest.TestCase):
                     prog.wait_until(lambda: notes_in(cwd), "the note was not saved")
                 os.kill(pid, sig)
                 status = prog.exit_status(timeout=10)
-                self.assertEqual(status, 128 + sig)
-                if sig != signal.SIGKILL:
-                    # The terminal given back: the program's screen is gone from the window.
+                if sig == signal.SIGKILL:
+                    self.assertEqual(status, 128 + sig)
+                else:
+                    # Ended as Alt-X ends it: status 0, its file list gone, and the terminal
+                    # given back, the program's screen gone from the window.
+                    self.assertEqual(status, 0)
+                    self.assertFalse(os.path.exists(os.path.join(cwd, "WRENFILE")))
                     prog.wait_until(lambda: "Data File:" not in prog.screen(),
                                     "the program's screen stayed")
             finally:
@@ -98,6 +102,30 @@ class NoteSaveKills(unittest.TestCase):
             self.assertEqual(baker[NOTE_FIELD].decode().strip(), saved[0])
             leftovers = [n for n in os.listdir(cwd) if n.endswith("$$$")]
             self.assertEqual(leftovers, [])
+
+    def test_a_signal_in_the_middle_of_an_edit_writes_nothing_of_it(self):
+        for sig in (signal.SIGHUP, signal.SIGTERM):
+            with self.subTest(signal=sig.name), tempfile.TemporaryDirectory() as cwd:
+                with open(os.path.join(cwd, "WREN.PRM"), "wb") as f:
+                    f.write(SETTINGS)
+                with open(os.path.join(cwd, "WREN.WFL"), "wb") as f:
+                    f.write(card("Able") + card("Baker"))
+                prog = TmuxProgram(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
+                try:
+                    prog.wait_for("PRESS ANY KEY TO CONTINUE")
+                    prog.send("Enter")
+                    prog.wait_for("CARDS:  2")
+                    pid = program_pid(prog)
+                    prog.send("M-m")
+                    prog.send("-l", "Zed")
+                    prog.wait_at(15, 12, "Zed")
+                    os.kill(pid, sig)
+                    self.assertEqual(prog.exit_status(timeout=10), 0)
+                finally:
+                    prog.close()
+                self.assertEqual(records(cwd), [card("Able"), card("Baker")])
+                left = sorted(n for n in os.listdir(cwd) if not n.startswith(".exit-status"))
+                self.assertEqual(left, ["WREN.PRM", "WREN.WFL"])
 
     def test_the_card_names_its_note_whatever_ends_the_program(self):
         for run, sig in enumerate([signal.SIGKILL, signal.SIGHUP, signal.SIGTERM] * 2):
