@@ -71,6 +71,10 @@ class DemoWithRemote(unittest.TestCase):
         subprocess.run([self.MAKE_DEMO, self.demo, str(self.remote.port)], check=True)
 
     def tearDown(self):
+        # The program goes before its directory: one still starting would write into the
+        # directory while it is removed (its own cleanup, run after this, closes it again).
+        if getattr(self, "prog", None) is not None:
+            self.prog.close()
         self.remote.stop()
         self.base.cleanup()
         for name, value in self.saved.items():
