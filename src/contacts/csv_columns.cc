@@ -182,6 +182,8 @@ bool isFillerValue(std::string_view column, std::string_view value) {
       {"sensitivity", "Normal"}, {"priority", "Normal"}, {"private", "False"},
       {"gender", "Unspecified"}, {"e-mail type", "SMTP"}, {"e-mail 2 type", "SMTP"},
       {"e-mail 3 type", "SMTP"}, {"anniversary", "0/0/00"}, {"birthday", "0/0/00"},
+      // Google's group of every contact.
+      {"labels", "* myContacts"}, {"group membership", "* myContacts"},
   };
   for (const Filler& f : fillers)
     if (f.column == column && f.value == value) return true;

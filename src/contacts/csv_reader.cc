@@ -191,6 +191,18 @@ void CsvReader::interpretHeader() {
         column.role = k->role;
         column.slot = addressSlots.try_emplace(head, static_cast<int>(addressSlots.size())).first->second;
       }
+    } else if (part == "value" && head.rfind("organization ", 0) != 0) {
+      // Google's custom fields, relations, events and the like: the value kept under the
+      // label its own column gives it ("Custom Field 1 - Label" Spouse), else under its head.
+      column.role = other;
+      for (std::size_t j = 0; j < columnCount_; ++j) {
+        const std::string n = normalised(fields_[j]);
+        if (n == head + " - label" || n == head + " - type") {
+          column.slot = static_cast<int>(j);
+          columns_[j].role = phoneType;
+          column.order = 1;
+        }
+      }
     }
   }
   // Which address slots are home addresses, by their place word, and the kind the place
@@ -259,9 +271,18 @@ bool CsvReader::next(Contact& contact) {
         case birthYear: birthParts[0] = v; break;
         case birthMonth: birthParts[1] = v; break;
         case birthDay: birthParts[2] = v; break;
-        case other:
-          if (!v.empty() && !isFillerValue(column.name, v)) contact.others.emplace_back(column.given, v);
+        case other: {
+          if (v.empty() || isFillerValue(column.name, v)) break;
+          // A value whose label stands in a column of its own is kept under that label.
+          std::string label = column.given;
+          if (column.order == 1) {
+            std::string given = value(static_cast<std::size_t>(column.slot));
+            while (!given.empty() && (given.front() == '*' || given.front() == ' ')) given.erase(0, 1);
+            if (!given.empty()) label = given;
+          }
+          contact.others.emplace_back(label, v);
           break;
+        }
         case exactPhone1: contact.exact[5] = v; break;
         case exactPhone2: contact.exact[6] = v; break;
         case street: {
