@@ -350,18 +350,24 @@ void appendVCard(std::string& out, const CardRecord& card, std::string_view note
 
   const std::string_view noteLine = fieldBytes(card, CardField::note);
   if (!note.text.empty() || (!noteLine.empty() && !note.labelled.empty())) {
-    // The note line goes beside the note, so that a note file of labelled lines alone
-    // comes back without the line in it.
+    // The note line goes beside the note where the note does not give it: a note of another
+    // line, or a note file of labelled lines alone, the same line beside the note then
+    // saying that the file does not hold it.
     line.assign("NOTE:");
     if (note.text.empty())
       appendEscaped(line, noteLine);
     else
       line += escaped(note.text);
     put();
-    line.assign(noteLineProperty);
-    line += ':';
-    appendEscaped(line, noteLine);
-    put();
+    const std::string lineText = fieldText(card, CardField::note);
+    const bool givenByNote = !note.text.empty() && note.text.find('\n') == std::string::npos &&
+                             trimRight(note.text) == lineText;
+    if (!givenByNote) {
+      line.assign(noteLineProperty);
+      line += ':';
+      appendEscaped(line, noteLine);
+      put();
+    }
   } else if (!noteLine.empty()) {
     line.assign("NOTE:");
     appendEscaped(line, noteLine);
