@@ -393,18 +393,24 @@ void appendCsvHeader(std::string& out) {
 
 void appendCsvRow(std::string& out, const CardRecord& card, std::string_view noteText) {
   const std::string line = fieldText(card, CardField::note);
-  const CardField fields[] = {CardField::name,  CardField::address, CardField::city,
-                              CardField::state, CardField::zip,     CardField::phone1,
-                              CardField::phone2};
-  for (const CardField f : fields) {
-    out += csvField(fieldText(card, f));
+  const CardNote note = noteText.empty() ? CardNote{} : cardNoteOf(noteText);
+  const std::pair<CardField, NoteLabel> fields[] = {
+      {CardField::name, NoteLabel::originalName},     {CardField::address, NoteLabel::originalAddress},
+      {CardField::city, NoteLabel::originalCity},     {CardField::state, NoteLabel::originalState},
+      {CardField::zip, NoteLabel::uid},               {CardField::phone1, NoteLabel::originalPhone1},
+      {CardField::phone2, NoteLabel::originalPhone2}};
+  // A field goes out as the original it was made of, which reading it back makes again.
+  for (const auto& [f, original] : fields) {
+    out += csvField(f == CardField::zip ? fieldText(card, f) : originalOr(card, f, note, original));
     out += ',';
   }
-  const CardNote note = noteText.empty() ? CardNote{} : cardNoteOf(noteText);
+  const auto isOriginal = [](NoteLabel l) {
+    return l >= NoteLabel::originalName && l <= NoteLabel::originalPhone2;
+  };
   // The labelled lines without a column of their own stay in the notes, after the text.
   std::string notes = note.text.empty() && noteText.empty() ? line : note.text;
   for (const LabelledLine& l : note.labelled) {
-    if (!entryOf(l.label).csvColumn.empty()) continue;
+    if (!entryOf(l.label).csvColumn.empty() || isOriginal(l.label)) continue;
     if (!notes.empty()) notes += '\n';
     notes += lineOf(l);
   }

@@ -18,13 +18,15 @@ const std::vector<NoteLabelEntry>& noteLabels() {
       {NoteLabel::nameSuffix, "Name suffix", ""},
       {NoteLabel::nickname, "Nickname", ""},
       {NoteLabel::department, "Department", ""},
+      {NoteLabel::other, "Other", "", true},
+      // The originals stand in the CSV export's own columns, in place of the fields made of
+      // them, and are made again when it is read back: they follow every line of the Notes.
       {NoteLabel::originalName, "Original name", ""},
       {NoteLabel::originalAddress, "Original address", ""},
       {NoteLabel::originalCity, "Original city", ""},
       {NoteLabel::originalState, "Original state", ""},
       {NoteLabel::originalPhone1, "Original phone 1", ""},
       {NoteLabel::originalPhone2, "Original phone 2", ""},
-      {NoteLabel::other, "Other", "", true},
       {NoteLabel::email, "E-mail", "E-mail"},
       {NoteLabel::organisation, "Organisation", "Organisation"},
       {NoteLabel::title, "Title", "Title"},

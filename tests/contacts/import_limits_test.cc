@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contacts/command_line.h"
@@ -85,6 +86,38 @@ TEST(ImportLimits, ACardFileOpenInAnotherProgramIsRefusedAndNothingChanges) {
   other.release();
   EXPECT_EQ(wflcards({"import", "in.csv", "LIST.WFL"}).status, 0);
   EXPECT_EQ(cardsIn("LIST.WFL"), 4);
+}
+
+TEST(ImportLimits, WithWaitTheImportWaitsForTheOtherProgramToLetGo) {
+  test::TempDir dir;
+  test::writeCardFile("LIST.WFL", {test::card("Anna", "1")});
+  writeContacts("in.csv", 3, true);
+  CardFileLock other;
+  ASSERT_TRUE(other.tryLock("LIST.WFL"));
+  if (!other.held()) GTEST_SKIP() << "this file system keeps no locks";
+  Outcome run;
+  std::thread importing([&] { run = wflcards({"import", "--wait", "in.csv", "LIST.WFL"}); });
+  // The import cannot have changed anything while the lock is held; it goes on once it is let go.
+  EXPECT_EQ(cardsIn("LIST.WFL"), 1);
+  other.release();
+  importing.join();
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(cardsIn("LIST.WFL"), 4);
+}
+
+TEST(ImportLimits, PhotosKeysAndSoundsAreCountedAsNotKept) {
+  test::TempDir dir;
+  writeWholeFile("in.vcf",
+                 "BEGIN:VCARD\nVERSION:3.0\nFN:Anna\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ\n"
+                 "KEY;ENCODING=b:MIIB\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:4.0\nFN:Bert\nTEL:1\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:4.0\nFN:Cara\nSOUND:data:audio/basic;base64,AAAA\n"
+                 "X-IMAGE;ENCODING=b:AAAA\nEND:VCARD\n");
+  const Outcome run = wflcards({"import", "in.vcf", "LIST.WFL"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("added 3,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("not kept: in.vcf lines 1, 12,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("not understood: none"), std::string::npos) << run.out;
 }
 
 TEST(ImportLimits, AnImportFillsTheCardFileAndNamesWhatFoundNoRoom) {

@@ -5,6 +5,7 @@ other readers (Python's vobject, khard on the vdir) see the source's values, scr
 
 Usage: test_wflcards_round_trip.py WRENFD82 ... (wflcards is built beside it)
 """
+import csv
 import os
 import re
 import shutil
@@ -159,6 +160,19 @@ class RoundTrip(unittest.TestCase):
                 self.assertEqual(soren.adr.value.city, "K\u00f8benhavn")
                 self.assertEqual(soren.bday.value, "1813-05-05")
                 self.assertIn("Joe's Pizza", by_name)
+
+    def test_the_csv_export_gives_the_source_scripts(self):
+        self.wflcards("import", "source.vcf", "CARDS.WFL")
+        self.wflcards("export", "CARDS.WFL", "out.csv")
+        with open(os.path.join(self.dir, "out.csv"), newline="", encoding="utf-8") as f:
+            rows = {r["Name"]: r for r in csv.DictReader(f)}
+        self.assertIn("\u738b, \u5c0f\u660e", rows)
+        self.assertEqual(rows["\u738b, \u5c0f\u660e"]["City"], "\u5317\u4eac")
+        self.assertEqual(rows["Kierkegaard, S\u00f8ren"]["City"], "K\u00f8benhavn")
+        self.assertEqual(rows["Lee, Kim (work)"]["Phone 1"], "+1-418-656-9254;ext=102")
+        for row in rows.values():
+            self.assertNotIn("Original", row["Notes"])
+            self.assertTrue(row["UID"])
 
     def test_khard_reads_every_card_of_the_vdir(self):
         self.wflcards("import", "source.vcf", "CARDS.WFL")
