@@ -20,6 +20,12 @@ namespace wren::contacts {
 
 namespace {
 
+bool isPrintableAscii(std::string_view s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+  return true;
+}
+
 std::string uuidText(const unsigned char (&b)[16]) {
   static constexpr char hex[] = "0123456789abcdef";
   std::string out;
@@ -47,6 +53,15 @@ std::string newUid() {
 
 std::string uidOfNote(std::string_view noteText) {
   if (noteText.find("UID: ") == std::string_view::npos) return {};
+  // Most often a row of its own, the last: read where it lies.
+  const auto width = static_cast<std::size_t>(noteWidth);
+  const std::size_t lastRow = (noteText.size() - 1) / width * width;
+  const std::string_view row = noteText.substr(lastRow);
+  if (row.substr(0, 5) == "UID: " && row.size() < width) {
+    std::string_view value = row.substr(5);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    if (!value.empty() && isPrintableAscii(value)) return std::string(value);
+  }
   for (const LabelledLine& l : cardNoteOf(noteText).labelled)
     if (l.label == NoteLabel::uid) return l.value;
   return {};
@@ -106,6 +121,7 @@ CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock
       for (std::size_t at = 0; at < stretch.size(); at += cardRecordLength)
         out.cards.push_back(CardRecord::fromBytes(stretch.data() + at));
   }
+  const OpenDirectory notesDirectory(directory);
   out.notes.resize(out.cards.size());
   out.uids.resize(out.cards.size());
   FileBatch rewritten(directory);
@@ -117,7 +133,7 @@ CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock
     const std::string noteName = trimRight(std::string(card.get(CardField::noteFile)));
     const bool ownNote = isCardNoteName(noteName);
     std::string& note = out.notes[i];
-    if (ownNote) note = readNoteFile(directory, noteName);
+    if (ownNote) note = readNoteFile(notesDirectory, noteName);
     out.uids[i] = uidOfNote(note);
     if (!out.uids[i].empty()) continue;
     const std::string uid = newUid();

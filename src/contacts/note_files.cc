@@ -52,11 +52,10 @@ void eachName(const std::string& directory, Each each) {
 
 }  // namespace
 
-std::string readNoteFile(const std::string& directory, std::string_view noteFile) {
-  const std::string name = trimRight(std::string(noteFile));
-  if (!isCardNoteName(name)) return {};
-  const std::string path = pathOf(directory, name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+std::string readNoteAt(int directory, const std::string& path) {
+  const int fd = ::openat(directory, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
   struct stat st;
   std::string text;
@@ -67,6 +66,20 @@ std::string readNoteFile(const std::string& directory, std::string_view noteFile
   }
   ::close(fd);
   return text;
+}
+
+}  // namespace
+
+std::string readNoteFile(const std::string& directory, std::string_view noteFile) {
+  const std::string name = trimRight(std::string(noteFile));
+  if (!isCardNoteName(name)) return {};
+  return readNoteAt(AT_FDCWD, pathOf(directory, name));
+}
+
+std::string readNoteFile(const OpenDirectory& directory, std::string_view noteFile) {
+  const std::string name = trimRight(std::string(noteFile));
+  if (!isCardNoteName(name)) return {};
+  return readNoteAt(directory.fd(), name);
 }
 
 std::string privateNoteDirectory(const std::string& cardFile) {

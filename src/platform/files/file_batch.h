@@ -42,6 +42,7 @@ class OpenDirectory {
   OpenDirectory& operator=(const OpenDirectory&) = delete;
 
   const std::string& path() const { return path_; }
+  int fd() const { return fd_; }
   // Makes a new file of the name holding the bytes; a name that is taken is an error, never
   // written over or followed.
   void createFile(const std::string& name, std::string_view bytes);
