@@ -166,17 +166,16 @@ bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
   const CardField addressFields[] = {CardField::address, CardField::city, CardField::state,
                                      CardField::zip};
   const NoteLabel originalsOfAddress[] = {NoteLabel::originalAddress, NoteLabel::originalCity,
-                                          NoteLabel::originalState};
+                                          NoteLabel::originalState, NoteLabel::originalZip};
   for (int i = 0; i < 4; ++i) {
     const std::string& part = exact[1 + i] ? *exact[1 + i] : *parts[i];
-    // Printable text holds no line break.
-    if (i < 3 && !bytes::printableAscii(part)) {
-      putKeeping(addressFields[i], oneLine(part, lineRoom), originalsOfAddress[i]);
+    // Printable text holds no line break, and most of it fits.
+    if (bytes::printableAscii(part) &&
+        trimmedView(part).size() <= static_cast<std::size_t>(layoutOf(addressFields[i]).width)) {
+      put(card, addressFields[i], trimmedView(part), counts);
       continue;
     }
-    put(card, addressFields[i],
-        bytes::printableAscii(part) ? trimmedView(part) : text(oneLine(part, lineRoom), room),
-        counts);
+    putKeeping(addressFields[i], oneLine(part, lineRoom), originalsOfAddress[i]);
   }
 
   // The first two numbers by rank, in the order the source gives them within a rank.

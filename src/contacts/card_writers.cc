@@ -252,7 +252,7 @@ void appendVCard(std::string& out, const CardRecord& card, std::string_view note
   const std::string street = textOf(CardField::address, NoteLabel::originalAddress);
   const std::string city = textOf(CardField::city, NoteLabel::originalCity);
   const std::string state = textOf(CardField::state, NoteLabel::originalState);
-  const std::string zip = fieldText(card, CardField::zip);
+  const std::string zip = textOf(CardField::zip, NoteLabel::originalZip);
   std::string addressKind = "home", country;
   for (const LabelledLine& l : note.labelled) {
     if (l.label == NoteLabel::addressKind) addressKind = l.value;
@@ -397,11 +397,11 @@ void appendCsvRow(std::string& out, const CardRecord& card, std::string_view not
   const std::pair<CardField, NoteLabel> fields[] = {
       {CardField::name, NoteLabel::originalName},     {CardField::address, NoteLabel::originalAddress},
       {CardField::city, NoteLabel::originalCity},     {CardField::state, NoteLabel::originalState},
-      {CardField::zip, NoteLabel::uid},               {CardField::phone1, NoteLabel::originalPhone1},
+      {CardField::zip, NoteLabel::originalZip},       {CardField::phone1, NoteLabel::originalPhone1},
       {CardField::phone2, NoteLabel::originalPhone2}};
   // A field goes out as the original it was made of, which reading it back makes again.
   for (const auto& [f, original] : fields) {
-    out += csvField(f == CardField::zip ? fieldText(card, f) : originalOr(card, f, note, original));
+    out += csvField(originalOr(card, f, note, original));
     out += ',';
   }
   const auto isOriginal = [](NoteLabel l) {

@@ -25,6 +25,7 @@ const std::vector<NoteLabelEntry>& noteLabels() {
       {NoteLabel::originalAddress, "Original address", ""},
       {NoteLabel::originalCity, "Original city", ""},
       {NoteLabel::originalState, "Original state", ""},
+      {NoteLabel::originalZip, "Original zip", ""},
       {NoteLabel::originalPhone1, "Original phone 1", ""},
       {NoteLabel::originalPhone2, "Original phone 2", ""},
       {NoteLabel::email, "E-mail", "E-mail"},

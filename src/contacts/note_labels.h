@@ -28,6 +28,7 @@ enum class NoteLabel {
   originalAddress,
   originalCity,
   originalState,
+  originalZip,
   originalPhone1,
   originalPhone2,
   email,
