@@ -10,6 +10,7 @@
 #include "core/import_recovery.h"
 #include "core/note_layout.h"
 #include "platform/ascii.h"
+#include "platform/error.h"
 #include "platform/files/card_lock.h"
 #include "platform/files/file_batch.h"
 #include "platform/files/file_names.h"
@@ -105,13 +106,15 @@ std::string uidOfCardBytes(const CardRecord& card, std::string_view noteText) {
   return uuidText(b);
 }
 
-CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock) {
+namespace {
+
+CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool writeBack) {
   CardsWithNotes out;
   const std::string directory = directoryOf(cardFile);
   // UIDs are written back only by the one writer of the card file; while another program
   // has it open, the cards without one go out with the UID their bytes give.
   CardFileLock lock;
-  const bool mayWrite = lock.tryLock(cardFile);
+  const bool mayWrite = writeBack && lock.tryLock(cardFile);
   if (mayWrite) finishStoppedImport(cardFile, true);
   {
     CardFileReader reader(cardFile);
@@ -156,28 +159,57 @@ CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock
   const Date today = clock.today();
   NoteWriter notes(cardFile, static_cast<int>(clock.timeOfDay()),
                    dayOfYear(today.year, today.month, today.day));
-  for (auto& [i, text] : needNotes) {
-    const std::string name = notes.write(text);
-    if (name.empty()) {
-      // Every name is taken: the card keeps no note, and an identity from its bytes.
-      out.notes[i].clear();
-      out.uids[i] = uidOfCardBytes(out.cards[i], {});
-      --out.uidsMade;
-      continue;
+  {
+    // A name a card gives is never a new note's, even when no file has it now.
+    std::vector<std::string> named;
+    for (const CardRecord& card : out.cards) {
+      std::string name = trimRight(std::string(card.get(CardField::noteFile)));
+      if (!name.empty()) named.push_back(std::move(name));
     }
-    out.cards[i].set(CardField::noteFile, name);
+    notes.reserve(named);
   }
-  notes.sync();
-  FileReplacement replacement(cardFile);
-  for (const CardRecord& card : out.cards) replacement.append(card.data(), cardRecordLength);
   try {
-    lock.commit(replacement);
+    for (auto& [i, text] : needNotes) {
+      const std::string name = notes.write(text);
+      if (name.empty()) {
+        // Every name is taken: the card keeps no note, and an identity from its bytes.
+        out.notes[i].clear();
+        out.uids[i] = uidOfCardBytes(out.cards[i], {});
+        --out.uidsMade;
+        continue;
+      }
+      out.cards[i].set(CardField::noteFile, name);
+    }
+    notes.sync();
+    FileReplacement replacement(cardFile);
+    for (const CardRecord& card : out.cards) replacement.append(card.data(), cardRecordLength);
+    try {
+      lock.commit(replacement);
+    } catch (const PlatformError&) {
+      // Once the new card file has the name, only the directory's flush failed: the cards
+      // name their notes, which go in beside them.
+      if (fileExists(replacement.temporary())) throw;
+    }
   } catch (...) {
     notes.discard();
     throw;
   }
   notes.moveIn();
   return out;
+}
+
+}  // namespace
+
+CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock) {
+  try {
+    return readCards(cardFile, clock, true);
+  } catch (const PlatformError& e) {
+    // A card file that cannot be written beside (read-only media, a full disk) is still
+    // exported: the cards whose UIDs could not be kept go out with those their bytes give.
+    CardsWithNotes out = readCards(cardFile, clock, false);
+    out.notWritten = e.what();
+    return out;
+  }
 }
 
 }  // namespace wren::contacts

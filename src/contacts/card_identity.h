@@ -37,13 +37,15 @@ struct CardsWithNotes {
   std::vector<std::string> uids;
   // How many cards were given a new UID, written back.
   long uidsMade = 0;
+  // Why the new UIDs could not be written back, empty when they were (or none was needed).
+  std::string notWritten;
 };
 
 // Reads the card file and its notes, and gives each card without a UID a new one, written
 // back before this returns: into its note file (all such files replaced together), or, for a
-// card with no note file, into a new one that the card file, replaced, then names. Raises
-// PlatformError when the file cannot be read or the identities written; nothing is changed
-// then but the notes of cards that had them.
+// card with no note file, into a new one that the card file, replaced, then names. Where
+// they cannot be written, every card without one has the UID its bytes give, and notWritten
+// says why. Raises PlatformError when the file cannot be read.
 CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock);
 
 }  // namespace wren::contacts

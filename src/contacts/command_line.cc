@@ -174,7 +174,9 @@ int runExport(const std::vector<std::string>& args, const Console& console, cons
     try {
       if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
       if (!isDirectory(request.vdir)) return fail(console, "no directory " + request.vdir);
-      exportCards(request, clock);
+      std::string warning;
+      exportCards(request, clock, &warning);
+      if (!warning.empty()) std::fprintf(console.err, "wflcards: %s\n", printable(warning).c_str());
       return taken;
     } catch (const std::exception& e) {
       return fail(console, e.what());
@@ -188,7 +190,9 @@ int runExport(const std::vector<std::string>& args, const Console& console, cons
   if (!formatGiven) request.format = formatForName(request.out);
   try {
     if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
-    exportCards(request, clock);
+    std::string warning;
+    exportCards(request, clock, &warning);
+    if (!warning.empty()) std::fprintf(console.err, "wflcards: %s\n", printable(warning).c_str());
     return taken;
   } catch (const std::exception& e) {
     return fail(console, e.what());

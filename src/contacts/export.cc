@@ -57,8 +57,11 @@ std::string vdirFileName(std::string_view uid) {
   return out + ".vcf";
 }
 
-long exportCards(const ExportRequest& request, const Clock& clock) {
+long exportCards(const ExportRequest& request, const Clock& clock, std::string* warning) {
   const CardsWithNotes cards = readCardsWithUids(request.from, clock);
+  if (warning != nullptr && !cards.notWritten.empty())
+    *warning = "the new UIDs could not be kept in the note files (" + cards.notWritten +
+               "); the cards without one go out with UIDs made from their fields";
   long written = 0;
   if (!request.vdir.empty()) {
     // One file per card; two cards of one UID (a source imported twice) keep both.

@@ -27,7 +27,8 @@ ExportFormat formatForName(const std::string& name);
 // output replaces any file of that name only when complete. A card without a UID is given one
 // first, written back (card_identity.h); the clock names a note file made for it. Returns the
 // cards written. Raises PlatformError on failure.
-long exportCards(const ExportRequest& request, const Clock& clock = Clock::real());
+long exportCards(const ExportRequest& request, const Clock& clock = Clock::real(),
+                 std::string* warning = nullptr);
 
 // The file name a vdir gives a card of this UID: its letters, digits, '-', '_', '.' and '@'
 // kept, anything else as '_', ".vcf" after.
