@@ -193,9 +193,11 @@ FIGURES = [
     # Import and export: wflcards, and the converter of old card files. The import reads its
     # source in one pass on one processor, which took 4.3 times the plain transfer when it
     # carried only the card's fields; carrying every field may cost 1.3 times that.
-    Ratio("Import 100,000 vCards into a card file", "bench_contacts", ["BM_ImportVCards"],
+    Ratio("Import 32,767 vCards into a card file", "bench_contacts", ["BM_ImportVCards"],
           ["BM_PlainReadVCards", "BM_PlainWriteCardFile"], 5.6),
-    Ratio("Export 100,000 cards as vCards", "bench_contacts", ["BM_ExportVCards"],
+    # Every card carries its UID in a note file, so an export reads one a card.
+    Ratio("Export 32,767 cards as vCards, each with its UID's note file", "bench_contacts",
+          ["BM_ExportVCards"],
           ["BM_PlainReadCardFile", "BM_PlainWriteVCards"], 3.0),
     Ratio("Convert 100,000 old records, crash-safe", "bench_convert", ["BM_ConvertCardFile"],
           ["BM_PlainDurableCopy"], 3.0),

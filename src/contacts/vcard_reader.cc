@@ -96,6 +96,23 @@ PhoneRank rankOf(const Property& p) {
   return PhoneRank::voice;
 }
 
+// The kind a property's parameters give; most sources write the same few parameter texts again
+// and again, so the last ones are remembered.
+const std::string& kindOfParams(std::string_view params) {
+  // An entry never filled holds no parameters and no kind, which is right for those.
+  struct Remembered {
+    std::string params, kind;
+  };
+  thread_local std::array<Remembered, 8> known;
+  thread_local std::size_t next = 0;
+  for (const Remembered& k : known)
+    if (k.params == params) return k.kind;
+  Remembered& k = known[next++ % known.size()];
+  k.params.assign(params);
+  k.kind = kindOfLabel(typeWordsOf(params));
+  return k.kind;
+}
+
 struct Pending {
   explicit Pending(Contact& c) : contact(c) {}
   Contact& contact;
@@ -310,7 +327,7 @@ bool VCardReader::next(Contact& contact) {
       if (phone.number.size() >= 4 && is(std::string_view(phone.number).substr(0, 4), "tel:"))
         phone.number.erase(0, 4);
       phone.rank = rankOf(p);
-      phone.kind = kindOfLabel(typeWordsOf(p.params));
+      phone.kind = kindOfParams(p.params);
       if (!p.group.empty())
         pending.phoneGroups.emplace_back(contact.phones.size() - 1, std::string(p.group));
     } else if (known == Known::adr) {
@@ -318,7 +335,7 @@ bool VCardReader::next(Contact& contact) {
       const auto parts = components<7>(text);
       Address& a = contact.addresses.emplace_back();
       unescapeInto(a.country, parts[6], escapes);
-      a.kind = kindOfLabel(typeWordsOf(p.params));
+      a.kind = kindOfParams(p.params);
       unescapeInto(a.street, parts[2], escapes);
       if (a.street.empty()) unescapeInto(a.street, parts[0], escapes);
       if (!parts[1].empty()) {
