@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
   host.display = &terminal;
   host.keySource = &terminal;
   terminal.start();
+  // A closed terminal window or a SIGTERM ends the program as Alt-X does.
+  terminal.endOnRequest();
   wren::Program program(host);
   int status = wren::runWrenfold(program);
   terminal.stop();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/terminal/end_request.h"
+#include "platform/terminal/signal_restore.h"
+
 namespace wren {
 
 namespace {
@@ -122,6 +125,8 @@ void Host::pause(double seconds) {
   // target computed past 86400 would otherwise never be reached.
   const double start = clock.timeOfDay();
   for (;;) {
+    // A pause is a wait as a key's is: an end asked for from outside does not wait for it.
+    if (endRequested()) throw EndRequested{};
     double elapsed = clock.timeOfDay() - start;
     if (elapsed < 0) elapsed += 86400;
     if (elapsed >= seconds) return;
@@ -142,6 +147,7 @@ bool Host::pauseForLine(double seconds) {
   flush();
   const double start = clock.timeOfDay();
   for (;;) {
+    if (endRequested()) throw EndRequested{};
     double elapsed = clock.timeOfDay() - start;
     if (elapsed < 0) elapsed += 86400;
     if (elapsed >= seconds) return false;

@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/terminal/end_request.h"
 #include "screen/card_form.h"
 #include "screen/help_panel.h"
 #include "screen/primitives.h"
@@ -25,7 +26,8 @@ Next rebuildMainScreen(Program& program) {
   host.video.clearScreen();
   drawCardForm(host);
   toggleHelpPanel(host, program.helpPanelShown);
-  if (program.cardFile.isOpen()) program.cardFile.close();
+  // Read again from the disk, the lock kept.
+  if (program.cardFile.isOpen()) program.cardFile.closeKeepingLock();
   try {
     openCardFileRecovering(program);
   } catch (const PlatformError&) {
@@ -117,38 +119,60 @@ void quitProgram(Program& program) {
   host.flush();
 }
 
+namespace {
+
+// One step of the main screen, a failure reported: where the program goes on.
+Next runStep(Program& program, Next next) {
+  try {
+    switch (next) {
+      case Next::rebuildMainScreen:
+        return rebuildMainScreen(program);
+      case Next::reloadCardFile:
+        return reloadCardFile(program);
+      case Next::dispatch:
+      case Next::commandLoop:
+        return commandLoop(program);
+      case Next::quit:
+        break;
+    }
+  } catch (const PlatformError& e) {
+    return reportError(program, e.number());
+  } catch (const std::bad_alloc&) {
+    return reportError(program, err::outOfMemory);
+  }
+  return Next::quit;
+}
+
+}  // namespace
+
 void runMainScreen(Program& program, Next next) {
   for (;;) {
+    // Asked to end from outside (SIGTERM, SIGHUP) at a wait for a key in any command: the
+    // command is left where it stood, nothing it had not yet written is written, and the
+    // program ends as Quit ends it.
     try {
-      switch (next) {
-        case Next::rebuildMainScreen:
-          next = rebuildMainScreen(program);
-          break;
-        case Next::reloadCardFile:
-          next = reloadCardFile(program);
-          break;
-        case Next::dispatch:
-        case Next::commandLoop:
-          next = commandLoop(program);
-          break;
-        case Next::quit:
-          quitProgram(program);
-          return;
-      }
-    } catch (const PlatformError& e) {
-      next = reportError(program, e.number());
-    } catch (const std::bad_alloc&) {
-      next = reportError(program, err::outOfMemory);
+      next = runStep(program, next);
+    } catch (const EndRequested&) {
+      next = Next::quit;
+    }
+    if (next == Next::quit) {
+      quitProgram(program);
+      return;
     }
   }
 }
 
 int runWrenfold(Program& program) {
   try {
-    if (!startUp(program)) return missingSettings;
-  } catch (const PlatformError& e) {
-    // Nothing of the main screen stands yet, so whatever failed, it is built next.
-    reportError(program, e.number());
+    try {
+      if (!startUp(program)) return missingSettings;
+    } catch (const PlatformError& e) {
+      // Nothing of the main screen stands yet, so whatever failed, it is built next.
+      reportError(program, e.number());
+    }
+  } catch (const EndRequested&) {
+    quitProgram(program);
+    return 0;
   }
   runMainScreen(program, Next::rebuildMainScreen);
   return 0;

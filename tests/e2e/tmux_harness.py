@@ -74,7 +74,21 @@ class TmuxProgram:
             time.sleep(0.1)
 
     def close(self):
+        # The window's programs, found before it goes: one that ends itself on the SIGHUP of
+        # a closed window (as wrenfd82 does) may still be writing its files for a moment.
+        programs = []
+        try:
+            panes = self._tmux("list-panes", "-s", "-t", self.name, "-F", "#{pane_pid}",
+                               capture=True).stdout.split()
+            for pane in panes:
+                with open(f"/proc/{pane}/task/{pane}/children") as f:
+                    programs += f.read().split()
+        except (subprocess.CalledProcessError, OSError):
+            pass
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while time.time() < deadline and any(os.path.exists(f"/proc/{p}") for p in programs):
+            time.sleep(0.02)
 
 
 def have_tmux():

@@ -46,10 +46,15 @@ class CardFileLock {
   // when there is none. False when another holder has it. Where the file system keeps no
   // such locks, true without a lock held (held() is then false): the old single-user rules.
   bool tryLock(const std::string& name);
+  // As tryLock, raising error 55 (file already open) when another holder has it.
+  void lockOrRefuse(const std::string& name);
   // As tryLock, waiting for as long as another holder keeps it.
   void lock(const std::string& name);
   // Whether this object holds a lock now.
   bool held() const { return fd_ >= 0; }
+  // Whether the lock held is on the file that has the name now: another program that writes
+  // without the lock may have put a new file in its place.
+  bool onFileNamed() const;
   const std::string& name() const { return name_; }
   void release();
 

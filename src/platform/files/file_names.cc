@@ -30,10 +30,32 @@ bool isNoteFileName(std::string_view name) {
   return true;
 }
 
-bool isOwnFileName(std::string_view name) {
+namespace {
+
+std::string upperCase(std::string_view name) {
   std::string upper(name);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+}  // namespace
+
+TemporaryName temporaryNameOf(std::string_view name) {
+  const std::string upper = upperCase(name);
+  const auto endsWith = [&](std::string_view end) {
+    return upper.size() > end.size() && upper.ends_with(end);
+  };
+  if (endsWith(".$$$")) return TemporaryName::replacement;
+  if (endsWith(".TMP")) return TemporaryName::cardRewrite;
+  if (upper.starts_with(".WREN-ARRIVALS.") && upper.size() > 15) return TemporaryName::arrivals;
+  if (upper.size() > 7 && upper[0] == '.' && endsWith(".NOTES")) return TemporaryName::importNotes;
+  return TemporaryName::none;
+}
+
+bool isOwnFileName(std::string_view name) {
+  if (temporaryNameOf(name) != TemporaryName::none) return true;
+  const std::string upper = upperCase(name);
   static constexpr std::string_view ownNames[] = {"WREN.PRM",     "WRENFILE",  "WRENAREA.TXT",
                                                   "WRENDIAL.TXT", "MACRO.PRM", "FW.LOG"};
   for (std::string_view own : ownNames)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/end_request.h"
 #include "platform/terminal/signal_restore.h"
 #include "platform/terminal/tty_mode.h"
 
@@ -59,6 +60,8 @@ void HostTerminal::start() {
   enterSession();
   started_ = true;
 }
+
+void HostTerminal::endOnRequest() { wren::endOnRequest(); }
 
 void HostTerminal::stop() {
   if (!started_) return;
@@ -158,6 +161,7 @@ bool HostTerminal::fetch(Keyboard& keyboard, Clock&, double waitSeconds) {
   std::vector<Key> keys;
   std::vector<pollfd> fds;
   for (;;) {
+    if (endRequested()) throw EndRequested{};
     auto wake = deadline;
     if (decoder_.pending()) wake = std::min(wake, lastByte_ + escapeTimeout);
     fds.assign({{inFd_, POLLIN, 0}, {resizeWakeFd(), POLLIN, 0}});
@@ -190,6 +194,7 @@ bool HostTerminal::fetch(Keyboard& keyboard, Clock&, double waitSeconds) {
       // redraws everything.
       takeBackAfterStop();
       if (takeResize()) sizeUnknown_ = true;
+      if (endRequested()) throw EndRequested{};
       return keyboard.keyWaiting();
     }
     if (fds[0].revents & POLLNVAL) hangUp();

@@ -26,6 +26,9 @@ class HostTerminal : public Display, public KeySource {
   // handlers that restore the terminal on SIGTERM, SIGHUP, SIGINT and crashing signals, and
   // on SIGTSTP before the program stops; after SIGCONT it is taken back and drawn again.
   void start();
+  // From now on SIGTERM and SIGHUP end the program as its Quit does: fetch raises
+  // EndRequested, for the program to end itself (a second such signal ends it at once).
+  void endOnRequest();
   // Restores the terminal; safe to call more than once.
   void stop();
   // Hands the terminal to another program (cooked mode, main screen) and takes it back,
@@ -40,6 +43,7 @@ class HostTerminal : public Display, public KeySource {
   void takeBack() override { resume(); }
   // Waits up to waitSeconds in poll() for input or a resize and types the decoded keys.
   // The terminal hanging up (end of input, EIO) restores it and ends the program: exit(1).
+  // Raises EndRequested once SIGTERM or SIGHUP asked for the end (endOnRequest).
   bool fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) override;
 
  private:

@@ -23,6 +23,8 @@ struct RestoreState {
   volatile sig_atomic_t armed;
   // Set when the program was continued after a stop, until the terminal is taken back.
   volatile sig_atomic_t continued;
+  // Set by SIGTERM or SIGHUP under endOnRequest; the program is ending from then on.
+  volatile sig_atomic_t endRequested;
   int inFd;
   int outFd;
   bool haveTermios;
@@ -37,7 +39,7 @@ struct RestoreState {
   struct sigaction previous[signalCount];
 };
 
-RestoreState restore{0, 0, -1, -1, false, {}, {}, 0, -1, -1, false, false, {}, {}};
+RestoreState restore{0, 0, 0, -1, -1, false, {}, {}, 0, -1, -1, false, false, {}, {}};
 
 // Async-signal-safe: write() and tcsetattr() only.
 void writeRestore() {
@@ -76,6 +78,23 @@ void onEndingSignal(int sig) {
   // returns and then ends the program as it would have without us. A crash that was real
   // faults again on return, now with the default action, and leaves its core dump.
   raise(sig);
+  errno = savedErrno;
+}
+
+// The program ends itself at its next wait for a key; asked twice, it is not waiting for
+// keys at all, and ends now as it would have without the request.
+void onEndRequest(int sig) {
+  const int savedErrno = errno;
+  if (restore.endRequested) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(sig, &byDefault, nullptr);
+    onEndingSignal(sig);
+  } else {
+    restore.endRequested = 1;
+    wake();
+  }
   errno = savedErrno;
 }
 
@@ -181,6 +200,23 @@ void removeTerminalRestore() {
 }
 
 void armTerminalRestore(bool armed) { restore.armed = armed && restore.installed ? 1 : 0; }
+
+void endOnRequest() {
+  if (!restore.installed) return;
+  for (int i = 0; i < signalCount; ++i) {
+    const int sig = restore.signals[i];
+    if (sig != SIGTERM && sig != SIGHUP) continue;
+    // A signal the program was started with ignored (nohup) stays ignored.
+    if (restore.previous[i].sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = onEndRequest;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+bool endRequested() { return restore.endRequested != 0; }
 
 int resizeWakeFd() { return restore.wakeRead; }
 

@@ -14,6 +14,13 @@ namespace wren {
 // course. SIGTSTP does the same and stops the program. SIGWINCH wakes resizeWakeFd(), and so
 // does SIGCONT, which also makes takeContinued() true.
 void installTerminalRestore(int inFd, int outFd, const termios* saved, std::string_view restoreText);
+// From now on SIGTERM and SIGHUP ask the program to end as its own Quit does: the first one
+// wakes resizeWakeFd() and makes takeEndRequest() true; a second while the program has not yet
+// ended ends it at once, as without this.
+void endOnRequest();
+// Whether SIGTERM or SIGHUP asked the program to end (endOnRequest).
+bool endRequested();
+
 // Puts the previous signal actions back.
 void removeTerminalRestore();
 // While another program has the terminal there is nothing of ours to restore.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/error.h"
 #include "platform/files/files.h"
 #include "support/session.h"
 
@@ -24,6 +25,12 @@ TEST(CardFileLock, OneHolderAtATime) {
   EXPECT_FALSE(second.tryLock("CARDS.WFL"));
   EXPECT_FALSE(second.held());
   EXPECT_FALSE(second.tryLock("cards.wfl"));  // the same file in another letter case
+  try {
+    second.lockOrRefuse("CARDS.WFL");
+    ADD_FAILURE() << "taken twice";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.number(), err::fileAlreadyOpen);
+  }
   first.release();
   EXPECT_TRUE(second.tryLock("CARDS.WFL"));
   {
