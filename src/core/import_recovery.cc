@@ -43,6 +43,13 @@ std::string importNoteDirectory(const std::string& cardFile) {
   return directoryOf(cardFile) + "/." + base + ".notes";
 }
 
+std::string cardFileOfImportNotes(const std::string& noteDirectory) {
+  const std::size_t slash = noteDirectory.rfind('/');
+  const std::string base = noteDirectory.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string name = base.size() > 7 ? base.substr(1, base.size() - 7) : base;
+  return slash == std::string::npos ? name : noteDirectory.substr(0, slash + 1) + name;
+}
+
 std::vector<std::string> finishStoppedImport(const std::string& cardFile, bool lockHeld) {
   const std::string notes = importNoteDirectory(cardFile);
   struct stat st;

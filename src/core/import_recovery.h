@@ -9,8 +9,9 @@
 
 namespace wren {
 
-// ".LIST.WFL.notes" beside LIST.WFL.
+// ".LIST.WFL.notes" beside LIST.WFL, and back.
 std::string importNoteDirectory(const std::string& cardFile);
+std::string cardFileOfImportNotes(const std::string& noteDirectory);
 
 // Finishes or undoes a stopped import of the card file, if there was one: after it, every note
 // the card file names that the import wrote is beside the card file, and no note of the import
