@@ -1,4 +1,4 @@
-// Contacts in and out of a card file of 100,000 cards, each against the plain transfers of the
+// Contacts in and out of a full card file (32,767 cards), each against the plain transfers of the
 // same bytes: an import against a plain read of the vCards and a plain write of the card file,
 // an export against a plain read of the card file and a plain write of the vCards.
 #include <benchmark/benchmark.h>
@@ -17,9 +17,10 @@
 namespace wren {
 namespace {
 
-constexpr int benchContacts = 100'000;
+// As many as a card file holds.
+constexpr int benchContacts = cardFileCapacity;
 
-// A scratch directory holding the vCards of 100,000 people and their card file, as an export
+// A scratch directory holding the vCards of as many people and their card file, as an export
 // makes them (short notes only: a note file each would measure the file system instead).
 struct Workspace {
   bench::ScratchDirectory dir;
@@ -107,6 +108,9 @@ void BM_ExportVCards(benchmark::State& state) {
   contacts::ExportRequest request;
   request.from = "PEOPLE.WFL";
   request.out = "OUT.vcf";
+  // The first export gives every card its UID, kept in a note file of its own; the export
+  // measured is every later one, which reads them.
+  contacts::exportCards(request);
   for (auto _ : state)
     if (contacts::exportCards(request) != benchContacts) state.SkipWithError("cards missing");
 }

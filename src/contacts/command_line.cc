@@ -10,6 +10,7 @@
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include <sys/stat.h>
 
 namespace wren::contacts {
 
@@ -18,10 +19,23 @@ namespace {
 constexpr int taken = 0, partly = 1, failed = 2;
 
 constexpr const char* usage =
-    "usage: wflcards import [--map FIELD=COLUMN[+COLUMN],...] SOURCE... INTO.WFL\n"
+    "usage: wflcards import [--wait] [--map FIELD=COLUMN[+COLUMN],...] SOURCE... INTO.WFL\n"
     "       wflcards export [--format vcard|csv] [--vcard3] FROM.WFL OUT.vcf|OUT.csv\n"
+    "       wflcards export [--vcard3] --vdir DIR FROM.WFL\n"
     "       wflcards query [--vcard] TEXT [FILE.WFL]\n"
     "       wflcards --help | --version\n";
+
+constexpr const char* help =
+    "\n"
+    "import   adds the contacts of vCard and CSV files to a card file; a card file holds\n"
+    "         at most 32,767 cards, and contacts beyond that are not added (counted as\n"
+    "         \"not added: card file full\" with their lines, status 1). A card file open\n"
+    "         in wrenfd82 is refused (status 1) unless --wait is given, which waits.\n"
+    "         Status 0 only when every contact was added whole.\n"
+    "export   writes every card as vCard 4.0 (3.0 with --vcard3), CSV, or with --vdir one\n"
+    "         .vcf file per card named by its UID; a card without a UID is given one,\n"
+    "         kept in its note file.\n"
+    "query    prints the cards whose name, city or numbers hold TEXT.\n";
 
 bool isCardFileName(const std::string& name) {
   return name.size() >= 4 && lowerAscii(name.substr(name.size() - 4)) == ".wfl";
@@ -32,6 +46,11 @@ std::string printable(const std::string& text) {
   std::string out;
   for (const char c : text) out += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
   return out;
+}
+
+bool isDirectory(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int fail(const Console& console, const std::string& message) {
@@ -77,6 +96,8 @@ int runImport(const std::vector<std::string>& args, const Console& console, cons
       std::string message;
       if (!parseColumnMap(args[i].substr(6), request.columns, message))
         return fail(console, message);
+    } else if (args[i] == "--wait") {
+      request.wait = true;
     } else if (isUnknownOption(args[i])) {
       return unknownOption(console, args[i]);
     } else {
@@ -99,20 +120,30 @@ int runImport(const std::vector<std::string>& args, const Console& console, cons
     if (!summary.warning.empty())
       std::fprintf(console.err, "wflcards: the cards are in place, but %s\n",
                    printable(summary.warning).c_str());
-    return summary.duplicates > 0 || summary.notUnderstood() > 0 || summary.cut() > 0 ? partly
-                                                                                        : taken;
+    return summary.whole() ? taken : partly;
+  } catch (const CardFileInUse& e) {
+    fail(console, std::string(e.what()) + "; nothing was changed");
+    return partly;
   } catch (const std::exception& e) {
     return fail(console, std::string(e.what()) + "; nothing was changed");
   }
 }
 
-int runExport(const std::vector<std::string>& args, const Console& console) {
+int runExport(const std::vector<std::string>& args, const Console& console, const Clock& clock) {
   ExportRequest request;
   bool formatGiven = false;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--vcard3") {
       request.version = VCardVersion::v3;
+    } else if (args[i] == "--vdir" || args[i].rfind("--vdir=", 0) == 0) {
+      if (args[i] == "--vdir") {
+        if (i + 1 == args.size()) return fail(console, "--vdir needs a directory");
+        request.vdir = args[++i];
+      } else {
+        request.vdir = args[i].substr(7);
+      }
+      if (request.vdir.empty()) return fail(console, "--vdir needs a directory");
     } else if (args[i] == "--format" || args[i].rfind("--format=", 0) == 0) {
       std::string value;
       if (args[i] == "--format") {
@@ -135,6 +166,22 @@ int runExport(const std::vector<std::string>& args, const Console& console) {
       names.push_back(args[i]);
     }
   }
+  if (!request.vdir.empty()) {
+    if (names.size() != 1) return usageMistake(console, "export --vdir takes FROM.WFL alone");
+    if (formatGiven && request.format != ExportFormat::vcard)
+      return fail(console, "a vdir holds vCards only");
+    request.from = names[0];
+    try {
+      if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
+      if (!isDirectory(request.vdir)) return fail(console, "no directory " + request.vdir);
+      std::string warning;
+      exportCards(request, clock, &warning);
+      if (!warning.empty()) std::fprintf(console.err, "wflcards: %s\n", printable(warning).c_str());
+      return taken;
+    } catch (const std::exception& e) {
+      return fail(console, e.what());
+    }
+  }
   if (names.size() != 2) return usageMistake(console, "export takes FROM.WFL and OUT");
   request.from = names[0];
   request.out = names[1];
@@ -143,7 +190,9 @@ int runExport(const std::vector<std::string>& args, const Console& console) {
   if (!formatGiven) request.format = formatForName(request.out);
   try {
     if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
-    exportCards(request);
+    std::string warning;
+    exportCards(request, clock, &warning);
+    if (!warning.empty()) std::fprintf(console.err, "wflcards: %s\n", printable(warning).c_str());
     return taken;
   } catch (const std::exception& e) {
     return fail(console, e.what());
@@ -184,10 +233,11 @@ int runCommand(int argc, const char* const* argv, const Console& console, const 
   const std::string command = args.front();
   args.erase(args.begin());
   if (command == "import") return runImport(args, console, clock);
-  if (command == "export") return runExport(args, console);
+  if (command == "export") return runExport(args, console, clock);
   if (command == "query") return runQuery(args, console);
   if (command == "--help" || command == "-h") {
     std::fputs(usage, console.out);
+    std::fputs(help, console.out);
     return taken;
   }
   return usageMistake(console, "unknown command " + command);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/import_recovery.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files/file_faults.h"
@@ -51,11 +52,10 @@ void eachName(const std::string& directory, Each each) {
 
 }  // namespace
 
-std::string readNoteFile(const std::string& directory, std::string_view noteFile) {
-  const std::string name = trimRight(std::string(noteFile));
-  if (!isCardNoteName(name)) return {};
-  const std::string path = pathOf(directory, name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+std::string readNoteAt(int directory, const std::string& path) {
+  const int fd = ::openat(directory, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
   struct stat st;
   std::string text;
@@ -68,10 +68,22 @@ std::string readNoteFile(const std::string& directory, std::string_view noteFile
   return text;
 }
 
+}  // namespace
+
+std::string readNoteFile(const std::string& directory, std::string_view noteFile) {
+  const std::string name = trimRight(std::string(noteFile));
+  if (!isCardNoteName(name)) return {};
+  return readNoteAt(AT_FDCWD, pathOf(directory, name));
+}
+
+std::string readNoteFile(const OpenDirectory& directory, std::string_view noteFile) {
+  const std::string name = trimRight(std::string(noteFile));
+  if (!isCardNoteName(name)) return {};
+  return readNoteAt(directory.fd(), name);
+}
+
 std::string privateNoteDirectory(const std::string& cardFile) {
-  const std::size_t slash = cardFile.rfind('/');
-  return pathOf(directoryOf(cardFile),
-                "." + cardFile.substr(slash == std::string::npos ? 0 : slash + 1) + ".notes");
+  return importNoteDirectory(cardFile);
 }
 
 NoteWriter::NoteWriter(const std::string& cardFile, int secondsOfDay, int dayOfYear)
@@ -80,28 +92,8 @@ NoteWriter::NoteWriter(const std::string& cardFile, int secondsOfDay, int dayOfY
       seconds_(secondsOfDay),
       day_(dayOfYear) {}
 
-void NoteWriter::recover(std::vector<std::string> namedByCards) {
-  struct stat st;
-  if (::lstat(private_.c_str(), &st) != 0) return;
-  // Only a directory is looked into; anything else of that name is removed as the name it
-  // is, never followed.
-  if (!S_ISDIR(st.st_mode)) {
-    removeFileIfExists(private_);
-    return;
-  }
-  std::sort(namedByCards.begin(), namedByCards.end());
-  std::vector<std::string> names;
-  eachName(private_, [&](const std::string& name) {
-    if (name != "." && name != "..") names.push_back(name);
-  });
-  for (const std::string& name : names) {
-    const std::string from = pathOf(private_, name);
-    const bool named = isNoteFileName(name) &&
-                       std::binary_search(namedByCards.begin(), namedByCards.end(), name);
-    if (!named || !moveNoReplace(from, pathOf(directory_, name))) removeFileIfExists(from);
-  }
-  refuseAfterCrash();
-  if (::rmdir(private_.c_str()) != 0 && errno != ENOENT) throwErrno("remove", private_);
+void NoteWriter::reserve(const std::vector<std::string>& namedByCards) {
+  reserved_.insert(reserved_.end(), namedByCards.begin(), namedByCards.end());
 }
 
 std::size_t NoteWriter::placeOf(int secondsOfDay, int dayOfYear) const {
@@ -116,10 +108,12 @@ std::string NoteWriter::write(std::string_view text) {
     if (::mkdir(private_.c_str(), 0700) != 0) throwErrno("create", private_);
     made_ = true;
     taken_.assign(allNames, false);
-    eachName(directory_, [&](const std::string& name) {
+    const auto take = [&](const std::string& name) {
       int seconds = 0, day = 0;
       if (partsOf(name, seconds, day)) taken_[placeOf(seconds, day)] = true;
-    });
+    };
+    eachName(directory_, take);
+    for (const std::string& name : reserved_) take(name);
   }
   while (next_ < allNames && taken_[next_]) ++next_;
   if (next_ == allNames) return {};
@@ -129,11 +123,9 @@ std::string NoteWriter::write(std::string_view text) {
   const int seconds = static_cast<int>((static_cast<std::size_t>(seconds_) + place % secondsPerDay) %
                                        secondsPerDay);
   const std::string name = noteFileName(seconds, day);
-  FileHandle file;
-  file.open(pathOf(private_, name), O_WRONLY | O_CREAT | O_EXCL);
+  if (!privateDir_) privateDir_ = std::make_unique<OpenDirectory>(private_);
   written_.push_back(name);
-  file.writeAt(0, text.data(), text.size());
-  file.close();
+  privateDir_->createFile(name, text);
   return name;
 }
 
@@ -152,11 +144,15 @@ void NoteWriter::sync() {
 
 std::vector<std::string> NoteWriter::moveIn() {
   std::vector<std::string> staying;
-  for (const std::string& name : written_)
-    if (!moveNoReplace(pathOf(private_, name), pathOf(directory_, name))) staying.push_back(name);
+  if (!written_.empty()) {
+    if (!cardDir_) cardDir_ = std::make_unique<OpenDirectory>(directory_);
+    for (const std::string& name : written_)
+      if (!privateDir_->moveNoReplace(name, *cardDir_)) staying.push_back(name);
+  }
   written_.clear();
   if (made_ && staying.empty()) {
     refuseAfterCrash();
+    privateDir_.reset();
     if (::rmdir(private_.c_str()) != 0 && errno != ENOENT) throwErrno("remove", private_);
     made_ = false;
   }
@@ -168,6 +164,7 @@ void NoteWriter::discard() {
   for (const std::string& name : written_) removeFileIfExists(pathOf(private_, name));
   written_.clear();
   refuseAfterCrash();
+  privateDir_.reset();
   ::rmdir(private_.c_str());
   made_ = false;
 }

@@ -2,9 +2,12 @@
 // import under names the notepad would give them, never under a name from a source.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files/file_batch.h"
 
 namespace wren::contacts {
 
@@ -12,6 +15,8 @@ namespace wren::contacts {
 // directory; empty when the name is not one the notepad makes, or the file is missing, not a
 // plain file, or longer than the notepad opens.
 std::string readNoteFile(const std::string& directory, std::string_view noteFile);
+// As readNoteFile, in a directory held open: for reading the notes of a whole card file.
+std::string readNoteFile(const OpenDirectory& directory, std::string_view noteFile);
 
 // The directory beside a card file where an import into it writes its notes until the card
 // file that names them is in place: ".LIST.WFL.notes" for LIST.WFL.
@@ -26,9 +31,8 @@ class NoteWriter {
   // year on, through every time of every day.
   NoteWriter(const std::string& cardFile, int secondsOfDay, int dayOfYear);
 
-  // What an import stopped on its way left in the private directory: the notes the card file
-  // names (it was replaced, the notes not yet moved) are moved in, the others removed.
-  void recover(std::vector<std::string> namedByCards);
+  // Names that no new note takes though no file has them: those the cards already give.
+  void reserve(const std::vector<std::string>& namedByCards);
   NoteWriter(const NoteWriter&) = delete;
   NoteWriter& operator=(const NoteWriter&) = delete;
 
@@ -57,7 +61,10 @@ class NoteWriter {
   std::vector<bool> taken_;
   std::size_t next_ = 0;
   std::vector<std::string> written_;
+  std::vector<std::string> reserved_;
   bool made_ = false;
+  // Both directories held open while notes are made and moved.
+  std::unique_ptr<OpenDirectory> privateDir_, cardDir_;
 };
 
 

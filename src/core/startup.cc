@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/import_recovery.h"
 #include "core/modem.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
@@ -101,9 +102,19 @@ bool startUp(Program& program) {
   }
   // A card directory: what a program stopped part-way left in it is finished before
   // anything new is begun.
-  finishLeftovers(findLeftovers());
+  const Leftovers leftovers = findLeftovers();
+  finishLeftovers(leftovers);
   program.settings = loadSettings();
   program.cardFileName = program.settings.defaultFile;
+  // An import stopped on its way, of any card file here, is finished or undone before a file
+  // is opened, so that no card opens a note still left aside; one that cannot be is tried
+  // again at the next start.
+  for (const std::string& notes : leftovers.importNotes) {
+    try {
+      finishStoppedImport(cardFileOfImportNotes(notes));
+    } catch (const PlatformError&) {
+    }
+  }
   openModem(program);
   return true;
 }

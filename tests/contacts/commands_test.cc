@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/card_identity.h"
 #include "core/card_file.h"
 #include "core/card_order.h"
 #include "platform/files/file_faults.h"
@@ -118,12 +119,33 @@ struct Awkward {
 TEST(WflcardsRoundTrip, ExportThenImportGivesTheSameCardsAndNotes) {
   TempDir dir;
   const Awkward awkward;
+  std::vector<std::string> uids;
   for (const std::vector<std::string>& exportArgs :
        {std::vector<std::string>{"out.vcf"}, {"--vcard3", "out.vcf"}, {"out.csv"}}) {
     SCOPED_TRACE(exportArgs.back() + (exportArgs.size() > 1 ? " 3.0" : ""));
     std::vector<std::string> args = {"export", "AWKWARD.WFL"};
     args.insert(args.end(), exportArgs.begin(), exportArgs.end());
     ASSERT_EQ(wflcards(args).status, 0);
+    // The first export gave every card a UID in its note file, a new one where it had none;
+    // the fields stay as they were, and later exports give the same UIDs.
+    const std::vector<CardRecord> exported = cardsOf("AWKWARD.WFL");
+    ASSERT_EQ(exported.size(), awkward.cards.size());
+    std::vector<std::string> notes, nowUids;
+    for (std::size_t i = 0; i < exported.size(); ++i) {
+      for (const CardField f : formFields) EXPECT_EQ(exported[i].get(f), awkward.cards[i].get(f));
+      if (trimmed(exported[i], CardField::name) == "~") {
+        notes.emplace_back();
+        nowUids.emplace_back();
+        continue;
+      }
+      ASSERT_TRUE(exported[i].hasNote());
+      notes.push_back(readWholeFile(trimmed(exported[i], CardField::noteFile)));
+      EXPECT_EQ(notes.back().substr(0, awkward.notes[i].size()), awkward.notes[i]);
+      nowUids.push_back(contacts::uidOfNote(notes.back()));
+      EXPECT_EQ(nowUids.back().size(), 36u);
+    }
+    if (uids.empty()) uids = nowUids;
+    EXPECT_EQ(nowUids, uids);
 
     fs::remove_all("back");
     fs::create_directory("back");
@@ -133,18 +155,16 @@ TEST(WflcardsRoundTrip, ExportThenImportGivesTheSameCardsAndNotes) {
     const std::vector<CardRecord> back = cardsOf("back/BACK.WFL");
     ASSERT_EQ(back.size(), awkward.cards.size() - 1);  // the marked card stays behind
     std::size_t b = 0;
-    for (std::size_t i = 0; i < awkward.cards.size(); ++i) {
-      const CardRecord& original = awkward.cards[i];
+    for (std::size_t i = 0; i < exported.size(); ++i) {
+      const CardRecord& original = exported[i];
       if (trimmed(original, CardField::name) == "~") continue;
       const CardRecord& copy = back[b++];
       for (const CardField f : formFields)
         EXPECT_EQ(copy.get(f), original.get(f)) << trimmed(original, CardField::name);
       // The note file comes back under a name of its own making, in the card file's
-      // directory, with the same text.
-      EXPECT_EQ(copy.hasNote(), original.hasNote()) << trimmed(original, CardField::name);
-      if (copy.hasNote()) {
-        EXPECT_EQ(readWholeFile("back/" + trimmed(copy, CardField::noteFile)), awkward.notes[i]);
-      }
+      // directory, with the same text, its UID included.
+      ASSERT_TRUE(copy.hasNote()) << trimmed(original, CardField::name);
+      EXPECT_EQ(readWholeFile("back/" + trimmed(copy, CardField::noteFile)), notes[i]);
     }
   }
 }
@@ -162,7 +182,7 @@ TEST(WflcardsImport, DuplicatesAreSkippedAndTheStatusSaysSo) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "read 4, added 2, skipped as duplicates 2, fields cut to width 0, characters "
-            "transliterated 0, not understood: none, cut: none\n");
+            "transliterated 0, not understood: none, cut: none, not kept: none, not added: none\n");
   std::vector<std::string> names;
   for (const CardRecord& c : cardsOf("LIST.WFL"))
     names.push_back(trimmed(c, CardField::name) + "/" + trimmed(c, CardField::phone1));
@@ -185,7 +205,8 @@ TEST(WflcardsImport, TheSummaryNamesTheLinesNotUnderstood) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "read 2, added 2, skipped as duplicates 0, fields cut to width 1, characters "
-            "transliterated 0, not understood: a.vcf lines 3, 5; b.csv line 2, cut: none\n");
+            "transliterated 0, not understood: a.vcf lines 3, 5; b.csv line 2, cut: none, "
+            "not kept: none, not added: none\n");
 }
 
 TEST(WflcardsImport, AFailureChangesNothing) {
@@ -250,7 +271,7 @@ TEST(WflcardsImport, WhatFindsNoRoomInTheNoteFileIsCountedAsCut) {
                            "BEGIN:VCARD\nFN:Overflows\n" + emails + "END:VCARD\n");
   const Outcome run = wflcards({"import", "in.vcf", "LIST.WFL"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("not understood: none, cut: in.vcf line 5\n"), std::string::npos)
+  EXPECT_NE(run.out.find("not understood: none, cut: in.vcf line 5, not kept: none"), std::string::npos)
       << run.out;
   // As many whole lines as the twelve rows hold.
   const auto cards = cardsOf("LIST.WFL");
@@ -289,16 +310,21 @@ TEST(WflcardsExport, FormatsAndRefusals) {
   const std::string keep = readWholeFile("KEEP.WFL");
 
   ASSERT_EQ(wflcards({"export", "LIST.WFL", "list.csv"}).status, 0);
+  // Anna was given a UID, kept in a note file of her own.
+  const CardRecord anna = cardsOf("LIST.WFL").front();
+  const std::string uid = uidOfNote(readWholeFile(trimmed(anna, CardField::noteFile)));
+  ASSERT_EQ(uid.size(), 36u);
   EXPECT_EQ(readWholeFile("list.csv"),
             "Name,Street,City,State,Zip,Phone 1,Phone 2,Notes,Note Line,E-mail,Organisation,"
-            "Title,Birthday,Web\r\n"
-            "Anna,,Oslo,,,1,,,,,,,,\r\n");
+            "Title,Birthday,Web,UID\r\n"
+            "Anna,,Oslo,,,1,,,,,,,,," + uid + "\r\n");
   ASSERT_EQ(wflcards({"export", "--format", "csv", "LIST.WFL", "list.txt"}).status, 0);
   EXPECT_EQ(readWholeFile("list.txt"), readWholeFile("list.csv"));
   ASSERT_EQ(wflcards({"export", "LIST.WFL", "list.vcf"}).status, 0);
   EXPECT_EQ(readWholeFile("list.vcf"),
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna\r\nN:Anna;;;;\r\nADR;TYPE=home:;;;Oslo;;;\r\n"
-            "TEL;VALUE=text;TYPE=voice:1\r\nEND:VCARD\r\n");
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uid +
+                "\r\nFN:Anna\r\nN:Anna;;;;\r\nADR;TYPE=home:;;;Oslo;;;\r\n"
+                "TEL;VALUE=text;TYPE=voice:1\r\nEND:VCARD\r\n");
 
   EXPECT_EQ(wflcards({"export", "LIST.WFL", "KEEP.WFL"}).status, 2);
   EXPECT_EQ(readWholeFile("KEEP.WFL"), keep);
@@ -369,9 +395,16 @@ TEST(WflcardsQuery, FindsByNameCityOrNumberWithoutRegardToCase) {
     EXPECT_EQ(run.status, c.status) << c.args[1];
     EXPECT_EQ(run.out, c.out) << c.args[1];
   }
+  // A query changes nothing: a card without a UID goes out with one its bytes give, the
+  // same each time.
+  const std::string before = readWholeFile("WREN.WFL");
   const Outcome asVCard = wflcards({"query", "--vcard", "york"});
-  EXPECT_EQ(asVCard.out, "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Jones\r\nN:Jones;;;;\r\n"
-                         "ADR;TYPE=home:;;;York;;;\r\nEND:VCARD\r\n");
+  const std::string uid = uidOfCardBytes(cardsOf("WREN.WFL").back(), "");
+  EXPECT_EQ(asVCard.out, "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uid +
+                             "\r\nFN:Jones\r\nN:Jones;;;;\r\n"
+                             "ADR;TYPE=home:;;;York;;;\r\nEND:VCARD\r\n");
+  EXPECT_EQ(wflcards({"query", "--vcard", "york"}).out, asVCard.out);
+  EXPECT_EQ(readWholeFile("WREN.WFL"), before);
   EXPECT_FALSE(fileExists("NONE.WFL"));
 }
 

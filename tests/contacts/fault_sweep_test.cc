@@ -81,10 +81,12 @@ struct Fixture {
     anna.set(CardField::noteFile, "09-00-00.41");
     f.writeCard(1, anna);
     f.close();
-    writeWholeFile("09-00-00.41", "Anna's own note");
+    // Every card has its UID, so that an export only reads.
+    writeWholeFile("09-00-00.41", "Anna's own note" + std::string(60, ' ') + "UID: anna");
     std::string source;
     for (int i = 0; i < 3; ++i)
-      source += "BEGIN:VCARD\nN:Card;" + std::to_string(i) + "\nEMAIL:c" + std::to_string(i) +
+      source += "BEGIN:VCARD\nUID:card-" + std::to_string(i) + "\nN:Card;" + std::to_string(i) +
+                "\nEMAIL:c" + std::to_string(i) +
                 "@example.org\nNOTE:" + std::string(60, 'n') + "\nEND:VCARD\n";
     writeWholeFile("in.vcf", source);
     writeWholeFile("none.vcf", "");
@@ -156,6 +158,57 @@ TEST(WflcardsFaults, AnExportStoppedAnywhereLeavesTheOldOutputOrTheNew) {
         EXPECT_EQ(status, 2);
       }
       EXPECT_EQ(readWholeFile("LIST.WFL"), cards);
+      if (plan.seen < at) break;
+      ASSERT_LT(at, 100);
+    }
+  }
+}
+
+// An export that gives cards their UIDs writes: the note files of cards that have one, and new
+// note files named by a new card file for those that have none. Stopped anywhere, the next
+// export finds every card with its fields as they were and a UID in its note, the notes
+// that were there with their text, and no note file without a card.
+TEST(WflcardsFaults, AnExportGivingUidsStoppedAnywhereLeavesEveryNoteWholeAndNamed) {
+  const auto fixture = [] {
+    // Anna with a note of her own and no UID; Bert with none at all.
+    test::writeCardFile("LIST.WFL", {test::card("Anna", "1"), test::card("Bert", "2")});
+    CardFile f;
+    f.open("LIST.WFL");
+    CardRecord anna = f.readCard(1);
+    anna.set(CardField::noteFile, "09-00-00.41");
+    f.writeCard(1, anna);
+    f.close();
+    writeWholeFile("09-00-00.41", "Anna's own note");
+  };
+  const auto fields = [](const std::string& file) {
+    std::vector<std::string> out;
+    CardFile f;
+    f.open(file);
+    for (int i = 1; i <= f.countCards(); ++i) out.push_back(f.readCard(i).whole().substr(0, 196));
+    f.close();
+    return out;
+  };
+  for (const FileFault fault : faults) {
+    for (std::int64_t at = 1;; ++at) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + " at " + std::to_string(at));
+      test::TempDir dir;
+      fixture();
+      const std::vector<std::string> before = fields("LIST.WFL");
+      FaultPlan plan{at, fault};
+      {
+        ScopedFaultPlan planted(plan);
+        wflcards({"export", "LIST.WFL", "out.vcf"});
+      }
+      // The next export is the fresh start.
+      ASSERT_EQ(wflcards({"export", "LIST.WFL", "out.vcf"}), 0);
+      EXPECT_EQ(fields("LIST.WFL"), before);
+      const Cards after = cardsOf("LIST.WFL");
+      EXPECT_FALSE(after.orphans);
+      ASSERT_EQ(after.notes.size(), 2u);
+      EXPECT_EQ(after.notes.at("Anna").substr(0, 15), "Anna's own note");
+      for (const auto& [name, note] : after.notes)
+        EXPECT_NE(note.find("UID: "), std::string::npos) << name;
+      EXPECT_FALSE(fs::exists(".LIST.WFL.notes"));
       if (plan.seen < at) break;
       ASSERT_LT(at, 100);
     }
