@@ -6,6 +6,7 @@
 
 #include "contacts/export.h"
 #include "contacts/import.h"
+#include "contacts/sync_command.h"
 #include "core/settings.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
@@ -21,6 +22,7 @@ constexpr const char* usage =
     "usage: wflcards import [--map FIELD=COLUMN[+COLUMN],...] SOURCE... INTO.WFL\n"
     "       wflcards export [--format vcard|csv] [--vcard3] FROM.WFL OUT.vcf|OUT.csv\n"
     "       wflcards query [--vcard] TEXT [FILE.WFL]\n"
+    "       wflcards sync [--dry-run] [--prefer wrenfold|vdir] [--force-delete] CARDS.WFL VDIR\n"
     "       wflcards --help | --version\n";
 
 bool isCardFileName(const std::string& name) {
@@ -186,6 +188,7 @@ int runCommand(int argc, const char* const* argv, const Console& console, const 
   if (command == "import") return runImport(args, console, clock);
   if (command == "export") return runExport(args, console);
   if (command == "query") return runQuery(args, console);
+  if (command == "sync") return runSync(args, console, clock);
   if (command == "--help" || command == "-h") {
     std::fputs(usage, console.out);
     return taken;
