@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "contacts/byte_scan.h"
+#include "contacts/card_identity.h"
 #include "contacts/note_labels.h"
 #include "platform/ascii.h"
 
@@ -181,7 +182,7 @@ bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
   // What the card has no field for, most contacts have none of: the list is made only then.
   const bool more = contact.phones.size() > 2 || contact.addresses.size() > 1 ||
                     !contact.emails.empty() || !contact.organization.empty() ||
-                    !contact.title.empty() || !contact.birthday.empty() ||
+                    !contact.title.empty() || !contact.birthday.empty() || !contact.uid.empty() ||
                     !contact.webs.empty() || (onCard[0] != nullptr && !onCard[0]->kind.empty()) ||
                     (onCard[1] != nullptr && !onCard[1]->kind.empty());
   std::vector<LabelledLine> labelled;
@@ -221,7 +222,9 @@ bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
   if (!noteInFile && labelled.empty()) return true;
 
   std::vector<std::string> lines;
-  if (!note.empty()) {
+  // A note the source gives as the card's own note line as well (this program's export of a
+  // note file of labelled lines alone) stays on the card only.
+  if (!note.empty() && (noteInFile || !contact.noteLine)) {
     for (std::size_t start = 0; start <= note.size();) {
       std::size_t end = note.find('\n', start);
       if (end == std::string::npos) end = note.size();
@@ -233,7 +236,11 @@ bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
   for (const LabelledLine& l : labelled) lines.emplace_back(text(lineOf(l), room));
   LaidOutNote laid = layOutNote(lines, noteLines);
   noteText = std::move(laid.text);
-  return laid.fitted == lines.size();
+  if (laid.fitted == lines.size()) return true;
+  // A UID that finds no room is the one an export gives such a card, made from the card and
+  // its note: it comes back as it went out, and nothing is lost.
+  return laid.fitted + 1 == lines.size() && labelled.back().label == NoteLabel::uid &&
+         contact.uid == uidOfCardBytes(CardRecord::fromBytes(card), noteText);
 }
 
 }  // namespace wren::contacts

@@ -150,7 +150,7 @@ void appendUtf8Escaped(std::string& line, std::string_view utf8) { line += escap
 }  // namespace
 
 void appendVCard(std::string& out, const CardRecord& card, std::string_view noteText,
-                 VCardVersion version) {
+                 VCardVersion version, std::string_view uid) {
   // Each content line is made here, then folded into out.
   thread_local std::string line;
   const auto put = [&] { appendLine(out, line); };
@@ -158,10 +158,31 @@ void appendVCard(std::string& out, const CardRecord& card, std::string_view note
   appendLine(out, "BEGIN:VCARD");
   appendLine(out, v4 ? "VERSION:4.0" : "VERSION:3.0");
   const CardNote note = noteText.empty() ? CardNote{} : cardNoteOf(noteText);
+  std::string ownUid(uid);
+  for (const LabelledLine& l : note.labelled)
+    if (l.label == NoteLabel::uid) ownUid = l.value;
+  if (!ownUid.empty()) {
+    line.assign("UID:");
+    line += ownUid;
+    put();
+  }
 
   // "Family, Given" is the card's order: the formatted name puts the given name first. A
   // name without a comma is the family name alone.
   const std::string_view name = fieldBytes(card, CardField::name);
+  if (name.empty()) {
+    // Readers drop a card whose FN is empty: it is named by what else it has.
+    std::string stand;
+    for (const NoteLabel wanted : {NoteLabel::organisation, NoteLabel::email})
+      for (const LabelledLine& l : note.labelled)
+        if (stand.empty() && l.label == wanted) stand = l.value;
+    if (stand.empty()) stand = fieldText(card, CardField::phone1);
+    if (stand.empty()) stand = fieldText(card, CardField::phone2);
+    if (stand.empty()) stand = fieldText(card, CardField::note);
+    if (stand.empty()) stand = ownUid.empty() ? std::string("?") : ownUid;
+    appendLine(out, "FN:" + escaped(stand));
+    appendLine(out, "N:;;;;");
+  }
   const std::size_t comma = name.find(',');
   std::string_view family = name, given;
   if (comma != std::string_view::npos) {
@@ -169,6 +190,7 @@ void appendVCard(std::string& out, const CardRecord& card, std::string_view note
     // As the label rule reads it: one character after the comma is passed over.
     given = name.substr(std::min(name.size(), comma + 2));
   }
+  if (!name.empty()) {
   line.assign("FN:");
   if (comma == std::string_view::npos) {
     appendEscaped(line, name);
@@ -184,6 +206,7 @@ void appendVCard(std::string& out, const CardRecord& card, std::string_view note
   appendEscaped(line, given);
   line += ";;;";
   put();
+  }
 
   const std::string_view street = fieldBytes(card, CardField::address);
   const std::string_view city = fieldBytes(card, CardField::city);
@@ -253,8 +276,15 @@ void appendVCard(std::string& out, const CardRecord& card, std::string_view note
   }
 
   const std::string_view noteLine = fieldBytes(card, CardField::note);
-  if (!note.text.empty()) {
-    appendLine(out, "NOTE:" + escaped(note.text));
+  if (!note.text.empty() || (!noteLine.empty() && !note.labelled.empty())) {
+    // The note line goes beside the note, so that a note file of labelled lines alone
+    // comes back without the line in it.
+    line.assign("NOTE:");
+    if (note.text.empty())
+      appendEscaped(line, noteLine);
+    else
+      line += escaped(note.text);
+    put();
     line.assign(noteLineProperty);
     line += ':';
     appendEscaped(line, noteLine);

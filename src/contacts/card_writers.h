@@ -16,8 +16,10 @@ namespace wren::contacts {
 enum class VCardVersion { v3, v4 };
 
 // Appends one vCard; noteText is the text of the card's note file, empty when it has none.
+// Its UID is the note's UID line, else uid (a card's identity kept elsewhere); FN is never
+// empty: a card without a name is named by its organisation, e-mail or number.
 void appendVCard(std::string& out, const CardRecord& card, std::string_view noteText,
-                 VCardVersion version);
+                 VCardVersion version, std::string_view uid = {});
 
 // The header row of the CSV export, and one row per card.
 void appendCsvHeader(std::string& out);

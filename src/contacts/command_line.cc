@@ -11,6 +11,7 @@
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include <sys/stat.h>
 
 namespace wren::contacts {
 
@@ -21,6 +22,7 @@ constexpr int taken = 0, partly = 1, failed = 2;
 constexpr const char* usage =
     "usage: wflcards import [--map FIELD=COLUMN[+COLUMN],...] SOURCE... INTO.WFL\n"
     "       wflcards export [--format vcard|csv] [--vcard3] FROM.WFL OUT.vcf|OUT.csv\n"
+    "       wflcards export [--vcard3] --vdir DIR FROM.WFL\n"
     "       wflcards query [--vcard] TEXT [FILE.WFL]\n"
     "       wflcards sync [--dry-run] [--prefer wrenfold|vdir] [--force-delete] CARDS.WFL VDIR\n"
     "       wflcards --help | --version\n";
@@ -34,6 +36,11 @@ std::string printable(const std::string& text) {
   std::string out;
   for (const char c : text) out += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
   return out;
+}
+
+bool isDirectory(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int fail(const Console& console, const std::string& message) {
@@ -108,13 +115,21 @@ int runImport(const std::vector<std::string>& args, const Console& console, cons
   }
 }
 
-int runExport(const std::vector<std::string>& args, const Console& console) {
+int runExport(const std::vector<std::string>& args, const Console& console, const Clock& clock) {
   ExportRequest request;
   bool formatGiven = false;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--vcard3") {
       request.version = VCardVersion::v3;
+    } else if (args[i] == "--vdir" || args[i].rfind("--vdir=", 0) == 0) {
+      if (args[i] == "--vdir") {
+        if (i + 1 == args.size()) return fail(console, "--vdir needs a directory");
+        request.vdir = args[++i];
+      } else {
+        request.vdir = args[i].substr(7);
+      }
+      if (request.vdir.empty()) return fail(console, "--vdir needs a directory");
     } else if (args[i] == "--format" || args[i].rfind("--format=", 0) == 0) {
       std::string value;
       if (args[i] == "--format") {
@@ -137,6 +152,20 @@ int runExport(const std::vector<std::string>& args, const Console& console) {
       names.push_back(args[i]);
     }
   }
+  if (!request.vdir.empty()) {
+    if (names.size() != 1) return usageMistake(console, "export --vdir takes FROM.WFL alone");
+    if (formatGiven && request.format != ExportFormat::vcard)
+      return fail(console, "a vdir holds vCards only");
+    request.from = names[0];
+    try {
+      if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
+      if (!isDirectory(request.vdir)) return fail(console, "no directory " + request.vdir);
+      exportCards(request, clock);
+      return taken;
+    } catch (const std::exception& e) {
+      return fail(console, e.what());
+    }
+  }
   if (names.size() != 2) return usageMistake(console, "export takes FROM.WFL and OUT");
   request.from = names[0];
   request.out = names[1];
@@ -145,7 +174,7 @@ int runExport(const std::vector<std::string>& args, const Console& console) {
   if (!formatGiven) request.format = formatForName(request.out);
   try {
     if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
-    exportCards(request);
+    exportCards(request, clock);
     return taken;
   } catch (const std::exception& e) {
     return fail(console, e.what());
@@ -186,7 +215,7 @@ int runCommand(int argc, const char* const* argv, const Console& console, const 
   const std::string command = args.front();
   args.erase(args.begin());
   if (command == "import") return runImport(args, console, clock);
-  if (command == "export") return runExport(args, console);
+  if (command == "export") return runExport(args, console, clock);
   if (command == "query") return runQuery(args, console);
   if (command == "sync") return runSync(args, console, clock);
   if (command == "--help" || command == "-h") {

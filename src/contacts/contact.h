@@ -25,9 +25,12 @@ struct Address {
   std::string city;
   std::string state;
   std::string zip;
+  std::string country;
   bool home = false;
 
-  bool empty() const { return street.empty() && city.empty() && state.empty() && zip.empty(); }
+  bool empty() const {
+    return street.empty() && city.empty() && state.empty() && zip.empty() && country.empty();
+  }
 };
 
 // The card fields a source may set outright, in the card's order: name, address, city,
@@ -44,6 +47,9 @@ struct Contact {
   std::string organization;
   std::string title;
   std::string birthday;
+  // The identity the source gives the contact (a vCard's UID), kept so that an export and a
+  // server see the same contact again.
+  std::string uid;
   std::vector<Phone> phones;
   std::vector<Address> addresses;
   std::vector<std::string> emails;
@@ -67,6 +73,7 @@ struct Contact {
     organization.clear();
     title.clear();
     birthday.clear();
+    uid.clear();
     phones.clear();
     addresses.clear();
     emails.clear();
@@ -80,7 +87,7 @@ struct Contact {
   bool empty() const {
     if (!formattedName.empty() || !givenName.empty() || !familyName.empty() ||
         !additionalNames.empty() || !prefixes.empty() || !suffixes.empty() ||
-        !organization.empty() || !title.empty() || !birthday.empty() || !phones.empty() ||
+        !organization.empty() || !title.empty() || !birthday.empty() || !uid.empty() || !phones.empty() ||
         !addresses.empty() || !emails.empty() || !webs.empty() || !note.empty() || noteLine)
       return false;
     for (const auto& e : exact)

@@ -56,6 +56,7 @@ constexpr Known plainColumns[] = {
     {"web page", web},
     {"website", web},
     {"web site", web},
+    {"uid", uid},
     {"notes", note},
     {"note", note},
     {"comments", note},

@@ -36,6 +36,7 @@ enum Role {
   title,
   birthday,
   web,
+  uid,
 };
 
 struct Known {

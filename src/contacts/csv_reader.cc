@@ -222,6 +222,7 @@ bool CsvReader::next(Contact& contact) {
         case web: splitValues(v, contact.webs); break;
         case title: if (contact.title.empty()) contact.title = v; break;
         case birthday: if (contact.birthday.empty()) contact.birthday = v; break;
+        case uid: if (contact.uid.empty()) contact.uid = v; break;
         case exactPhone1: contact.exact[5] = v; break;
         case exactPhone2: contact.exact[6] = v; break;
         case street: {

@@ -2,10 +2,14 @@
 
 #include <unicode/unistr.h>
 
+#include <set>
+
 #include "contacts/card_file_reader.h"
+#include "contacts/card_identity.h"
 #include "contacts/card_mapping.h"
 #include "contacts/note_files.h"
 #include "platform/ascii.h"
+#include "platform/files/file_batch.h"
 #include "platform/files/files.h"
 
 namespace wren::contacts {
@@ -42,28 +46,57 @@ ExportFormat formatForName(const std::string& name) {
              : ExportFormat::vcard;
 }
 
-long exportCards(const ExportRequest& request) {
-  const std::string directory = directoryOf(request.from);
+std::string vdirFileName(std::string_view uid) {
+  std::string out;
+  for (const char c : uid) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_' || c == '@' || (c == '.' && !out.empty());
+    out += kept ? c : '_';
+  }
+  if (out.empty()) out = "_";
+  return out + ".vcf";
+}
+
+long exportCards(const ExportRequest& request, const Clock& clock) {
+  const CardsWithNotes cards = readCardsWithUids(request.from, clock);
+  long written = 0;
+  if (!request.vdir.empty()) {
+    // One file per card; two cards of one UID (a source imported twice) keep both.
+    FileBatch batch(request.vdir);
+    std::set<std::string> names;
+    std::string text;
+    for (std::size_t i = 0; i < cards.cards.size(); ++i) {
+      if (isMarkedForDeletion(cards.cards[i])) continue;
+      std::string name = vdirFileName(cards.uids[i]);
+      for (int n = 2; !names.insert(name).second; ++n)
+        name = vdirFileName(cards.uids[i] + "-" + std::to_string(n));
+      text.clear();
+      appendVCard(text, cards.cards[i], cards.notes[i], request.version, cards.uids[i]);
+      batch.add(name, text);
+      ++written;
+    }
+    batch.commit();
+    return written;
+  }
   FileReplacement out(request.out);
   std::string text;
   if (request.format == ExportFormat::csv) appendCsvHeader(text);
-  long cards = 0;
-  eachCard(request.from, [&](const CardRecord& card) {
-    const std::string note =
-        card.hasNote() ? readNoteFile(directory, card.get(CardField::noteFile)) : std::string();
+  for (std::size_t i = 0; i < cards.cards.size(); ++i) {
+    const CardRecord& card = cards.cards[i];
+    if (isMarkedForDeletion(card)) continue;
     if (request.format == ExportFormat::csv)
-      appendCsvRow(text, card, note);
+      appendCsvRow(text, card, cards.notes[i]);
     else
-      appendVCard(text, card, note, request.version);
-    ++cards;
+      appendVCard(text, card, cards.notes[i], request.version, cards.uids[i]);
+    ++written;
     if (text.size() >= 1024 * 1024) {
       out.append(text);
       text.clear();
     }
-  });
+  }
   out.append(text);
   out.commit();
-  return cards;
+  return written;
 }
 
 long queryCards(const QueryRequest& request, std::FILE* out) {
@@ -86,7 +119,9 @@ long queryCards(const QueryRequest& request, std::FILE* out) {
     if (request.vcard) {
       const std::string note =
           card.hasNote() ? readNoteFile(directory, card.get(CardField::noteFile)) : std::string();
-      appendVCard(text, card, note, VCardVersion::v4);
+      // A query changes nothing: a card without a UID goes out with the one its bytes give.
+      appendVCard(text, card, note, VCardVersion::v4,
+                  uidOfNote(note).empty() ? uidOfCardBytes(card, note) : std::string());
     } else {
       text = name + "\t" + phone1 + "\t" + city + "\n";
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "contacts/card_writers.h"
+#include "platform/clock.h"
 
 namespace wren::contacts {
 
@@ -15,15 +16,22 @@ struct ExportRequest {
   std::string out;
   ExportFormat format = ExportFormat::vcard;
   VCardVersion version = VCardVersion::v4;
+  // Where a vdir export goes (one vCard file per card, named by its UID), instead of out.
+  std::string vdir;
 };
 
 // The format an output's name asks for: ".csv" CSV, anything else vCard.
 ExportFormat formatForName(const std::string& name);
 
 // Writes every card but one marked for deletion, with its note file's text as its note; the
-// output replaces any file of that name only when complete. Returns the cards written.
-// Raises PlatformError on failure.
-long exportCards(const ExportRequest& request);
+// output replaces any file of that name only when complete. A card without a UID is given one
+// first, written back (card_identity.h); the clock names a note file made for it. Returns the
+// cards written. Raises PlatformError on failure.
+long exportCards(const ExportRequest& request, const Clock& clock = Clock::real());
+
+// The file name a vdir gives a card of this UID: its letters, digits, '-', '_', '.' and '@'
+// kept, anything else as '_', ".vcf" after.
+std::string vdirFileName(std::string_view uid);
 
 struct QueryRequest {
   std::string text;  // UTF-8

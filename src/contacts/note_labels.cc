@@ -15,6 +15,7 @@ const std::vector<NoteLabelEntry>& noteLabels() {
       {NoteLabel::title, "Title", "Title"},
       {NoteLabel::birthday, "Birthday", "Birthday"},
       {NoteLabel::web, "Web", "Web"},
+      {NoteLabel::uid, "UID", "UID"},
   };
   return table;
 }
@@ -86,6 +87,7 @@ std::vector<LabelledLine> labelledLinesOf(const Contact& c, const Phone* phone1,
   if (!c.birthday.empty()) lines.push_back({NoteLabel::birthday, "", c.birthday});
   for (const std::string& w : c.webs)
     if (!w.empty()) lines.push_back({NoteLabel::web, "", w});
+  if (!c.uid.empty()) lines.push_back({NoteLabel::uid, "", c.uid});
   return lines;
 }
 

@@ -22,6 +22,7 @@ enum class NoteLabel {
   title,
   birthday,
   web,
+  uid,
 };
 
 struct NoteLabelEntry {

@@ -34,6 +34,7 @@ std::size_t placeOf(std::string_view text, char c) {
 // The properties the reader acts on.
 enum class Known {
   other, begin, end, agent, fn, n, org, tel, adr, note, noteLine, label, email, title, bday, url,
+  uid,
 };
 
 Known knownName(std::string_view name) {
@@ -49,6 +50,7 @@ Known knownName(std::string_view name) {
       if (is(name, "end")) return Known::end;
       if (is(name, "org")) return Known::org;
       if (is(name, "url")) return Known::url;
+      if (is(name, "uid")) return Known::uid;
       return Known::other;
     case 4:
       if (is(name, "note")) return Known::note;
@@ -330,6 +332,8 @@ bool VCardReader::next(Contact& contact) {
     } else if (known == Known::bday) {
       if (!pending.haveBirthday) unescapeInto(contact.birthday, text, escapes);
       pending.haveBirthday = true;
+    } else if (known == Known::uid) {
+      if (contact.uid.empty()) unescapeInto(contact.uid, text, escapes);
     } else if (known == Known::label && !p.group.empty()) {
       pending.labels[std::string(p.group)] = unescaped(text, escapes);
     }

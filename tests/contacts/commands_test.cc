@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/card_identity.h"
 #include "core/card_file.h"
 #include "core/card_order.h"
 #include "platform/files/file_faults.h"
@@ -118,12 +119,33 @@ struct Awkward {
 TEST(WflcardsRoundTrip, ExportThenImportGivesTheSameCardsAndNotes) {
   TempDir dir;
   const Awkward awkward;
+  std::vector<std::string> uids;
   for (const std::vector<std::string>& exportArgs :
        {std::vector<std::string>{"out.vcf"}, {"--vcard3", "out.vcf"}, {"out.csv"}}) {
     SCOPED_TRACE(exportArgs.back() + (exportArgs.size() > 1 ? " 3.0" : ""));
     std::vector<std::string> args = {"export", "AWKWARD.WFL"};
     args.insert(args.end(), exportArgs.begin(), exportArgs.end());
     ASSERT_EQ(wflcards(args).status, 0);
+    // The first export gave every card a UID in its note file, a new one where it had none;
+    // the fields stay as they were, and later exports give the same UIDs.
+    const std::vector<CardRecord> exported = cardsOf("AWKWARD.WFL");
+    ASSERT_EQ(exported.size(), awkward.cards.size());
+    std::vector<std::string> notes, nowUids;
+    for (std::size_t i = 0; i < exported.size(); ++i) {
+      for (const CardField f : formFields) EXPECT_EQ(exported[i].get(f), awkward.cards[i].get(f));
+      if (trimmed(exported[i], CardField::name) == "~") {
+        notes.emplace_back();
+        nowUids.emplace_back();
+        continue;
+      }
+      ASSERT_TRUE(exported[i].hasNote());
+      notes.push_back(readWholeFile(trimmed(exported[i], CardField::noteFile)));
+      EXPECT_EQ(notes.back().substr(0, awkward.notes[i].size()), awkward.notes[i]);
+      nowUids.push_back(contacts::uidOfNote(notes.back()));
+      EXPECT_EQ(nowUids.back().size(), 36u);
+    }
+    if (uids.empty()) uids = nowUids;
+    EXPECT_EQ(nowUids, uids);
 
     fs::remove_all("back");
     fs::create_directory("back");
@@ -133,18 +155,16 @@ TEST(WflcardsRoundTrip, ExportThenImportGivesTheSameCardsAndNotes) {
     const std::vector<CardRecord> back = cardsOf("back/BACK.WFL");
     ASSERT_EQ(back.size(), awkward.cards.size() - 1);  // the marked card stays behind
     std::size_t b = 0;
-    for (std::size_t i = 0; i < awkward.cards.size(); ++i) {
-      const CardRecord& original = awkward.cards[i];
+    for (std::size_t i = 0; i < exported.size(); ++i) {
+      const CardRecord& original = exported[i];
       if (trimmed(original, CardField::name) == "~") continue;
       const CardRecord& copy = back[b++];
       for (const CardField f : formFields)
         EXPECT_EQ(copy.get(f), original.get(f)) << trimmed(original, CardField::name);
       // The note file comes back under a name of its own making, in the card file's
-      // directory, with the same text.
-      EXPECT_EQ(copy.hasNote(), original.hasNote()) << trimmed(original, CardField::name);
-      if (copy.hasNote()) {
-        EXPECT_EQ(readWholeFile("back/" + trimmed(copy, CardField::noteFile)), awkward.notes[i]);
-      }
+      // directory, with the same text, its UID included.
+      ASSERT_TRUE(copy.hasNote()) << trimmed(original, CardField::name);
+      EXPECT_EQ(readWholeFile("back/" + trimmed(copy, CardField::noteFile)), notes[i]);
     }
   }
 }
@@ -289,16 +309,21 @@ TEST(WflcardsExport, FormatsAndRefusals) {
   const std::string keep = readWholeFile("KEEP.WFL");
 
   ASSERT_EQ(wflcards({"export", "LIST.WFL", "list.csv"}).status, 0);
+  // Anna was given a UID, kept in a note file of her own.
+  const CardRecord anna = cardsOf("LIST.WFL").front();
+  const std::string uid = uidOfNote(readWholeFile(trimmed(anna, CardField::noteFile)));
+  ASSERT_EQ(uid.size(), 36u);
   EXPECT_EQ(readWholeFile("list.csv"),
             "Name,Street,City,State,Zip,Phone 1,Phone 2,Notes,Note Line,E-mail,Organisation,"
-            "Title,Birthday,Web\r\n"
-            "Anna,,Oslo,,,1,,,,,,,,\r\n");
+            "Title,Birthday,Web,UID\r\n"
+            "Anna,,Oslo,,,1,,,,,,,,," + uid + "\r\n");
   ASSERT_EQ(wflcards({"export", "--format", "csv", "LIST.WFL", "list.txt"}).status, 0);
   EXPECT_EQ(readWholeFile("list.txt"), readWholeFile("list.csv"));
   ASSERT_EQ(wflcards({"export", "LIST.WFL", "list.vcf"}).status, 0);
   EXPECT_EQ(readWholeFile("list.vcf"),
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna\r\nN:Anna;;;;\r\nADR;TYPE=home:;;;Oslo;;;\r\n"
-            "TEL;VALUE=text;TYPE=voice:1\r\nEND:VCARD\r\n");
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uid +
+                "\r\nFN:Anna\r\nN:Anna;;;;\r\nADR;TYPE=home:;;;Oslo;;;\r\n"
+                "TEL;VALUE=text;TYPE=voice:1\r\nEND:VCARD\r\n");
 
   EXPECT_EQ(wflcards({"export", "LIST.WFL", "KEEP.WFL"}).status, 2);
   EXPECT_EQ(readWholeFile("KEEP.WFL"), keep);
@@ -369,9 +394,16 @@ TEST(WflcardsQuery, FindsByNameCityOrNumberWithoutRegardToCase) {
     EXPECT_EQ(run.status, c.status) << c.args[1];
     EXPECT_EQ(run.out, c.out) << c.args[1];
   }
+  // A query changes nothing: a card without a UID goes out with one its bytes give, the
+  // same each time.
+  const std::string before = readWholeFile("WREN.WFL");
   const Outcome asVCard = wflcards({"query", "--vcard", "york"});
-  EXPECT_EQ(asVCard.out, "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Jones\r\nN:Jones;;;;\r\n"
-                         "ADR;TYPE=home:;;;York;;;\r\nEND:VCARD\r\n");
+  const std::string uid = uidOfCardBytes(cardsOf("WREN.WFL").back(), "");
+  EXPECT_EQ(asVCard.out, "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uid +
+                             "\r\nFN:Jones\r\nN:Jones;;;;\r\n"
+                             "ADR;TYPE=home:;;;York;;;\r\nEND:VCARD\r\n");
+  EXPECT_EQ(wflcards({"query", "--vcard", "york"}).out, asVCard.out);
+  EXPECT_EQ(readWholeFile("WREN.WFL"), before);
   EXPECT_FALSE(fileExists("NONE.WFL"));
 }
 

@@ -81,10 +81,12 @@ struct Fixture {
     anna.set(CardField::noteFile, "09-00-00.41");
     f.writeCard(1, anna);
     f.close();
-    writeWholeFile("09-00-00.41", "Anna's own note");
+    // Every card has its UID, so that an export only reads.
+    writeWholeFile("09-00-00.41", "Anna's own note" + std::string(60, ' ') + "UID: anna");
     std::string source;
     for (int i = 0; i < 3; ++i)
-      source += "BEGIN:VCARD\nN:Card;" + std::to_string(i) + "\nEMAIL:c" + std::to_string(i) +
+      source += "BEGIN:VCARD\nUID:card-" + std::to_string(i) + "\nN:Card;" + std::to_string(i) +
+                "\nEMAIL:c" + std::to_string(i) +
                 "@example.org\nNOTE:" + std::string(60, 'n') + "\nEND:VCARD\n";
     writeWholeFile("in.vcf", source);
     writeWholeFile("none.vcf", "");

@@ -1,0 +1,160 @@
+#include "contacts/card_identity.h"
+
+#include <cstdint>
+
+#include "contacts/card_file_reader.h"
+#include "contacts/card_mapping.h"
+#include "contacts/card_writers.h"
+#include "contacts/note_files.h"
+#include "contacts/note_labels.h"
+#include "core/note_layout.h"
+#include "platform/ascii.h"
+#include "platform/files/file_batch.h"
+#include "platform/files/file_names.h"
+#include "platform/files/files.h"
+#include "platform/random.h"
+
+namespace wren::contacts {
+
+namespace {
+
+std::string uuidText(const unsigned char (&b)[16]) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += hex[b[i] >> 4];
+    out += hex[b[i] & 15];
+  }
+  return out;
+}
+
+std::string uidLine(std::string_view uid) {
+  return lineOf(LabelledLine{NoteLabel::uid, "", std::string(uid)});
+}
+
+}  // namespace
+
+std::string newUid() {
+  unsigned char b[16];
+  fillRandom(b, sizeof b);
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  return uuidText(b);
+}
+
+std::string uidOfNote(std::string_view noteText) {
+  if (noteText.find("UID: ") == std::string_view::npos) return {};
+  for (const LabelledLine& l : cardNoteOf(noteText).labelled)
+    if (l.label == NoteLabel::uid) return l.value;
+  return {};
+}
+
+bool addUidLine(std::string& noteText, std::string_view uid) {
+  const auto width = static_cast<std::size_t>(noteWidth);
+  std::string text = noteText;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  const std::size_t rows = (text.size() + width - 1) / width;
+  const std::string line = uidLine(uid);
+  const std::size_t needed = (line.size() + width - 1) / width;
+  if (rows + needed > static_cast<std::size_t>(noteHeight) || line.size() > width - 1) return false;
+  text.resize(rows * width, ' ');
+  text += line;
+  noteText = std::move(text);
+  return true;
+}
+
+std::string uidOfCardBytes(const CardRecord& card, std::string_view noteText) {
+  // Two FNV-1a hashes of the fields and the note, made into the form of a name-based UUID.
+  std::uint64_t h[2] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
+  const auto take = [&](std::string_view bytes) {
+    for (const char c : bytes) {
+      for (auto& x : h) {
+        x ^= static_cast<unsigned char>(c);
+        x *= 0x100000001b3ull;
+      }
+      h[1] ^= h[1] >> 29;
+    }
+  };
+  take(std::string_view(card.data(), static_cast<std::size_t>(layoutOf(CardField::noteFile).offset)));
+  take(noteText);
+  unsigned char b[16];
+  for (int i = 0; i < 8; ++i) {
+    b[i] = static_cast<unsigned char>(h[0] >> (8 * i));
+    b[8 + i] = static_cast<unsigned char>(h[1] >> (8 * i));
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x50);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  return uuidText(b);
+}
+
+CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock) {
+  CardsWithNotes out;
+  const std::string directory = directoryOf(cardFile);
+  {
+    CardFileReader reader(cardFile);
+    out.cards.reserve(static_cast<std::size_t>(reader.cardCount()));
+    for (std::string_view stretch = reader.nextStretch(); !stretch.empty();
+         stretch = reader.nextStretch())
+      for (std::size_t at = 0; at < stretch.size(); at += cardRecordLength)
+        out.cards.push_back(CardRecord::fromBytes(stretch.data() + at));
+  }
+  out.notes.resize(out.cards.size());
+  out.uids.resize(out.cards.size());
+  FileBatch rewritten(directory);
+  // Cards without a note file of their own, with the note that will carry their UID.
+  std::vector<std::pair<std::size_t, std::string>> needNotes;
+  for (std::size_t i = 0; i < out.cards.size(); ++i) {
+    const CardRecord& card = out.cards[i];
+    if (isMarkedForDeletion(card)) continue;
+    const std::string noteName = trimRight(std::string(card.get(CardField::noteFile)));
+    const bool ownNote = isCardNoteName(noteName);
+    std::string& note = out.notes[i];
+    if (ownNote) note = readNoteFile(directory, noteName);
+    out.uids[i] = uidOfNote(note);
+    if (!out.uids[i].empty()) continue;
+    const std::string uid = newUid();
+    std::string withUid = note;
+    if (!addUidLine(withUid, uid)) {
+      out.uids[i] = uidOfCardBytes(card, note);
+      continue;
+    }
+    out.uids[i] = uid;
+    if (ownNote)
+      rewritten.add(noteName, withUid);
+    else
+      needNotes.emplace_back(i, withUid);
+    note = std::move(withUid);
+    ++out.uidsMade;
+  }
+  rewritten.commit();
+  if (needNotes.empty()) return out;
+
+  const Date today = clock.today();
+  NoteWriter notes(cardFile, static_cast<int>(clock.timeOfDay()),
+                   dayOfYear(today.year, today.month, today.day));
+  for (auto& [i, text] : needNotes) {
+    const std::string name = notes.write(text);
+    if (name.empty()) {
+      // Every name is taken: the card keeps no note, and an identity from its bytes.
+      out.notes[i].clear();
+      out.uids[i] = uidOfCardBytes(out.cards[i], {});
+      --out.uidsMade;
+      continue;
+    }
+    out.cards[i].set(CardField::noteFile, name);
+  }
+  notes.sync();
+  FileReplacement replacement(cardFile);
+  for (const CardRecord& card : out.cards) replacement.append(card.data(), cardRecordLength);
+  try {
+    replacement.commit();
+  } catch (...) {
+    notes.discard();
+    throw;
+  }
+  notes.moveIn();
+  return out;
+}
+
+}  // namespace wren::contacts

@@ -1,0 +1,49 @@
+// Every card's identity, a UID kept as a labelled line of its note file: the one a source gave
+// the contact, or one made the first time the card goes out and written back, so that every
+// later export, a vdir and a server see the same contact again.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/card_record.h"
+#include "platform/clock.h"
+
+namespace wren::contacts {
+
+// A random (version 4) UUID in small letters.
+std::string newUid();
+
+// The UID line's value in a note file's text (code page 437), as UTF-8; empty when none.
+std::string uidOfNote(std::string_view noteText);
+
+// The note text with a UID line after all it holds, in a row of its own; false, the text
+// unchanged, when its twelve rows are full.
+bool addUidLine(std::string& noteText, std::string_view uid);
+
+// An identity for a card whose note has no room for one: made from the card's fields (its
+// note file's name left out) and its note's text, so that it stays the same while they do,
+// and an import of the card's export, which makes the same card and note, finds it again.
+std::string uidOfCardBytes(const CardRecord& card, std::string_view noteText);
+
+// The cards of a file, each with its note file's text, every card but those marked for
+// deletion carrying a UID in that text.
+struct CardsWithNotes {
+  std::vector<CardRecord> cards;
+  std::vector<std::string> notes;
+  // Each card's UID: its note's, or, for a card whose note has no room for one, one made
+  // from its bytes (uidOfCardBytes) and written nowhere.
+  std::vector<std::string> uids;
+  // How many cards were given a new UID, written back.
+  long uidsMade = 0;
+};
+
+// Reads the card file and its notes, and gives each card without a UID a new one, written
+// back before this returns: into its note file (all such files replaced together), or, for a
+// card with no note file, into a new one that the card file, replaced, then names. Raises
+// PlatformError when the file cannot be read or the identities written; nothing is changed
+// then but the notes of cards that had them.
+CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock);
+
+}  // namespace wren::contacts
