@@ -25,6 +25,7 @@ constexpr const char* usage =
     "       wflcards export [--vcard3] --vdir DIR FROM.WFL\n"
     "       wflcards query [--vcard] TEXT [FILE.WFL]\n"
     "       wflcards sync [--dry-run] [--prefer wrenfold|vdir] [--force-delete] CARDS.WFL VDIR\n"
+    "       wflcards resolve [--prefer wrenfold|vdir] CARDS.WFL VDIR-VERSION SERVER-VERSION\n"
     "       wflcards --help | --version\n";
 
 bool isCardFileName(const std::string& name) {
@@ -218,6 +219,7 @@ int runCommand(int argc, const char* const* argv, const Console& console, const 
   if (command == "export") return runExport(args, console, clock);
   if (command == "query") return runQuery(args, console);
   if (command == "sync") return runSync(args, console, clock);
+  if (command == "resolve") return runResolve(args, console);
   if (command == "--help" || command == "-h") {
     std::fputs(usage, console.out);
     return taken;

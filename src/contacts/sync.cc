@@ -13,6 +13,8 @@
 #include <unordered_map>
 
 #include "contacts/card_file_reader.h"
+#include "contacts/card_identity.h"
+#include "contacts/export.h"
 #include "contacts/card_mapping.h"
 #include "contacts/card_writers.h"
 #include "contacts/note_files.h"
@@ -22,6 +24,7 @@
 #include "core/record_sorter.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/files/card_lock.h"
 #include "platform/files/file_names.h"
 #include "platform/files/files.h"
 
@@ -54,36 +57,12 @@ std::string nameOf(const CardRecord& card) {
   return name.empty() ? "(no name)" : name;
 }
 
-// A UID no other card has: 128 random bits.
-std::string newUid() {
-  std::random_device random;
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string uid;
-  for (int i = 0; i < 32; ++i) {
-    if (i == 8 || i == 12 || i == 16 || i == 20) uid += '-';
-    uid += hex[random() & 15];
-  }
-  return uid;
-}
-
 // The vdir file a new card gets: its UID, where that is a safe plain name, else its UID's
 // hash; never one that is taken.
 std::string fileNameFor(const std::string& uid, const std::string& vdir) {
-  bool safe = !uid.empty() && uid.size() <= 200 && uid.front() != '.';
-  for (const char c : uid)
-    safe = safe && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '_' || c == '.' || c == '@');
-  std::string stem = uid;
-  if (!safe) {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (const char c : uid) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-    char text[32];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    stem = text;
-  }
-  std::string name = stem + std::string(vcardExtension);
+  std::string name = vdirFileName(uid);
   for (int n = 2; nameTaken(pathIn(vdir, name)); ++n)
-    name = stem + "-" + std::to_string(n) + std::string(vcardExtension);
+    name = vdirFileName(uid + "-" + std::to_string(n));
   return name;
 }
 
@@ -99,7 +78,7 @@ struct CardItem {
 
 struct VdirItem {
   std::string fileName;
-  FileStamp stamp;
+  SyncStamp stamp;
   bool unchangedByStamp = false;
   std::string bytes;
 };
@@ -115,6 +94,7 @@ struct Action {
   bool vdirWrite = false, vdirRemove = false;
   std::string fileName;
   std::string vdirBytes;
+  std::string origin;
   // The base afterwards; none when the card is gone from both sides.
   bool keepBase = true;
   BaseEntry base;
@@ -126,6 +106,13 @@ class Sync {
 
   SyncOutcome run() {
     directory_ = directoryOf(request_.cardFile);
+    // One writer per card file: a run that may write holds the card file's lock from before
+    // it reads until it is done, so that nothing it read goes stale.
+    if (!request_.dryRun && !lock_.tryLock(request_.cardFile)) {
+      outcome_.refusal = request_.cardFile +
+                         " is being written by another program (wrenfd82?); nothing was changed";
+      return std::move(outcome_);
+    }
     readBaseEntries();
     readCards();
     readVdir();
@@ -205,6 +192,13 @@ class Sync {
     if (!item.noteName.empty())
       item.state.noteText = readNoteFile(directory_, item.noteName);
     item.uid = uidOfNote(item.state.noteText);
+    if (item.uid.empty()) {
+      // A note with no room for a UID: the card is known by one made from it, as an export
+      // names it, written nowhere.
+      std::string trial = item.state.noteText;
+      if (!addUidLine(trial, std::string(36, '0')))
+        item.uid = uidOfCardBytes(item.state.card, item.state.noteText);
+    }
     item.loaded = true;
   }
 
@@ -290,12 +284,10 @@ class Sync {
     for (CardItem& card : newCards_) {
       Action a;
       a.uid = newUid();
-      SyncFields fields = fieldsOf(card.state);
-      fields.uid = a.uid;
-      bool fitted = true;
-      a.cardState = stateOf(fields, fitted);
-      if (!fitted) {
-        skip("card " + nameOf(card.state.card) + ": its note is full, with no room for a UID");
+      a.cardState = card.state;
+      // Written back into the card's note, as an export would: the card keeps its identity.
+      if (!addUidLine(a.cardState.noteText, a.uid)) {
+        skip("card " + nameOf(card.state.card) + ": its note has no room for a UID");
         continue;
       }
       a.cardWrite = true;
@@ -318,10 +310,12 @@ class Sync {
     if (!request_.forceDelete) {
       if (tooMany(cardDeletes, cardCount))
         outcome_.refusal = "the sync would delete " + std::to_string(cardDeletes) + " of the " +
-                           std::to_string(cardCount) + " cards of " + request_.cardFile;
+                           std::to_string(cardCount) + " cards of " + request_.cardFile +
+                           "; nothing was changed (--force-delete if that is meant)";
       else if (tooMany(vdirDeletes, vdirCount))
         outcome_.refusal = "the sync would delete " + std::to_string(vdirDeletes) + " of the " +
-                           std::to_string(vdirCount) + " cards of " + request_.vdir;
+                           std::to_string(vdirCount) + " cards of " + request_.vdir +
+                           "; nothing was changed (--force-delete if that is meant)";
     }
   }
 
@@ -433,12 +427,16 @@ class Sync {
       ++outcome_.changed;
     }
     a.vdirBytes = bytes;
+    // The version the server may still hold: the one before this program's last write,
+    // for as long as vdirsyncer has not carried the file on.
+    a.origin = base != nullptr && !vdirChanged ? base->origin : std::string();
     if (!m.merged.sameAs(v)) {
       bool vFitted = true;
       const std::string before = mapping_.exported(stateOf(v, vFitted));
       const std::string after = mapping_.exported(merged);
       std::string patched = patchedCard(bytes, before, after);
       if (patched != bytes) {
+        if (a.origin.empty()) a.origin = bytes;
         a.vdirWrite = true;
         a.vdirBytes = std::move(patched);
         outcome_.plan.push_back("changed in the vdir: " + name + ": " +
@@ -464,6 +462,7 @@ class Sync {
       e.fileName = a.fileName;
       e.fileStamp = stampOf(pathIn(request_.vdir, a.fileName));
       e.vcard = a.vdirBytes;
+      e.origin = a.origin;
       const CardRecord& r = finalRecord(a);
       e.record = r.whole();
       const std::string note = trimRight(r.get(CardField::noteFile));
@@ -530,7 +529,7 @@ class Sync {
       FileReplacement file(request_.cardFile);
       for (const std::uint32_t i : sorter.order())
         file.append(bytes.data() + std::size_t{i} * cardRecordLength, cardRecordLength);
-      file.commit();
+      lock_.commit(file);
     } catch (...) {
       notes.discard();
       throw;
@@ -576,12 +575,13 @@ class Sync {
 
   const SyncRequest& request_;
   const Clock& clock_;
+  CardFileLock lock_;
   SyncOutcome outcome_;
   SyncMapping mapping_;
   std::string directory_;
   std::vector<BaseEntry> base_;
   std::unordered_map<std::string, std::size_t> baseByUid_, baseByFile_, baseByNote_;
-  FileStamp cardStamp_;
+  SyncStamp cardStamp_;
   std::vector<CardRecord> records_;
   std::vector<CardItem> cards_;
   std::vector<CardItem> newCards_;

@@ -12,7 +12,7 @@ namespace wren::contacts {
 
 namespace {
 
-constexpr std::string_view header = "wflcards sync base 1\n";
+constexpr std::string_view header = "wflcards sync base 2\n";
 
 std::string baseFileOf(const std::string& cardFile) { return syncDirectoryOf(cardFile) + "/base"; }
 
@@ -23,9 +23,9 @@ std::string baseFileOf(const std::string& cardFile) { return syncDirectoryOf(car
 
 }  // namespace
 
-FileStamp stampOf(const std::string& path) {
+SyncStamp stampOf(const std::string& path) {
   struct stat st;
-  FileStamp stamp;
+  SyncStamp stamp;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
   stamp.mtimeNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
   stamp.inode = st.st_ino;
@@ -50,15 +50,17 @@ std::vector<BaseEntry> readBase(const std::string& cardFile) {
     const std::size_t eol = text.find('\n', at);
     if (eol == std::string::npos) damaged(path);
     BaseEntry e;
-    unsigned long long uidLength, nameLength, recordLength, vcardLength, inode, noteInode;
+    unsigned long long uidLength, nameLength, recordLength, vcardLength, originLength, inode,
+        noteInode;
     long long mtime, size, noteMtime, noteSize;
     const std::string line = text.substr(at, eol - at);
-    if (std::sscanf(line.c_str(), "%llu %llu %lld %llu %lld %llu %lld %llu %lld %llu",
+    if (std::sscanf(line.c_str(), "%llu %llu %lld %llu %lld %llu %lld %llu %lld %llu %llu",
                     &uidLength, &nameLength, &mtime, &inode, &size, &recordLength, &noteMtime,
-                    &noteInode, &noteSize, &vcardLength) != 10)
+                    &noteInode, &noteSize, &vcardLength, &originLength) != 11)
       damaged(path);
     at = eol + 1;
-    if (text.size() - at < uidLength + nameLength + recordLength + vcardLength + 1) damaged(path);
+    if (text.size() - at < uidLength + nameLength + recordLength + vcardLength + originLength + 1)
+      damaged(path);
     e.uid = text.substr(at, uidLength);
     at += uidLength;
     e.fileName = text.substr(at, nameLength);
@@ -67,6 +69,8 @@ std::vector<BaseEntry> readBase(const std::string& cardFile) {
     at += recordLength;
     e.vcard = text.substr(at, vcardLength);
     at += vcardLength;
+    e.origin = text.substr(at, originLength);
+    at += originLength;
     if (text[at++] != '\n') damaged(path);
     e.fileStamp = {mtime, inode, size};
     e.noteStamp = {noteMtime, noteInode, noteSize};
@@ -81,18 +85,19 @@ void writeBase(const std::string& cardFile, const std::vector<BaseEntry>& entrie
   std::string text(header);
   char line[256];
   for (const BaseEntry& e : entries) {
-    std::snprintf(line, sizeof line, "%zu %zu %lld %llu %lld %zu %lld %llu %lld %zu\n",
+    std::snprintf(line, sizeof line, "%zu %zu %lld %llu %lld %zu %lld %llu %lld %zu %zu\n",
                   e.uid.size(), e.fileName.size(), static_cast<long long>(e.fileStamp.mtimeNs),
                   static_cast<unsigned long long>(e.fileStamp.inode),
                   static_cast<long long>(e.fileStamp.size), e.record.size(),
                   static_cast<long long>(e.noteStamp.mtimeNs),
                   static_cast<unsigned long long>(e.noteStamp.inode),
-                  static_cast<long long>(e.noteStamp.size), e.vcard.size());
+                  static_cast<long long>(e.noteStamp.size), e.vcard.size(), e.origin.size());
     text += line;
     text += e.uid;
     text += e.fileName;
     text += e.record;
     text += e.vcard;
+    text += e.origin;
     text += '\n';
   }
   writeWholeFile(baseFileOf(cardFile), text);

@@ -12,27 +12,31 @@ namespace wren::contacts {
 
 // What tells a file that was rewritten from one that was not: a rename into place gives a
 // new inode, a write in place a new time.
-struct FileStamp {
+struct SyncStamp {
   std::int64_t mtimeNs = 0;
   std::uint64_t inode = 0;
   std::int64_t size = -1;
 
   bool present() const { return size >= 0; }
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  friend bool operator==(const SyncStamp&, const SyncStamp&) = default;
 };
 
 // The stamp of a regular file; not present when there is none.
-FileStamp stampOf(const std::string& path);
+SyncStamp stampOf(const std::string& path);
 
 struct BaseEntry {
   std::string uid;
   // The vdir file's name, without the directory.
   std::string fileName;
-  FileStamp fileStamp;
+  SyncStamp fileStamp;
   // The card's 208 bytes as the sync left them, and its note file's stamp.
   std::string record;
-  FileStamp noteStamp;
+  SyncStamp noteStamp;
   std::string vcard;
+  // What the vdir file held before this program last wrote it, until vdirsyncer has carried
+  // it on: the version the server may still have, which a conflict of the two is merged
+  // from. Empty when the file is not one this program changed.
+  std::string origin;
 };
 
 std::string syncDirectoryOf(const std::string& cardFile);

@@ -12,4 +12,8 @@ namespace wren::contacts {
 // changed nothing), 2 on a failure.
 int runSync(const std::vector<std::string>& args, const Console& console, const Clock& clock);
 
+// "wflcards resolve [--prefer wrenfold|vdir] CARDS.WFL A B", vdirsyncer's conflict command:
+// 0 with both files holding the merged card, 2 on failure (vdirsyncer then stops).
+int runResolve(const std::vector<std::string>& args, const Console& console);
+
 }  // namespace wren::contacts

@@ -84,13 +84,6 @@ std::string_view syncFieldName(int field) {
   return noteLabels()[static_cast<std::size_t>(field - firstLabelField)].text;
 }
 
-std::string uidOfNote(std::string_view noteText) {
-  if (noteText.find("UID: ") == std::string_view::npos) return {};
-  for (const std::string& line : partsOf(noteText).labelled)
-    if (isUidLine(line)) return trimRight(line.substr(uidPrefix.size()));
-  return {};
-}
-
 SyncFields emptyFields() {
   SyncFields f;
   f.values.resize(static_cast<std::size_t>(syncFieldCount()));

@@ -36,8 +36,6 @@ struct SyncFields {
 
 // The line that carries a card's identity in its note: "UID: <value>".
 inline constexpr std::string_view uidPrefix = "UID: ";
-// The identity a note names, empty when it names none.
-std::string uidOfNote(std::string_view noteText);
 
 SyncFields fieldsOf(const CardState& state);
 SyncFields emptyFields();

@@ -35,16 +35,6 @@ CardState SyncMapping::imported(std::string_view vcard, std::string_view uid, bo
 
 std::string SyncMapping::exported(const CardState& state) {
   std::string out;
-  // The UID is the file's own line, written once when the file is made and never patched:
-  // the card's note does not carry it into the export.
-  if (state.noteText.find(uidPrefix) != std::string::npos) {
-    SyncFields fields = fieldsOf(state);
-    fields.uid.clear();
-    bool fitted = true;
-    const CardState without = stateOf(fields, fitted);
-    appendVCard(out, state.card, without.noteText, VCardVersion::v3);
-    return out;
-  }
   appendVCard(out, state.card, state.noteText, VCardVersion::v3);
   return out;
 }
