@@ -214,6 +214,16 @@ std::string patchedCard(std::string_view file, std::string_view before, std::str
     for (; next < added.size(); ++next) text += afterBytes(added[next]);
     edits.push_back({at, at, std::move(text)});
   }
+  // Lines put in end as the file's own lines do.
+  const std::size_t firstEnd = file.find('\n');
+  if (firstEnd != std::string_view::npos && (firstEnd == 0 || file[firstEnd - 1] != '\r')) {
+    for (Edit& e : edits) {
+      std::string text;
+      for (std::size_t i = 0; i < e.text.size(); ++i)
+        if (!(e.text[i] == '\r' && i + 1 < e.text.size() && e.text[i + 1] == '\n')) text += e.text[i];
+      e.text = std::move(text);
+    }
+  }
   std::stable_sort(edits.begin(), edits.end(),
                    [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
   std::string out;
@@ -222,7 +232,7 @@ std::string patchedCard(std::string_view file, std::string_view before, std::str
   for (const Edit& e : edits) {
     // A file whose last line has no line end gets one before a line added after it.
     out.append(file.substr(at, e.begin - at));
-    if (!e.text.empty() && !out.empty() && out.back() != '\n') out += "\r\n";
+    if (!e.text.empty() && !out.empty() && out.back() != '\n') out += '\n';
     out += e.text;
     at = std::max(at, e.end);
   }
