@@ -146,8 +146,15 @@ class Sync {
         for (std::size_t at = 0; at < s.size(); at += cardRecordLength)
           records_.push_back(CardRecord::fromBytes(s.data() + at));
     }
+    // The notes of a run stopped after its card file was in place are the card file's: they
+    // are moved in before any card is read without its note, and so without its UID.
+    if (!request_.dryRun) {
+      const Date today = clock_.today();
+      NoteWriter leftovers(request_.cardFile, static_cast<int>(clock_.timeOfDay()),
+                           dayOfYear(today.year, today.month, today.day));
+      leftovers.recover(namedNotes());
+    }
     std::unordered_map<std::string, std::size_t> byUid;
-    std::vector<bool> shared;
     for (std::size_t i = 0; i < records_.size(); ++i) {
       const CardRecord& r = records_[i];
       if (isMarkedForDeletion(r)) continue;
@@ -186,11 +193,25 @@ class Sync {
     }
   }
 
+  std::vector<std::string> namedNotes() const {
+    std::vector<std::string> named;
+    for (const CardRecord& r : records_) {
+      const std::string note = trimRight(r.get(CardField::noteFile));
+      if (!note.empty()) named.push_back(note);
+    }
+    return named;
+  }
+
   void load(CardItem& item) {
     if (item.loaded) return;
     item.state.card = records_[item.index];
-    if (!item.noteName.empty())
+    if (!item.noteName.empty()) {
       item.state.noteText = readNoteFile(directory_, item.noteName);
+      // A dry run moves nothing: a note still where a stopped run left it is read there.
+      if (item.state.noteText.empty())
+        item.state.noteText =
+            readNoteFile(privateNoteDirectory(request_.cardFile), item.noteName);
+    }
     item.uid = uidOfNote(item.state.noteText);
     if (item.uid.empty()) {
       // A note with no room for a UID: the card is known by one made from it, as an export
@@ -488,12 +509,7 @@ class Sync {
     const Date today = clock_.today();
     NoteWriter notes(request_.cardFile, static_cast<int>(clock_.timeOfDay()),
                      dayOfYear(today.year, today.month, today.day));
-    std::vector<std::string> named;
-    for (const CardRecord& r : records_) {
-      const std::string note = trimRight(r.get(CardField::noteFile));
-      if (!note.empty()) named.push_back(note);
-    }
-    notes.recover(named);
+    notes.recover(namedNotes());
     std::vector<bool> removed(records_.size(), false);
     std::vector<CardRecord> out = records_;
     std::vector<std::string> oldNotes;
@@ -529,12 +545,22 @@ class Sync {
       FileReplacement file(request_.cardFile);
       for (const std::uint32_t i : sorter.order())
         file.append(bytes.data() + std::size_t{i} * cardRecordLength, cardRecordLength);
-      lock_.commit(file);
+      try {
+        lock_.commit(file);
+      } catch (const PlatformError&) {
+        // Once the new file has the card file's name (its temporary is gone), only the flush
+        // of the directory failed: the card file names the new notes, which must follow it.
+        if (fileExists(file.temporary())) throw;
+        cardFileWarning_ = true;
+      }
     } catch (...) {
       notes.discard();
       throw;
     }
     notes.moveIn();
+    if (cardFileWarning_)
+      throw PlatformError(err::deviceIoError,
+                          "the card file is in place, but its directory could not be flushed");
     // The notes of cards deleted or rewritten go, as the program removes notes: only a file
     // of the notepad's name form, and only a regular file.
     for (const std::string& old : oldNotes) {
@@ -576,6 +602,7 @@ class Sync {
   const SyncRequest& request_;
   const Clock& clock_;
   CardFileLock lock_;
+  bool cardFileWarning_ = false;
   SyncOutcome outcome_;
   SyncMapping mapping_;
   std::string directory_;
