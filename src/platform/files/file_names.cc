@@ -41,6 +41,12 @@ bool isOwnFileName(std::string_view name) {
   static constexpr std::string_view ownExtensions[] = {".WFL", ".TMP", ".BAK"};
   for (std::string_view extension : ownExtensions)
     if (upper.size() > extension.size() && upper.ends_with(extension)) return true;
+  // The private directories beside a card file: an import's notes on their way in
+  // (".LIST.WFL.notes") and the sync's base copies (".LIST.WFL.sync").
+  static constexpr std::string_view privateEndings[] = {".WFL.NOTES", ".WFL.SYNC"};
+  for (std::string_view ending : privateEndings)
+    if (upper.size() > ending.size() + 1 && upper.front() == '.' && upper.ends_with(ending))
+      return true;
   return isNoteFileName(name);
 }
 

@@ -12,8 +12,9 @@ namespace wren {
 bool isPlainName(std::string_view name);
 
 // Whether the name (in any letter case) is one of the program's own files: a card file and
-// its .TMP and .BAK, WREN.PRM, WRENFILE, WRENAREA.TXT, WRENDIAL.TXT, MACRO.PRM, FW.LOG, or a
-// note file. Names that come from outside (downloads, received captures) never take these.
+// its .TMP and .BAK, WREN.PRM, WRENFILE, WRENAREA.TXT, WRENDIAL.TXT, MACRO.PRM, FW.LOG, a
+// note file, or a card file's private directory (".LIST.WFL.notes", ".LIST.WFL.sync"). Names
+// that come from outside (downloads, received captures) never take these.
 bool isOwnFileName(std::string_view name);
 
 // The form the notepad gives note files, "hh-mm-ss.ddd": three groups of two digits joined by
