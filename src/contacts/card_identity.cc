@@ -7,8 +7,10 @@
 #include "contacts/card_writers.h"
 #include "contacts/note_files.h"
 #include "contacts/note_labels.h"
+#include "core/import_recovery.h"
 #include "core/note_layout.h"
 #include "platform/ascii.h"
+#include "platform/files/card_lock.h"
 #include "platform/files/file_batch.h"
 #include "platform/files/file_names.h"
 #include "platform/files/files.h"
@@ -91,6 +93,11 @@ std::string uidOfCardBytes(const CardRecord& card, std::string_view noteText) {
 CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock) {
   CardsWithNotes out;
   const std::string directory = directoryOf(cardFile);
+  // UIDs are written back only by the one writer of the card file; while another program
+  // has it open, the cards without one go out with the UID their bytes give.
+  CardFileLock lock;
+  const bool mayWrite = lock.tryLock(cardFile);
+  if (mayWrite) finishStoppedImport(cardFile, true);
   {
     CardFileReader reader(cardFile);
     out.cards.reserve(static_cast<std::size_t>(reader.cardCount()));
@@ -115,7 +122,7 @@ CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock
     if (!out.uids[i].empty()) continue;
     const std::string uid = newUid();
     std::string withUid = note;
-    if (!addUidLine(withUid, uid)) {
+    if (!mayWrite || !addUidLine(withUid, uid)) {
       out.uids[i] = uidOfCardBytes(card, note);
       continue;
     }
@@ -148,7 +155,7 @@ CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock
   FileReplacement replacement(cardFile);
   for (const CardRecord& card : out.cards) replacement.append(card.data(), cardRecordLength);
   try {
-    replacement.commit();
+    lock.commit(replacement);
   } catch (...) {
     notes.discard();
     throw;

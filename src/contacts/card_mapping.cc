@@ -239,7 +239,8 @@ bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
   if (laid.fitted == lines.size()) return true;
   // A UID that finds no room is the one an export gives such a card, made from the card and
   // its note: it comes back as it went out, and nothing is lost.
-  return laid.fitted + 1 == lines.size() && labelled.back().label == NoteLabel::uid &&
+  return laid.fitted + 1 == lines.size() && !labelled.empty() &&
+         labelled.back().label == NoteLabel::uid &&
          contact.uid == uidOfCardBytes(CardRecord::fromBytes(card), noteText);
 }
 

@@ -20,13 +20,25 @@ namespace {
 constexpr int taken = 0, partly = 1, failed = 2;
 
 constexpr const char* usage =
-    "usage: wflcards import [--map FIELD=COLUMN[+COLUMN],...] SOURCE... INTO.WFL\n"
+    "usage: wflcards import [--wait] [--map FIELD=COLUMN[+COLUMN],...] SOURCE... INTO.WFL\n"
     "       wflcards export [--format vcard|csv] [--vcard3] FROM.WFL OUT.vcf|OUT.csv\n"
     "       wflcards export [--vcard3] --vdir DIR FROM.WFL\n"
     "       wflcards query [--vcard] TEXT [FILE.WFL]\n"
     "       wflcards sync [--dry-run] [--prefer wrenfold|vdir] [--force-delete] CARDS.WFL VDIR\n"
     "       wflcards resolve [--prefer wrenfold|vdir] CARDS.WFL VDIR-VERSION SERVER-VERSION\n"
     "       wflcards --help | --version\n";
+
+constexpr const char* help =
+    "\n"
+    "import   adds the contacts of vCard and CSV files to a card file; a card file holds\n"
+    "         at most 32,767 cards, and contacts beyond that are not added (counted as\n"
+    "         \"not added: card file full\" with their lines, status 1). A card file open\n"
+    "         in wrenfd82 is refused (status 1) unless --wait is given, which waits.\n"
+    "         Status 0 only when every contact was added whole.\n"
+    "export   writes every card as vCard 4.0 (3.0 with --vcard3), CSV, or with --vdir one\n"
+    "         .vcf file per card named by its UID; a card without a UID is given one,\n"
+    "         kept in its note file.\n"
+    "query    prints the cards whose name, city or numbers hold TEXT.\n";
 
 bool isCardFileName(const std::string& name) {
   return name.size() >= 4 && lowerAscii(name.substr(name.size() - 4)) == ".wfl";
@@ -87,6 +99,8 @@ int runImport(const std::vector<std::string>& args, const Console& console, cons
       std::string message;
       if (!parseColumnMap(args[i].substr(6), request.columns, message))
         return fail(console, message);
+    } else if (args[i] == "--wait") {
+      request.wait = true;
     } else if (isUnknownOption(args[i])) {
       return unknownOption(console, args[i]);
     } else {
@@ -109,8 +123,10 @@ int runImport(const std::vector<std::string>& args, const Console& console, cons
     if (!summary.warning.empty())
       std::fprintf(console.err, "wflcards: the cards are in place, but %s\n",
                    printable(summary.warning).c_str());
-    return summary.duplicates > 0 || summary.notUnderstood() > 0 || summary.cut() > 0 ? partly
-                                                                                        : taken;
+    return summary.whole() ? taken : partly;
+  } catch (const CardFileInUse& e) {
+    fail(console, std::string(e.what()) + "; nothing was changed");
+    return partly;
   } catch (const std::exception& e) {
     return fail(console, std::string(e.what()) + "; nothing was changed");
   }
@@ -222,6 +238,7 @@ int runCommand(int argc, const char* const* argv, const Console& console, const 
   if (command == "resolve") return runResolve(args, console);
   if (command == "--help" || command == "-h") {
     std::fputs(usage, console.out);
+    std::fputs(help, console.out);
     return taken;
   }
   return usageMistake(console, "unknown command " + command);

@@ -1,6 +1,7 @@
 #include "contacts/import.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -11,9 +12,11 @@
 #include "contacts/to_cp437.h"
 #include "contacts/vcard_reader.h"
 #include "core/card_record.h"
+#include "core/import_recovery.h"
 #include "core/record_sorter.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/files/card_lock.h"
 #include "platform/files/file_names.h"
 #include "platform/files/files.h"
 #include "platform/files/large_block.h"
@@ -164,6 +167,28 @@ void appendLines(std::string& line, const std::string& name, const LineReport& r
 
 ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
   ImportSummary summary;
+  // One writer at a time: a program with the card file open would write its own older view
+  // back over the cards added here.
+  const bool existed = nameTaken(request.target);
+  CardFileLock lock;
+  if (request.wait) {
+    lock.lock(request.target);
+  } else if (!lock.tryLock(request.target)) {
+    throw CardFileInUse(request.target +
+                        " is open in another program (wrenfd82 or wflcards); use --wait to wait");
+  }
+  // The empty file the lock made for a card file that was not there goes again when the
+  // import changes nothing.
+  struct MadeByLock {
+    const std::string& name;
+    bool made;
+    bool keep = false;
+    ~MadeByLock() {
+      if (made && !keep && regularFileLength(name) == 0) ::unlink(name.c_str());
+    }
+  } madeByLock{request.target, !existed && fileExists(request.target)};
+  // An import stopped on its way is finished or undone before this one begins.
+  finishStoppedImport(request.target, true);
   Records records;
   std::size_t count = 0;
   if (fileExists(request.target)) {
@@ -178,7 +203,7 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
   NoteWriter notes(request.target, static_cast<int>(clock.timeOfDay()),
                    dayOfYear(today.year, today.month, today.day));
   {
-    // The notes of an import stopped after its card file was in place are the card file's.
+    // A name a card gives is never a new note's, even when no file has it now.
     std::vector<std::string> named;
     const CardFieldLayout l = layoutOf(CardField::noteFile);
     for (std::size_t i = 0; i < count; ++i) {
@@ -186,7 +211,7 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       name = trimRight(std::move(name));
       if (!name.empty()) named.push_back(std::move(name));
     }
-    notes.recover(std::move(named));
+    notes.reserve(named);
   }
   DuplicateKeys keys(records);
   for (std::size_t i = 0; i < count; ++i) keys.insert(static_cast<std::uint32_t>(i));
@@ -224,11 +249,16 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       char* const record = records.data() + count * recordBytes;
       if (from + i != count)
         std::memcpy(record, records.data() + (from + i) * recordBytes, recordBytes);
+      Unsettled& card = pending[i];
+      // A full card file takes no more; what did not fit is named, never dropped unsaid.
+      if (count >= static_cast<std::size_t>(cardFileCapacity)) {
+        summary.sources[card.source].notAdded.add(card.line);
+        continue;
+      }
       if (!keys.insert(static_cast<std::uint32_t>(count), tags[i])) {
         ++summary.duplicates;
         continue;
       }
-      Unsettled& card = pending[i];
       bool cut = card.noteCut;
       if (!card.noteText.empty()) {
         const std::string name = notes.write(card.noteText);
@@ -314,7 +344,8 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       out.append(records.data() + order[k] * recordBytes, recordBytes);
     }
     try {
-      out.commit();
+      lock.commit(out);
+      madeByLock.keep = true;
     } catch (const PlatformError& e) {
       // Once the new file has taken the card file's name (its temporary is gone), only the
       // flush of the directory failed: the cards and their notes stand, and stay.
@@ -346,26 +377,28 @@ std::string summaryLine(const ImportSummary& s) {
   std::string line = "read " + std::to_string(s.read) + ", added " + std::to_string(s.added) +
                      ", skipped as duplicates " + std::to_string(s.duplicates) +
                      ", fields cut to width " + std::to_string(s.fieldsCut) +
-                     ", characters transliterated " + std::to_string(s.transliterated) +
-                     ", not understood: ";
-  bool any = false;
-  for (const SourceReport& source : s.sources) {
-    const LineReport& r = source.notUnderstood;
-    if (r.total == 0) continue;
-    if (any) line += "; ";
-    any = true;
-    appendLines(line, source.name, r);
-  }
-  if (!any) line += "none";
-  line += ", cut: ";
-  any = false;
-  for (const SourceReport& source : s.sources) {
-    if (source.cut.total == 0) continue;
-    if (any) line += "; ";
-    any = true;
-    appendLines(line, source.name, source.cut);
-  }
-  if (!any) line += "none";
+                     ", characters transliterated " + std::to_string(s.transliterated);
+  // Each list of lines: the sources' lines of that count, or "none".
+  const auto lines = [&](const char* what, LineReport SourceReport::*report,
+                         const char* why = "") {
+    line += ", ";
+    line += what;
+    line += ": ";
+    bool any = false;
+    for (const SourceReport& source : s.sources) {
+      const LineReport& r = source.*report;
+      if (r.total == 0) continue;
+      if (any) line += "; ";
+      if (!any) line += why;
+      any = true;
+      appendLines(line, source.name, r);
+    }
+    if (!any) line += "none";
+  };
+  lines("not understood", &SourceReport::notUnderstood);
+  lines("cut", &SourceReport::cut);
+  lines("not kept", &SourceReport::notKept);
+  lines("not added", &SourceReport::notAdded, "card file full: ");
   return line;
 }
 

@@ -18,6 +18,9 @@ struct ImportRequest {
   ColumnMap columns;
   // Where a progress line goes, or nullptr for none.
   std::FILE* progress = nullptr;
+  // Whether to wait for a program that has the card file open for writing, rather than
+  // refuse.
+  bool wait = false;
 };
 
 struct SourceReport {
@@ -26,6 +29,10 @@ struct SourceReport {
   // The contacts (by their first line) whose note or labelled lines did not all fit in the
   // note file, or which got no note file because every name was taken.
   LineReport cut;
+  // The contacts that found the card file full.
+  LineReport notAdded;
+  // The contacts with a value that is not kept (a photo, a key, a sound).
+  LineReport notKept;
 };
 
 struct ImportSummary {
@@ -48,11 +55,30 @@ struct ImportSummary {
     for (const SourceReport& s : sources) n += s.cut.total;
     return n;
   }
+  long notAdded() const {
+    long n = 0;
+    for (const SourceReport& s : sources) n += s.notAdded.total;
+    return n;
+  }
+  long notKept() const {
+    long n = 0;
+    for (const SourceReport& s : sources) n += s.notKept.total;
+    return n;
+  }
+  // Whether every contact read was added whole.
+  bool whole() const {
+    return duplicates == 0 && notUnderstood() == 0 && cut() == 0 && notAdded() == 0 &&
+           notKept() == 0;
+  }
 };
 
 // A failure of the import as a whole; the card file and its directory stay as they were.
 struct ImportFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+// The card file is open for writing in another program; nothing was changed.
+struct CardFileInUse : ImportFailure {
+  using ImportFailure::ImportFailure;
 };
 
 // Raises ImportFailure or PlatformError when the import cannot be made; nothing is changed

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/import_recovery.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files/file_faults.h"
@@ -69,9 +70,7 @@ std::string readNoteFile(const std::string& directory, std::string_view noteFile
 }
 
 std::string privateNoteDirectory(const std::string& cardFile) {
-  const std::size_t slash = cardFile.rfind('/');
-  return pathOf(directoryOf(cardFile),
-                "." + cardFile.substr(slash == std::string::npos ? 0 : slash + 1) + ".notes");
+  return importNoteDirectory(cardFile);
 }
 
 NoteWriter::NoteWriter(const std::string& cardFile, int secondsOfDay, int dayOfYear)
@@ -80,28 +79,8 @@ NoteWriter::NoteWriter(const std::string& cardFile, int secondsOfDay, int dayOfY
       seconds_(secondsOfDay),
       day_(dayOfYear) {}
 
-void NoteWriter::recover(std::vector<std::string> namedByCards) {
-  struct stat st;
-  if (::lstat(private_.c_str(), &st) != 0) return;
-  // Only a directory is looked into; anything else of that name is removed as the name it
-  // is, never followed.
-  if (!S_ISDIR(st.st_mode)) {
-    removeFileIfExists(private_);
-    return;
-  }
-  std::sort(namedByCards.begin(), namedByCards.end());
-  std::vector<std::string> names;
-  eachName(private_, [&](const std::string& name) {
-    if (name != "." && name != "..") names.push_back(name);
-  });
-  for (const std::string& name : names) {
-    const std::string from = pathOf(private_, name);
-    const bool named = isNoteFileName(name) &&
-                       std::binary_search(namedByCards.begin(), namedByCards.end(), name);
-    if (!named || !moveNoReplace(from, pathOf(directory_, name))) removeFileIfExists(from);
-  }
-  refuseAfterCrash();
-  if (::rmdir(private_.c_str()) != 0 && errno != ENOENT) throwErrno("remove", private_);
+void NoteWriter::reserve(const std::vector<std::string>& namedByCards) {
+  reserved_.insert(reserved_.end(), namedByCards.begin(), namedByCards.end());
 }
 
 std::size_t NoteWriter::placeOf(int secondsOfDay, int dayOfYear) const {
@@ -116,10 +95,12 @@ std::string NoteWriter::write(std::string_view text) {
     if (::mkdir(private_.c_str(), 0700) != 0) throwErrno("create", private_);
     made_ = true;
     taken_.assign(allNames, false);
-    eachName(directory_, [&](const std::string& name) {
+    const auto take = [&](const std::string& name) {
       int seconds = 0, day = 0;
       if (partsOf(name, seconds, day)) taken_[placeOf(seconds, day)] = true;
-    });
+    };
+    eachName(directory_, take);
+    for (const std::string& name : reserved_) take(name);
   }
   while (next_ < allNames && taken_[next_]) ++next_;
   if (next_ == allNames) return {};

@@ -26,9 +26,8 @@ class NoteWriter {
   // year on, through every time of every day.
   NoteWriter(const std::string& cardFile, int secondsOfDay, int dayOfYear);
 
-  // What an import stopped on its way left in the private directory: the notes the card file
-  // names (it was replaced, the notes not yet moved) are moved in, the others removed.
-  void recover(std::vector<std::string> namedByCards);
+  // Names that no new note takes though no file has them: those the cards already give.
+  void reserve(const std::vector<std::string>& namedByCards);
   NoteWriter(const NoteWriter&) = delete;
   NoteWriter& operator=(const NoteWriter&) = delete;
 
@@ -57,6 +56,7 @@ class NoteWriter {
   std::vector<bool> taken_;
   std::size_t next_ = 0;
   std::vector<std::string> written_;
+  std::vector<std::string> reserved_;
   bool made_ = false;
 };
 

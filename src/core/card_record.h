@@ -9,6 +9,8 @@
 namespace wren {
 
 inline constexpr int cardRecordLength = 208;
+// The most cards a card file holds: the card numbers the program counts and shows.
+inline constexpr int cardFileCapacity = 32767;
 
 enum class CardField { name, address, city, state, zip, phone1, phone2, note, noteFile };
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/import_recovery.h"
 #include "core/modem.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
@@ -100,6 +101,13 @@ bool startUp(Program& program) {
   }
   program.settings = loadSettings();
   program.cardFileName = program.settings.defaultFile;
+  // An import of the card file stopped on its way is finished or undone before the file is
+  // opened, so that no card opens a note still left aside; one that cannot be is tried again
+  // at the next start.
+  try {
+    finishStoppedImport(program.cardFileName);
+  } catch (const PlatformError&) {
+  }
   openModem(program);
   return true;
 }

@@ -182,7 +182,7 @@ TEST(WflcardsImport, DuplicatesAreSkippedAndTheStatusSaysSo) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "read 4, added 2, skipped as duplicates 2, fields cut to width 0, characters "
-            "transliterated 0, not understood: none, cut: none\n");
+            "transliterated 0, not understood: none, cut: none, not kept: none, not added: none\n");
   std::vector<std::string> names;
   for (const CardRecord& c : cardsOf("LIST.WFL"))
     names.push_back(trimmed(c, CardField::name) + "/" + trimmed(c, CardField::phone1));
@@ -205,7 +205,8 @@ TEST(WflcardsImport, TheSummaryNamesTheLinesNotUnderstood) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "read 2, added 2, skipped as duplicates 0, fields cut to width 1, characters "
-            "transliterated 0, not understood: a.vcf lines 3, 5; b.csv line 2, cut: none\n");
+            "transliterated 0, not understood: a.vcf lines 3, 5; b.csv line 2, cut: none, "
+            "not kept: none, not added: none\n");
 }
 
 TEST(WflcardsImport, AFailureChangesNothing) {
@@ -270,7 +271,7 @@ TEST(WflcardsImport, WhatFindsNoRoomInTheNoteFileIsCountedAsCut) {
                            "BEGIN:VCARD\nFN:Overflows\n" + emails + "END:VCARD\n");
   const Outcome run = wflcards({"import", "in.vcf", "LIST.WFL"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("not understood: none, cut: in.vcf line 5\n"), std::string::npos)
+  EXPECT_NE(run.out.find("not understood: none, cut: in.vcf line 5, not kept: none"), std::string::npos)
       << run.out;
   // As many whole lines as the twelve rows hold.
   const auto cards = cardsOf("LIST.WFL");
