@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "core/card_file_guard.h"
 #include "core/card_order.h"
 #include "core/main_screen.h"
 #include "platform/ascii.h"
@@ -23,8 +24,9 @@ constexpr FieldPlace entryPlaces[8] = {{15, 12}, {16, 12}, {17, 12}, {18, 12},
                                        {19, 12}, {20, 24}, {21, 24}, {23, 9}};
 
 // A full file takes no more cards; the refusal comes before anything is typed or written.
+// So does a file another program holds.
 bool refuseWhenFull(Program& program) {
-  program.cardFile.requireOpen();
+  if (!readyToWrite(program)) return true;
   program.cardCount = program.cardFile.countCards();
   if (program.cardCount < maxCards) return false;
   printAt(program.host, 23, 52, "CARD FILE FULL", 12, 1);
@@ -66,6 +68,9 @@ void appendCard(Program& program, EditBuffers& buffers) {
   CardRecord card;
   for (std::size_t i = 0; i < 8; ++i) card.set(formFields[i], buffers[i]);
   program.card = card;
+  // The file may have changed while the card was typed; the card goes onto the file as it
+  // is now.
+  reloadIfChanged(program);
   program.cardFile.appendCard(card);
   program.cardCount = program.cardFile.countCards();
   if (program.cardCount == 1) return;
@@ -158,8 +163,9 @@ Next addCard(Program& program, Key&) {
 }
 
 Next modifyCard(Program& program, Key&) {
-  program.cardFile.requireOpen();
+  if (!readyToWrite(program)) return Next::dispatch;
   if (program.cardCount < 1) return Next::dispatch;
+  const CardRecord shown = program.card;
   setColour(program.host, 14, 1);
   EditBuffers buffers;
   for (std::size_t i = 0; i < 8; ++i) buffers[i] = program.card.get(formFields[i]);
@@ -169,6 +175,18 @@ Next modifyCard(Program& program, Key&) {
   CardRecord card;
   for (std::size_t i = 0; i < 8; ++i) card.set(formFields[i], buffers[i]);
   card.set(CardField::noteFile, noteFile);
+  if (reloadIfChanged(program)) {
+    // Another program changed the file while the card was edited: the card is found again,
+    // and should it be gone from the file, the edited card is kept as a new one.
+    const int at = findCardRecord(program, shown);
+    if (at == 0) {
+      program.card = card;
+      program.cardFile.appendCard(card);
+      sortAndLocate(program, lowerAscii(card.name()));
+      return Next::dispatch;
+    }
+    program.currentCard = at;
+  }
   const CardRecord was = program.cardFile.readCard(program.currentCard);
   program.card = card;
   writeOver(program, program.currentCard, card, was);
@@ -180,8 +198,9 @@ Next modifyCard(Program& program, Key&) {
 
 Next deleteCard(Program& program, Key&) {
   Host& host = program.host;
-  program.cardFile.requireOpen();
+  if (!readyToWrite(program)) return Next::dispatch;
   if (program.cardCount < 1) return Next::dispatch;
+  const CardRecord shown = program.card;
   printAt(host, 23, 52, "Delete record <Y/N>?", 12, 1);
   host.video.setCursorShape(7, 7);
   host.video.showCursor(true);
@@ -192,6 +211,14 @@ Next deleteCard(Program& program, Key&) {
   // A deletion cannot be undone, so only a yes deletes; a slip of the finger (Enter, Space,
   // Esc) keeps the card.
   if (answer != "y" && answer != "yes") return Next::dispatch;
+  // Changed by another program meanwhile: the card is deleted where it now stands, and when
+  // it has gone already there is nothing to delete.
+  if (reloadIfChanged(program)) {
+    const int at = findCardRecord(program, shown);
+    if (at == 0) return Next::dispatch;
+    program.currentCard = at;
+    program.card = program.cardFile.readCard(at);
+  }
 
   const int remembered = program.currentCard;
   const CardRecord original = program.cardFile.readCard(program.currentCard);

@@ -10,7 +10,7 @@ namespace wren {
 
 // The most cards a file can hold: the card number is a 16-bit signed number on screen and in
 // every table.
-inline constexpr int maxCards = 32767;
+inline constexpr int maxCards = cardFileLimit;
 
 Next addCard(Program& program, Key& key);
 Next modifyCard(Program& program, Key& key);

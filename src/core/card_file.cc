@@ -12,12 +12,38 @@ int cardCountForLength(std::int64_t length) {
 
 void CardFile::open(const std::string& name) {
   try {
-    file_.open(name, cardRecordLength);
+    // The lock on a file reopened (after a rewrite, or a command's reload) is kept; another
+    // file's is let go. A file another program held is tried again at every opening, so a
+    // reader becomes the writer once the other program has ended.
+    const bool lockedAlready = lock_.held() && lock_.name() == resolveName(name);
+    if (!lockedAlready) inUse_ = !lock_.tryLock(name);
+    file_.open(name, cardRecordLength, inUse_);
   } catch (const PlatformError& e) {
     openFailure_ = e;
     throw;
   }
   openFailure_.reset();
+  noteWritten();
+}
+
+bool CardFile::changedOnDisk() const {
+  return isOpen() && stampOfFile(file_.name()) != seen_;
+}
+
+std::string CardFile::tornTail() {
+  file_.flush();
+  const std::int64_t length = file_.length();
+  const std::int64_t rest = length % cardRecordLength;
+  if (rest == 0) return {};
+  std::string record(cardRecordLength, ' ');
+  file_.readRecords(length / cardRecordLength + 1, 1, record.data());
+  record.resize(static_cast<std::size_t>(rest));
+  return record;
+}
+
+void CardFile::cutTornTail() {
+  file_.truncate(file_.length() / cardRecordLength * cardRecordLength);
+  noteWritten();
 }
 
 void CardFile::requireOpen() const {
@@ -42,6 +68,7 @@ void CardFile::appendCard(const CardRecord& card) {
     }
     file_.write(last + 1, card.data());
     file_.flush();
+    noteWritten();
   } catch (const PlatformError&) {
     try {
       file_.truncate(whole);
@@ -63,7 +90,7 @@ bool CardFile::replaceAll(const char* records, std::int64_t count, const std::st
   // go to it afterwards.
   file_.close();
   try {
-    replacement.commit();
+    lock_.commit(replacement);
   } catch (const PlatformError&) {
     open(name);
     throw;

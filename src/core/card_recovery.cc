@@ -1,5 +1,7 @@
 #include "core/card_recovery.h"
 
+#include "core/card_file_guard.h"
+
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
@@ -35,19 +37,25 @@ void openCardFileRecovering(Program& program) {
   const std::string recovered = recoverCardFile(program.cardFileName);
   program.cardFile.open(program.cardFileName);
   // A rewrite stopped before its rename leaves its new file behind; the card file's name
-  // still holds the whole old one, so the leftover is never the only copy of anything.
+  // still holds the whole old one, so the leftover is never the only copy of anything. While
+  // another program holds the file, the name may be its rewrite under way.
   const std::string leftover = program.cardFile.name() + ".$$$";
-  if (isRegularFile(leftover)) {
+  if (!program.cardFile.inUse() && isRegularFile(leftover)) {
     try {
       removeFile(leftover);
     } catch (const PlatformError&) {
     }
   }
-  if (!recovered.empty()) {
-    const std::size_t slash = recovered.rfind('/');
-    const std::string shown = upperAscii(recovered.substr(slash == std::string::npos ? 0 : slash + 1));
-    printAt(program.host, 23, 52, ("RECOVERED FROM " + shown).substr(0, 28), 12, 1);
-  }
+  const auto shownName = [](const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return upperAscii(name.substr(slash == std::string::npos ? 0 : slash + 1));
+  };
+  if (!recovered.empty())
+    printAt(program.host, 23, 52, ("RECOVERED FROM " + shownName(recovered)).substr(0, 28), 12, 1);
+  const std::string kept = keepTornTail(program);
+  if (!kept.empty())
+    printAt(program.host, 23, 52, ("TORN RECORD IN " + shownName(kept)).substr(0, 28), 12, 1);
+  showCardFileState(program);
 }
 
 bool holdsOtherCards(const std::string& name, const std::unordered_set<std::string_view>& records) {

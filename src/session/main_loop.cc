@@ -25,7 +25,8 @@ Next rebuildMainScreen(Program& program) {
   host.video.clearScreen();
   drawCardForm(host);
   toggleHelpPanel(host, program.helpPanelShown);
-  if (program.cardFile.isOpen()) program.cardFile.close();
+  // Read again from the disk, the lock kept.
+  if (program.cardFile.isOpen()) program.cardFile.closeKeepingLock();
   try {
     openCardFileRecovering(program);
   } catch (const PlatformError&) {

@@ -1,10 +1,12 @@
 #include "utilities/notepad.h"
 
+#include "core/card_file_guard.h"
 #include "core/main_screen.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files/file_names.h"
 #include "platform/files/files.h"
+#include "platform/signal_hold.h"
 #include "screen/primitives.h"
 #include "utilities/error_report.h"
 #include "utilities/note_editor.h"
@@ -24,6 +26,24 @@ void writeCurrentCard(Program& program) {
   program.cardFile.writeCard(program.currentCard, program.card);
   program.cardFile.flush();
   program.card = program.cardFile.readCard(program.currentCard);
+}
+
+// Names the saved note in the current card, at once: a program stopped at any moment after
+// the save leaves the card naming its note. The note file is written first, so the card never
+// names a note that is not there.
+void linkNote(Program& program, const std::string& fileName) {
+  program.card.set(CardField::noteFile, fileName);
+  writeCurrentCard(program);
+}
+
+// Whether the note's card may be written: the file is this program's to write, and the
+// card is still in it (found again when another program changed the file meanwhile), so
+// that no other card takes the note.
+bool cardStillThere(Program& program) {
+  const CardRecord before = program.card;
+  if (!readyToWrite(program, false)) return false;
+  return std::string_view(program.card.data(), cardRecordLength) ==
+         std::string_view(before.data(), cardRecordLength);
 }
 
 // A failure inside the window is shown on row 25, below it, and the window stays.
@@ -101,21 +121,29 @@ void openNotepad(Program& program) {
   setColour(host, 11, 1);
 
   program.noteSaved = false;
-  bool savedHere = false;
+  // Whether the card names the file the note is saved in: once a new note is saved, it does.
+  bool linked = cardNamesIt;
   NoteActions actions;
   actions.save = [&](const std::string& note) {
     try {
+      if (!cardStillThere(program)) return;
+      // The note and the card that names it are one step: a signal to end the program
+      // waits for both.
+      const EndingSignalsHeld held;
       saveNote(program, fileName, note);
-      savedHere = true;
+      if (!linked) linkNote(program, fileName);
+      linked = true;
     } catch (const PlatformError& e) {
       reportInWindow(program, e);
     }
   };
   actions.remove = [&] {
     try {
+      if (!cardStillThere(program)) return;
+      const bool ours = linked && !cardNamesIt;
       deleteNoteFile(program);
-      // A new note saved in this opening is not named by the card yet; its file goes too.
-      if (savedHere && !cardNamesIt) removeFileIfExists(fileName);
+      // A note begun in this opening goes whatever the card named before.
+      if (ours) removeFileIfExists(fileName);
     } catch (const PlatformError& e) {
       reportInWindow(program, e);
     }
@@ -123,16 +151,6 @@ void openNotepad(Program& program) {
   const NoteEnd end = editNote(program, text, 1, 1, 14, 79, actions);
   host.video.showCursor(false);
   const bool changed = end == NoteEnd::deleted || program.noteSaved;
-  try {
-    if (program.noteSaved && end != NoteEnd::deleted && named != fileName) {
-      program.card.set(CardField::noteFile, fileName);
-      writeCurrentCard(program);
-    }
-  } catch (const PlatformError&) {
-    program.noteSaved = false;
-    putRegion(host, 1, 1, 14, 79, saved);
-    throw;
-  }
   program.noteSaved = false;
   putRegion(host, 1, 1, 14, 79, saved);
   // The card number shows whether the card has a note.

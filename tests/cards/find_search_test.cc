@@ -321,19 +321,10 @@ TEST(SearchNotes, TheTableTakesAsManyCardsAsAFileHolds) {
     std::filesystem::resize_file("WREN.WFL", std::uintmax_t{208} * static_cast<std::uintmax_t>(count));
     s.program.cardFile.open("WREN.WFL");
     s.script.text("needle").key(keys::enter);
-    if (count <= searchTableSlots) {
-      EXPECT_EQ(s.command(searchNotes), Next::dispatch);
-      EXPECT_TRUE(s.messages.showed(notFound));
-      EXPECT_EQ(s.program.cardCount, count);
-    } else {
-      try {
-        s.command(searchNotes);
-        ADD_FAILURE() << "a file larger than the table was searched";
-      } catch (const PlatformError& e) {
-        EXPECT_EQ(e.number(), 9);
-        EXPECT_FALSE(s.messages.showed(notFound));
-      }
-    }
+    // Cards past the limit are kept in the file but not shown, and not searched either.
+    EXPECT_EQ(s.command(searchNotes), Next::dispatch);
+    EXPECT_TRUE(s.messages.showed(notFound));
+    EXPECT_EQ(s.program.cardCount, searchTableSlots);
   }
 }
 

@@ -127,7 +127,8 @@ class CardOrder : public ::testing::Test {
     // The open file reads back what the disk holds, whatever it had read ahead before.
     for (std::size_t i = 0; i < onDisk.size(); ++i)
       ASSERT_EQ(s.program.cardFile.readCard(static_cast<int>(i + 1)).whole(), onDisk[i]) << i;
-    EXPECT_EQ(s.program.cardCount, static_cast<int>(count));
+    // A file from elsewhere past the limit is sorted whole; the cards shown stop at the limit.
+    EXPECT_EQ(s.program.cardCount, std::min(static_cast<int>(count), cardFileLimit));
     EXPECT_EQ(s.program.currentCard, 2);
     EXPECT_EQ(s.program.card.whole(), onDisk.back());
     // The notice reached the screen while the sort ran, and is gone afterwards.

@@ -118,6 +118,8 @@ Outcome runUnder(const Command& command, FaultPlan& plan) {
       out.crashed = true;
     }
   }
+  // Its lock goes with the program, as a killed process's does.
+  s.program.cardFile.releaseLock();
   Program next(s.host);
   next.cardFileName = "WREN.WFL";
   openCardFileRecovering(next);

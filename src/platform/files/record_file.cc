@@ -9,16 +9,20 @@
 
 namespace wren {
 
-void RecordFile::open(const std::string& name, int recordLength) {
+void RecordFile::open(const std::string& name, int recordLength, bool readOnly) {
   if (isOpen()) close();
-  readOnly_ = false;
-  try {
-    file_.open(name, O_RDWR | O_CREAT);
-  } catch (const PlatformError& e) {
-    // A write-protected file can still be read; writing it is refused when it is tried.
-    if (e.number() != err::permissionDenied || !fileExists(name)) throw;
+  readOnly_ = readOnly;
+  if (readOnly) {
     file_.open(name, O_RDONLY);
-    readOnly_ = true;
+  } else {
+    try {
+      file_.open(name, O_RDWR | O_CREAT);
+    } catch (const PlatformError& e) {
+      // A write-protected file can still be read; writing it is refused when it is tried.
+      if (e.number() != err::permissionDenied || !fileExists(name)) throw;
+      file_.open(name, O_RDONLY);
+      readOnly_ = true;
+    }
   }
   recordLength_ = recordLength;
   diskLength_ = file_.length();

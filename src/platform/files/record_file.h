@@ -36,11 +36,13 @@ class ByteRoom {
 class RecordFile {
  public:
   // Opens for reading and writing, creating the file when it does not exist. A file that may
-  // not be written is opened for reading, and every write to it is error 70.
-  void open(const std::string& name, int recordLength);
+  // not be written is opened for reading, and every write to it is error 70; so is one opened
+  // with readOnly (another program's to write), which is then never created.
+  void open(const std::string& name, int recordLength, bool readOnly = false);
   bool isOpen() const { return file_.isOpen(); }
   bool isReadOnly() const { return readOnly_; }
   const std::string& name() const { return file_.name(); }
+  int fd() const { return file_.fd(); }
   int recordLength() const { return recordLength_; }
   // Length in bytes, writes not yet flushed included.
   std::int64_t length() const;
