@@ -21,6 +21,7 @@
 #include "contacts/sync_base.h"
 #include "contacts/sync_mapping.h"
 #include "contacts/sync_vcard_text.h"
+#include "core/import_recovery.h"
 #include "core/record_sorter.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
@@ -148,12 +149,7 @@ class Sync {
     }
     // The notes of a run stopped after its card file was in place are the card file's: they
     // are moved in before any card is read without its note, and so without its UID.
-    if (!request_.dryRun) {
-      const Date today = clock_.today();
-      NoteWriter leftovers(request_.cardFile, static_cast<int>(clock_.timeOfDay()),
-                           dayOfYear(today.year, today.month, today.day));
-      leftovers.recover(namedNotes());
-    }
+    if (!request_.dryRun) finishStoppedImport(request_.cardFile, true);
     std::unordered_map<std::string, std::size_t> byUid;
     for (std::size_t i = 0; i < records_.size(); ++i) {
       const CardRecord& r = records_[i];
@@ -509,7 +505,7 @@ class Sync {
     const Date today = clock_.today();
     NoteWriter notes(request_.cardFile, static_cast<int>(clock_.timeOfDay()),
                      dayOfYear(today.year, today.month, today.day));
-    notes.recover(namedNotes());
+    notes.reserve(namedNotes());
     std::vector<bool> removed(records_.size(), false);
     std::vector<CardRecord> out = records_;
     std::vector<std::string> oldNotes;
