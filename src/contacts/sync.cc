@@ -471,6 +471,8 @@ class Sync {
     for (const std::string& name : leftovers_) removeFileIfExists(pathIn(request_.vdir, name));
     writeCardFile();
     writeVdir();
+    // A run that found nothing to do leaves the base copies as they are.
+    if (actions_.empty() && keptBase_.size() == base_.size()) return;
     std::vector<BaseEntry> entries = std::move(keptBase_);
     for (Action& a : actions_) {
       if (!a.keepBase) continue;
