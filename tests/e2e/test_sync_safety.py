@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sync_support  # noqa: E402
+from tmux_harness import TmuxProgram  # noqa: E402
 from sync_support import vcard  # noqa: E402
 
 PEOPLE = [vcard("p%d" % i, "Person %d" % i, "%d;Person;;;" % i, "TEL:555-010%d" % i)
@@ -113,6 +114,28 @@ class SyncSafety(sync_support.SyncCase):
         self.sync()
         self.assertIn("Bath", self.vdir_text()["p0.vcf"].decode())
 
+    def test_a_card_file_open_in_wrenfd82_is_left_alone(self):
+        self.start_phone_book(*PEOPLE[:2])
+        self.modify("0, Person", city="Bath")
+        with open(os.path.join(self.root, "WREN.PRM"), "wb") as f:
+            f.write(b'"1","P","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n'
+                    + b'"",' * 5 + b'""\r\n')
+        prog = TmuxProgram(WRENFD82, self.root, env={"WRENFOLD_COM1": ""})
+        try:
+            prog.wait_for("PRESS ANY KEY TO CONTINUE")
+            prog.send("Enter")
+            prog.wait_for("CARDS:")
+            stamps = self.stamps()
+            r = self.sync(status=1)
+            self.assertIn("being written by another program", r.stderr)
+            self.assertEqual(self.stamps(), stamps)
+            prog.send("M-x")
+            self.assertEqual(prog.exit_status(), 0)
+        finally:
+            prog.close()
+        self.sync()
+        self.assertIn("Bath", self.vdir_text()["p0.vcf"].decode())
+
     def test_runs_killed_at_random_moments_lose_nothing_and_make_no_duplicate(self):
         # Enough cards that a run takes a while, changed on both sides.
         count = 1500
@@ -161,7 +184,10 @@ class SyncSafety(sync_support.SyncCase):
         print("killed %d runs of 12 before they ended" % killed, file=sys.stderr)
 
 
+WRENFD82 = None
+
 if __name__ == "__main__":
+    WRENFD82 = os.path.abspath(sys.argv[1])
     sync_support.SyncCase.WFLCARDS = os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])),
                                                   "wflcards")
     unittest.main(argv=sys.argv[:1])
