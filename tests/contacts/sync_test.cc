@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "contacts/command_line.h"
+#include "contacts/sync_base.h"
 #include "contacts/sync_fields.h"
 #include "contacts/sync_vcard_text.h"
 #include "core/card_file.h"
 #include "platform/files/file_faults.h"
+#include "platform/error.h"
 #include "platform/files/files.h"
 #include "support/session.h"
 
@@ -167,6 +169,38 @@ TEST(SyncFiles, WhatTheSyncSkips) {
     EXPECT_EQ(readRawCard(c.bytes).fault, c.fault);
   }
   EXPECT_EQ(readRawCard("BEGIN:VCARD\r\nUID: x-1 \r\nEND:VCARD\r\n").uid, "x-1");
+}
+
+TEST(SyncBase, BaseCopiesComeBackAsWrittenAndDamageIsAFailure) {
+  test::TempDir dir;
+  EXPECT_TRUE(readBase("LIST.WFL").empty());
+  BaseEntry e;
+  e.uid = "kim-1";
+  e.fileName = "kim-1.vcf";
+  e.fileStamp = {123456789012345, 42, 300};
+  e.record = std::string(208, 'r');
+  e.noteStamp = {5, 6, 7};
+  // Bytes of every kind, line ends and the record separator's own newline included.
+  e.vcard = "BEGIN:VCARD\r\nNOTE:a\nb\r\n\n\n1 2 3\r\nEND:VCARD\r\n";
+  e.origin = "older\n";
+  BaseEntry empty;
+  empty.uid = "x";
+  writeBase("LIST.WFL", {e, empty});
+  EXPECT_TRUE(fs::is_directory(".LIST.WFL.sync"));
+  const std::vector<BaseEntry> back = readBase("LIST.WFL");
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].uid, e.uid);
+  EXPECT_EQ(back[0].fileName, e.fileName);
+  EXPECT_EQ(back[0].fileStamp, e.fileStamp);
+  EXPECT_EQ(back[0].record, e.record);
+  EXPECT_EQ(back[0].noteStamp, e.noteStamp);
+  EXPECT_EQ(back[0].vcard, e.vcard);
+  EXPECT_EQ(back[0].origin, e.origin);
+  EXPECT_EQ(back[1].uid, "x");
+  // A base cut short is no base of nothing: every card would look new.
+  const std::string whole = readWholeFile(".LIST.WFL.sync/base");
+  writeWholeFile(".LIST.WFL.sync/base", whole.substr(0, whole.size() - 20));
+  EXPECT_THROW(readBase("LIST.WFL"), PlatformError);
 }
 
 // Runs wflcards with its output thrown away; a simulated crash stops it as a kill would.

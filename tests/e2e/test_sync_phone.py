@@ -66,6 +66,25 @@ class SyncScenarios(sync_support.SyncCase):
         self.assertIn("555-0777", server)
         self.assertNotIn("TEL;TYPE=cell:555-0199", server)
 
+    def test_a_conflict_in_the_vdir_itself_goes_to_the_side_preferred(self):
+        self.start_phone_book(KIM, ANN)
+        # Edited in the vdir (as khard edits it) and in the card file, before any sync.
+        for option, number, kept in (("--prefer=vdir", b"555-0111", "555-0111"),
+                                     ("--prefer=wrenfold", b"555-0222", "555-0333")):
+            path = os.path.join(self.vdir, "kim-1.vcf")
+            with open(path, "rb") as f:
+                text = f.read()
+            with open(path, "wb") as f:
+                f.write(text.replace(b"555-0101", number).replace(b"555-0111", number))
+            self.modify("Lee, Kim", phone1="555-0333")
+            out = self.sync(option).stdout
+            self.assertIn("conflict: Lee, Kim: Phone 1", out)
+            self.assertEqual(self.field(self.card("Lee, Kim"), "phone1"), kept)
+            self.assertIn(kept, self.vdir_text()["kim-1.vcf"].decode())
+            self.assertNotIn("on the phone", self.note("Lee, Kim"))
+            self.modify("Lee, Kim", phone1="555-0111")
+            self.sync()
+
     def test_deleted_on_the_phone_while_changed_in_wrenfold_comes_back(self):
         self.start_phone_book(KIM, ANN)
         self.server.delete("c0.vcf")
