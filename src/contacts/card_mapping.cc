@@ -81,7 +81,9 @@ bool isMarkedForDeletion(const CardRecord& card) {
 
 std::string cardName(const Contact& c) {
   std::string given;
-  for (const std::string* part : {&c.givenName, &c.additionalNames, &c.prefixes, &c.suffixes}) {
+  // A title before or after the name ("Dr.", "Jr.") is kept in a line of its own, so that an
+  // export gives it back in its place.
+  for (const std::string* part : {&c.givenName, &c.additionalNames}) {
     const std::string p = namePart(*part);
     if (p.empty()) continue;
     if (!given.empty()) given += ' ';
@@ -91,7 +93,14 @@ std::string cardName(const Contact& c) {
   if (!family.empty()) return given.empty() ? family : family + ", " + given;
   if (!given.empty()) return given;
   if (!c.formattedName.empty()) return c.formattedName;
-  return c.organization;
+  if (!c.organization.empty()) return c.organization;
+  // A contact with no name of any kind is filed under what it has to reach it by.
+  for (const std::string& e : c.emails)
+    if (!e.empty()) return e;
+  for (const Phone& p : c.phones)
+    if (!p.number.empty()) return p.number;
+  if (!c.nickname.empty()) return c.nickname;
+  return {};
 }
 
 MappedCard cardOf(const Contact& contact, Cp437Writer& writer, MappingCounts& counts) {
@@ -120,12 +129,10 @@ bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
 
   // Most sources give the name as one formatted text, taken where it lies.
   const bool structured = !contact.familyName.empty() || !contact.givenName.empty() ||
-                          !contact.additionalNames.empty() || !contact.prefixes.empty() ||
-                          !contact.suffixes.empty();
+                          !contact.additionalNames.empty();
   std::string madeName;
   std::string_view name;
   const bool familyAlone = contact.givenName.empty() && contact.additionalNames.empty() &&
-                           contact.prefixes.empty() && contact.suffixes.empty() &&
                            contact.familyName.find(',') == std::string::npos;
   if (exact[0])
     name = *exact[0];
@@ -136,8 +143,20 @@ bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
   else if (!contact.formattedName.empty())
     name = contact.formattedName;
   else
-    name = contact.organization;
-  put(card, CardField::name, text(name, room), counts);
+    name = madeName = cardName(contact);
+  // A field spelt in plain letters, or cut to its width, keeps what the source gave in a
+  // line of its own, which an export writes in its place while the field is unchanged.
+  std::vector<LabelledLine> originals;
+  const auto putKeeping = [&](CardField field, std::string_view utf8, NoteLabel label) {
+    const long before = counts.transliterated;
+    const std::string_view stored = text(utf8, room);
+    put(card, field, stored, counts);
+    const std::string_view given = trimmedView(utf8);
+    if (counts.transliterated != before ||
+        stored.size() > static_cast<std::size_t>(layoutOf(field).width))
+      originals.push_back({label, "", asciiEscaped(given)});
+  };
+  putKeeping(CardField::name, name, NoteLabel::originalName);
 
   static const Address noAddress;
   const Address* const chosen = chosenAddress(contact.addresses);
@@ -146,9 +165,15 @@ bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
                                       &address.zip};
   const CardField addressFields[] = {CardField::address, CardField::city, CardField::state,
                                      CardField::zip};
+  const NoteLabel originalsOfAddress[] = {NoteLabel::originalAddress, NoteLabel::originalCity,
+                                          NoteLabel::originalState};
   for (int i = 0; i < 4; ++i) {
     const std::string& part = exact[1 + i] ? *exact[1 + i] : *parts[i];
     // Printable text holds no line break.
+    if (i < 3 && !bytes::printableAscii(part)) {
+      putKeeping(addressFields[i], oneLine(part, lineRoom), originalsOfAddress[i]);
+      continue;
+    }
     put(card, addressFields[i],
         bytes::printableAscii(part) ? trimmedView(part) : text(oneLine(part, lineRoom), room),
         counts);
@@ -176,17 +201,27 @@ bool layOutCard(const Contact& contact, char* card, std::string& noteText, Cp437
   };
   const std::string_view phone1 = phone(exact[5], 0);
   const std::string_view phone2 = phone(exact[6], 1);
-  put(card, CardField::phone1, text(phone1, room), counts);
-  put(card, CardField::phone2, text(phone2, room), counts);
+  // A number too long for its field (a tel: URI with its extension) is kept whole.
+  putKeeping(CardField::phone1, phone1, NoteLabel::originalPhone1);
+  putKeeping(CardField::phone2, phone2, NoteLabel::originalPhone2);
 
   // What the card has no field for, most contacts have none of: the list is made only then.
-  const bool more = contact.phones.size() > 2 || contact.addresses.size() > 1 ||
+  const bool more = !originals.empty() || !contact.uid.empty() || !contact.nickname.empty() ||
+                    !contact.prefixes.empty() || !contact.suffixes.empty() ||
+                    !contact.department.empty() || !contact.others.empty() ||
+                    (chosen != nullptr && (!chosen->country.empty() ||
+                                           (!chosen->kind.empty() && chosen->kind != "home"))) ||
+                    contact.phones.size() > 2 || contact.addresses.size() > 1 ||
                     !contact.emails.empty() || !contact.organization.empty() ||
                     !contact.title.empty() || !contact.birthday.empty() || !contact.uid.empty() ||
                     !contact.webs.empty() || (onCard[0] != nullptr && !onCard[0]->kind.empty()) ||
                     (onCard[1] != nullptr && !onCard[1]->kind.empty());
   std::vector<LabelledLine> labelled;
-  if (more) labelled = labelledLinesOf(contact, onCard[0], onCard[1], chosen);
+  if (more) {
+    labelled = labelledLinesOf(contact, onCard[0], onCard[1], chosen);
+    labelled.insert(labelled.end(), originals.begin(), originals.end());
+    sortByTable(labelled);
+  }
 
   const std::string& note = exact[7] ? *exact[7] : contact.note;
   const bool severalLines = note.find('\n') != std::string::npos;

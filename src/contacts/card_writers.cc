@@ -1,8 +1,11 @@
 #include "contacts/card_writers.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "contacts/card_mapping.h"
+#include "contacts/contact_values.h"
+#include "contacts/to_cp437.h"
 #include "contacts/note_labels.h"
 #include "contacts/csv_reader.h"
 #include "contacts/vcard_reader.h"
@@ -132,20 +135,46 @@ void appendEscaped(std::string& line, std::string_view cp437) {
 
 namespace {
 
-// A number's kind as TYPE words: the letters, digits, hyphens and commas of it, voice when
-// nothing is left.
-std::string typeWords(std::string_view kind) {
-  std::string out;
-  for (const char c : kind) {
-    const char l = lowerAsciiByte(c);
-    if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9') || l == '-' || (l == ',' && !out.empty()))
-      out += l;
+// The text a card's field stands for: the original a line keeps for it, while the field
+// still holds what the import made of that original; else the field itself. UTF-8.
+std::string originalOr(const CardRecord& card, CardField field, const CardNote& note,
+                       NoteLabel label) {
+  for (const LabelledLine& l : note.labelled) {
+    if (l.label != label) continue;
+    const std::string original = asciiUnescaped(l.value);
+    // Made once, on the first card that needs it: most exports never do.
+    thread_local std::unique_ptr<Cp437Writer> writer;
+    if (!writer) writer = std::make_unique<Cp437Writer>();
+    int changed = 0;
+    std::string stored = writer->convert(original, changed);
+    while (!stored.empty() && stored.back() == ' ') stored.pop_back();
+    const CardFieldLayout layout = layoutOf(field);
+    if (fitToWidth(stored, layout.width) == std::string(card.get(field))) return original;
+    break;
   }
-  while (!out.empty() && out.back() == ',') out.pop_back();
-  return out.empty() ? "voice" : out;
+  return fieldText(card, field);
 }
 
-void appendUtf8Escaped(std::string& line, std::string_view utf8) { line += escaped(utf8); }
+// A kind as TYPE parameters: the words of a type list, fallback when empty.
+std::string typeParam(std::string_view kind, std::string_view fallback) {
+  return isTypeList(kind) && !kind.empty() ? std::string(kind) : std::string(fallback);
+}
+
+// Whether a name may stand as a property of its own: letters, digits and hyphens, and none
+// that the structure of a vCard or this program's writing takes.
+bool ownPropertyName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
+      return false;
+  static constexpr std::string_view taken[] = {"BEGIN", "END", "VERSION", "UID", "FN", "N",
+                                               "TEL", "ADR", "EMAIL", "ORG", "TITLE", "BDAY",
+                                               "URL", "NOTE", "NICKNAME", "X-ABLABEL"};
+  const std::string upper = upperAscii(std::string(name));
+  for (const std::string_view t : taken)
+    if (upper == t) return false;
+  return upper != noteLineProperty;
+}
 
 }  // namespace
 
@@ -159,70 +188,101 @@ void appendVCard(std::string& out, const CardRecord& card, std::string_view note
   appendLine(out, v4 ? "VERSION:4.0" : "VERSION:3.0");
   const CardNote note = noteText.empty() ? CardNote{} : cardNoteOf(noteText);
   std::string ownUid(uid);
-  for (const LabelledLine& l : note.labelled)
+  std::string prefix, suffix, department;
+  bool originals = false;
+  for (const LabelledLine& l : note.labelled) {
     if (l.label == NoteLabel::uid) ownUid = l.value;
+    if (l.label == NoteLabel::namePrefix) prefix = l.value;
+    if (l.label == NoteLabel::nameSuffix) suffix = l.value;
+    if (l.label == NoteLabel::department) department = l.value;
+    originals = originals || (l.label >= NoteLabel::originalName && l.label <= NoteLabel::originalPhone2);
+  }
   if (!ownUid.empty()) {
     line.assign("UID:");
     line += ownUid;
     put();
   }
+  // A field as the vCard gives it: its original where a line keeps one.
+  const auto textOf = [&](CardField field, NoteLabel label) {
+    return originals ? originalOr(card, field, note, label) : fieldText(card, field);
+  };
+  // Items grouped with their own label ("item1.TEL" and "item1.X-ABLabel"), numbered.
+  int items = 0;
+  const auto labelled = [&](std::string_view kind) {
+    if (isTypeList(kind)) return;
+    const std::string group = "item" + std::to_string(++items) + ".";
+    line.insert(0, group);
+    put();
+    line.assign(group + "X-ABLabel:");
+    line += escaped(kind);
+  };
 
   // "Family, Given" is the card's order: the formatted name puts the given name first. A
   // name without a comma is the family name alone.
-  const std::string_view name = fieldBytes(card, CardField::name);
-  if (name.empty()) {
-    // Readers drop a card whose FN is empty: it is named by what else it has.
-    std::string stand;
-    for (const NoteLabel wanted : {NoteLabel::organisation, NoteLabel::email})
-      for (const LabelledLine& l : note.labelled)
-        if (stand.empty() && l.label == wanted) stand = l.value;
-    if (stand.empty()) stand = fieldText(card, CardField::phone1);
-    if (stand.empty()) stand = fieldText(card, CardField::phone2);
-    if (stand.empty()) stand = fieldText(card, CardField::note);
-    if (stand.empty()) stand = ownUid.empty() ? std::string("?") : ownUid;
-    appendLine(out, "FN:" + escaped(stand));
-    appendLine(out, "N:;;;;");
-  }
+  const std::string name = textOf(CardField::name, NoteLabel::originalName);
   const std::size_t comma = name.find(',');
-  std::string_view family = name, given;
-  if (comma != std::string_view::npos) {
+  std::string family = name, given;
+  if (comma != std::string::npos) {
     family = name.substr(0, comma);
     // As the label rule reads it: one character after the comma is passed over.
     given = name.substr(std::min(name.size(), comma + 2));
   }
-  if (!name.empty()) {
-  line.assign("FN:");
-  if (comma == std::string_view::npos) {
-    appendEscaped(line, name);
-  } else {
-    appendEscaped(line, given);
-    if (!given.empty() && !family.empty()) line += ' ';
-    appendEscaped(line, family);
+  std::string formatted;
+  for (const std::string* part : {&prefix, &given, &family, &suffix}) {
+    if (part->empty()) continue;
+    if (!formatted.empty()) formatted += ' ';
+    formatted += *part;
   }
-  put();
-  line.assign("N:");
-  appendEscaped(line, family);
-  line += ';';
-  appendEscaped(line, given);
-  line += ";;;";
-  put();
+  if (name.empty()) {
+    // Readers drop a card whose FN is empty: it is named by what else it has.
+    for (const NoteLabel wanted : {NoteLabel::organisation, NoteLabel::email})
+      for (const LabelledLine& l : note.labelled)
+        if (formatted.empty() && l.label == wanted) formatted = l.value;
+    if (formatted.empty()) formatted = fieldText(card, CardField::phone1);
+    if (formatted.empty()) formatted = fieldText(card, CardField::phone2);
+    if (formatted.empty()) formatted = fieldText(card, CardField::note);
+    if (formatted.empty()) formatted = ownUid.empty() ? std::string("?") : ownUid;
   }
+  appendLine(out, "FN:" + escaped(formatted));
+  appendLine(out, "N:" + escaped(family) + ";" + escaped(given) + ";;" + escaped(prefix) + ";" +
+                      escaped(suffix));
+  for (const LabelledLine& l : note.labelled)
+    if (l.label == NoteLabel::nickname) appendLine(out, "NICKNAME:" + escaped(l.value));
 
-  const std::string_view street = fieldBytes(card, CardField::address);
-  const std::string_view city = fieldBytes(card, CardField::city);
-  const std::string_view state = fieldBytes(card, CardField::state);
-  const std::string_view zip = fieldBytes(card, CardField::zip);
-  if (!street.empty() || !city.empty() || !state.empty() || !zip.empty()) {
-    line.assign("ADR;TYPE=home:;;");
-    for (const std::string_view part : {street, city, state, zip}) {
-      appendEscaped(line, part);
+  const std::string street = textOf(CardField::address, NoteLabel::originalAddress);
+  const std::string city = textOf(CardField::city, NoteLabel::originalCity);
+  const std::string state = textOf(CardField::state, NoteLabel::originalState);
+  const std::string zip = fieldText(card, CardField::zip);
+  std::string addressKind = "home", country;
+  for (const LabelledLine& l : note.labelled) {
+    if (l.label == NoteLabel::addressKind) addressKind = l.value;
+    if (l.label == NoteLabel::country) country = l.value;
+  }
+  const auto putAddress = [&](const Address& a, std::string_view kind) {
+    line.assign("ADR");
+    const std::string type = typeParam(kind, "");
+    if (!type.empty()) line += ";TYPE=" + type;
+    line += ":;;";
+    for (const std::string* part : {&a.street, &a.city, &a.state, &a.zip}) {
+      line += escaped(*part);
       line += ';';
     }
+    line += escaped(a.country);
+    labelled(kind);
     put();
+  };
+  if (!street.empty() || !city.empty() || !state.empty() || !zip.empty() || !country.empty()) {
+    Address a;
+    a.street = street;
+    a.city = city;
+    a.state = state;
+    a.zip = zip;
+    a.country = country;
+    putAddress(a, addressKind);
   }
 
-  const std::string_view phone1 = fieldBytes(card, CardField::phone1);
-  const std::string_view phone2 = fieldBytes(card, CardField::phone2);
+  const std::string phone1 = textOf(CardField::phone1, NoteLabel::originalPhone1);
+  const std::string phone2 = textOf(CardField::phone2, NoteLabel::originalPhone2);
   std::string kinds[2];
   bool morePhones = false;
   for (const LabelledLine& l : note.labelled) {
@@ -232,44 +292,57 @@ void appendVCard(std::string& out, const CardRecord& card, std::string_view note
         l.label == NoteLabel::phone)
       morePhones = true;
   }
-  const auto putTel = [&](const std::string& kind, int preferred) {
-    line.assign(v4 ? "TEL;VALUE=text;TYPE=" : "TEL;TYPE=");
-    line += typeWords(kind);
+  const auto putTel = [&](const std::string& kind, int preferred, const std::string& number) {
+    // A number with an extension is a tel: URI, which 4.0 writes as one.
+    const bool uri = v4 && number.find(";ext=") != std::string::npos;
+    line.assign(uri ? "TEL;VALUE=uri;TYPE=" : v4 ? "TEL;VALUE=text;TYPE=" : "TEL;TYPE=");
+    line += typeParam(kind, "voice");
     // The card's two numbers come first when read back, whatever the kinds of the others.
     if (preferred > 0) line += v4 ? ";PREF=" + std::to_string(preferred) : ",pref";
     line += ':';
+    line += uri ? "tel:" + number : escaped(number);
+    labelled(kind);
+    put();
   };
   // A blank first number still goes out when there is a second, to keep it second.
-  if (!phone1.empty() || !phone2.empty()) {
-    putTel(kinds[0], morePhones ? 1 : 0);
-    appendEscaped(line, phone1);
-    put();
-  }
-  if (!phone2.empty()) {
-    putTel(kinds[1], morePhones ? 2 : 0);
-    appendEscaped(line, phone2);
-    put();
-  }
+  if (!phone1.empty() || !phone2.empty()) putTel(kinds[0], morePhones ? 1 : 0, phone1);
+  if (!phone2.empty()) putTel(kinds[1], morePhones ? 2 : 0, phone2);
   for (const LabelledLine& l : note.labelled) {
     switch (l.label) {
-      case NoteLabel::phone:
-        putTel(l.kind, 0);
-        appendUtf8Escaped(line, l.value);
+      case NoteLabel::phone: putTel(l.kind, 0, l.value); continue;
+      case NoteLabel::address: putAddress(addressOfValue(l.value), l.kind); continue;
+      case NoteLabel::email: line.assign("EMAIL:"); line += escaped(l.value); break;
+      case NoteLabel::organisation:
+        line.assign("ORG:");
+        line += escaped(l.value);
+        if (!department.empty()) line += ";" + escaped(department);
         break;
-      case NoteLabel::address: {
-        const Address a = addressOfValue(l.value);
-        line.assign("ADR:;;");
-        for (const std::string* part : {&a.street, &a.city, &a.state, &a.zip}) {
-          appendUtf8Escaped(line, *part);
-          line += ';';
+      case NoteLabel::title: line.assign("TITLE:"); line += escaped(l.value); break;
+      case NoteLabel::birthday: {
+        const std::string& b = l.value;
+        const bool iso = b.size() == 10 || (b.size() == 6 && b.starts_with("--"));
+        if (b.size() == 6 && b.starts_with("--") && !v4) {
+          // 3.0 has no date without a year: the year readers know to leave out.
+          line.assign("BDAY;X-APPLE-OMIT-YEAR=1604:1604-" + b.substr(2, 2) + "-" + b.substr(4, 2));
+        } else if (!iso && v4) {
+          line.assign("BDAY;VALUE=text:" + escaped(b));
+        } else {
+          line.assign("BDAY:" + (iso ? b : escaped(b)));
         }
         break;
       }
-      case NoteLabel::email: line.assign("EMAIL:"); appendUtf8Escaped(line, l.value); break;
-      case NoteLabel::organisation: line.assign("ORG:"); appendUtf8Escaped(line, l.value); break;
-      case NoteLabel::title: line.assign("TITLE:"); appendUtf8Escaped(line, l.value); break;
-      case NoteLabel::birthday: line.assign("BDAY:"); line += l.value; break;
       case NoteLabel::web: line.assign("URL:"); line += l.value; break;
+      case NoteLabel::other:
+        if (ownPropertyName(l.kind)) {
+          line.assign(l.kind);
+        } else {
+          std::string n = l.kind;
+          std::replace(n.begin(), n.end(), '"', '\'');
+          line.assign(std::string(otherProperty) + ";X-NAME=\"" + n + "\"");
+        }
+        line += ':';
+        line += escaped(l.value);
+        break;
       default: continue;
     }
     put();
@@ -277,18 +350,24 @@ void appendVCard(std::string& out, const CardRecord& card, std::string_view note
 
   const std::string_view noteLine = fieldBytes(card, CardField::note);
   if (!note.text.empty() || (!noteLine.empty() && !note.labelled.empty())) {
-    // The note line goes beside the note, so that a note file of labelled lines alone
-    // comes back without the line in it.
+    // The note line goes beside the note where the note does not give it: a note of another
+    // line, or a note file of labelled lines alone, the same line beside the note then
+    // saying that the file does not hold it.
     line.assign("NOTE:");
     if (note.text.empty())
       appendEscaped(line, noteLine);
     else
       line += escaped(note.text);
     put();
-    line.assign(noteLineProperty);
-    line += ':';
-    appendEscaped(line, noteLine);
-    put();
+    const std::string lineText = fieldText(card, CardField::note);
+    const bool givenByNote = !note.text.empty() && note.text.find('\n') == std::string::npos &&
+                             trimRight(note.text) == lineText;
+    if (!givenByNote) {
+      line.assign(noteLineProperty);
+      line += ':';
+      appendEscaped(line, noteLine);
+      put();
+    }
   } else if (!noteLine.empty()) {
     line.assign("NOTE:");
     appendEscaped(line, noteLine);

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wren::contacts {
@@ -26,6 +27,9 @@ struct Address {
   std::string state;
   std::string zip;
   std::string country;
+  // What the source calls the address ("work", "postal,parcel", "Summer house"); empty when
+  // it says nothing.
+  std::string kind;
   bool home = false;
 
   bool empty() const {
@@ -50,10 +54,15 @@ struct Contact {
   // The identity the source gives the contact (a vCard's UID), kept so that an export and a
   // server see the same contact again.
   std::string uid;
+  std::string nickname;
+  std::string department;
   std::vector<Phone> phones;
   std::vector<Address> addresses;
   std::vector<std::string> emails;
   std::vector<std::string> webs;
+  // What the source holds that no field or label is for, by the name the source gives it (a
+  // column's name, a property's name): kept as "Other (Spouse): Ann".
+  std::vector<std::pair<std::string, std::string>> others;
   std::string note;
   // The card's one-line note where the source carries it apart from the whole note, as this
   // program's own exports do.
@@ -74,10 +83,13 @@ struct Contact {
     title.clear();
     birthday.clear();
     uid.clear();
+    nickname.clear();
+    department.clear();
     phones.clear();
     addresses.clear();
     emails.clear();
     webs.clear();
+    others.clear();
     note.clear();
     noteLine.reset();
     for (auto& e : exact) e.reset();
@@ -87,7 +99,8 @@ struct Contact {
   bool empty() const {
     if (!formattedName.empty() || !givenName.empty() || !familyName.empty() ||
         !additionalNames.empty() || !prefixes.empty() || !suffixes.empty() ||
-        !organization.empty() || !title.empty() || !birthday.empty() || !uid.empty() || !phones.empty() ||
+        !organization.empty() || !title.empty() || !birthday.empty() || !uid.empty() || !nickname.empty() || !department.empty() ||
+        !others.empty() || !phones.empty() ||
         !addresses.empty() || !emails.empty() || !webs.empty() || !note.empty() || noteLine)
       return false;
     for (const auto& e : exact)

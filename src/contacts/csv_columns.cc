@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "contacts/contact_values.h"
 #include "platform/ascii.h"
 
 namespace wren::contacts {
@@ -38,6 +39,30 @@ constexpr Known plainColumns[] = {
     {"family name", family},
     {"surname", family},
     {"last", family},
+    {"name prefix", prefix},
+    {"prefix", prefix},
+    {"honorific prefix", prefix},
+    {"name suffix", suffix},
+    {"suffix", suffix},
+    {"honorific suffix", suffix},
+    {"nickname", nickname},
+    {"nick name", nickname},
+    {"department", department},
+    {"organization department", department},
+    {"organization 1 - department", department},
+    {"organization name", organization},
+    {"organization title", title},
+    {"organization 1 - title", title},
+    {"primary email", email},
+    {"secondary email", email},
+    {"e-mail 1 address", email},
+    {"country", country},
+    {"country/region", country},
+    {"birth year", birthYear},
+    {"birth month", birthMonth},
+    {"birth day", birthDay},
+    {"web page 1", web},
+    {"web page 2", web},
     {"company", organization},
     {"company name", organization},
     {"organization", organization},
@@ -114,12 +139,14 @@ constexpr Known addressParts[] = {
     {"address", street},      {"address 2", street},   {"city", city},
     {"state", state},         {"region", state},       {"postal code", zip},
     {"zip", zip},             {"zipcode", zip},        {"zip code", zip},
+    {"country", country},     {"country/region", country}, {"address po box", street},
 };
 // The parts of Google's numbered columns, "Address 1 - City", "Phone 2 - Value".
 constexpr Known numberedAddressParts[] = {
     {"street", street},   {"extended address", street}, {"po box", street},
     {"city", city},       {"region", state},            {"postal code", zip},
-    {"type", addressType}, {"label", addressType},
+    {"type", addressType}, {"label", addressType},  {"country", country},
+    {"formatted", formattedAddress},
 };
 
 const Known* find(std::string_view name, const Known* first, const Known* last) {
@@ -144,12 +171,23 @@ const Known* numberedAddressPart(std::string_view part) {
 
 // A number's kind from the column's label: the label in small letters, none for a plain
 // voice or home line.
-std::string kindOfLabel(std::string_view label) {
-  std::string l = lowerAscii(std::string(label));
-  l.erase(std::remove(l.begin(), l.end(), '*'), l.end());
-  while (!l.empty() && l.back() == ' ') l.pop_back();
-  while (!l.empty() && l.front() == ' ') l.erase(0, 1);
-  return l == "voice" || l == "phone" ? std::string() : l;
+std::string kindOfLabel(std::string_view label) { return contacts::kindOfLabel(label); }
+
+bool isFillerValue(std::string_view column, std::string_view value) {
+  struct Filler {
+    std::string_view column, value;
+  };
+  // Outlook writes these into every row.
+  static constexpr Filler fillers[] = {
+      {"sensitivity", "Normal"}, {"priority", "Normal"}, {"private", "False"},
+      {"gender", "Unspecified"}, {"e-mail type", "SMTP"}, {"e-mail 2 type", "SMTP"},
+      {"e-mail 3 type", "SMTP"}, {"anniversary", "0/0/00"}, {"birthday", "0/0/00"},
+      // Google's group of every contact.
+      {"labels", "* myContacts"}, {"group membership", "* myContacts"},
+  };
+  for (const Filler& f : fillers)
+    if (f.column == column && f.value == value) return true;
+  return false;
 }
 
 PhoneRank rankOfLabel(std::string_view label) {
@@ -174,9 +212,14 @@ std::string kindOfColumn(std::string_view name) {
   if (has("home")) add("home");
   if (has("fax")) add("fax");
   if (has("pager")) add("pager");
-  if (kind.empty() && name != "phone" && name != "telephone" && name != "phone number" &&
-      name != "primary phone")
-    kind = std::string(name);
+  if (has("car")) add("car");
+  if (has("isdn")) add("isdn");
+  if (has("tty")) add("textphone");
+  // A column whose name says more than its types ("Assistant's Phone", "Other Phone",
+  // "Callback") keeps its name as the number's label.
+  const bool plain = name == "phone" || name == "telephone" || name == "phone number" ||
+                     name == "primary phone";
+  if (!plain && kindOfLabel(name) != kind) kind = std::string(name);
   return kind;
 }
 

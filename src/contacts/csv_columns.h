@@ -37,6 +37,16 @@ enum Role {
   birthday,
   web,
   uid,
+  prefix,
+  suffix,
+  nickname,
+  department,
+  country,
+  formattedAddress,
+  birthYear,
+  birthMonth,
+  birthDay,
+  other,
 };
 
 struct Known {
@@ -61,6 +71,9 @@ const Known* numberedAddressPart(std::string_view part);
 // A number's kind and rank from the label a type column gives it ("Work Fax"), and the kind
 // a plain phone column's name says ("mobile phone" a cell).
 std::string kindOfLabel(std::string_view label);
+// Whether a value is the one an export writes into every row of the column when the contact
+// has nothing there (Outlook's "Normal" sensitivity, "0/0/00" dates): not worth a line.
+bool isFillerValue(std::string_view normalisedColumn, std::string_view value);
 PhoneRank rankOfLabel(std::string_view label);
 std::string kindOfColumn(std::string_view name);
 

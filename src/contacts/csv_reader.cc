@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "contacts/contact_values.h"
 #include "contacts/text_encoding.h"
 #include "platform/ascii.h"
 
@@ -118,13 +119,27 @@ void CsvReader::interpretHeader() {
   columns_.assign(columnCount_, Column{});
   std::map<std::string, int> addressSlots;
   int phones = 0;
+  // Outlook's "Title" is the honorific ("Mr."), its job title is "Job Title"; elsewhere a
+  // Title column is the job title.
+  bool jobTitleColumn = false;
+  for (const std::string& f : fields_)
+    if (normalised(f) == "job title") jobTitleColumn = true;
   for (std::size_t i = 0; i < columnCount_; ++i) {
     const std::string name = normalised(fields_[i]);
     Column& column = columns_[i];
+    column.name = name;
+    column.given = fields_[i];
+    while (!column.given.empty() && column.given.back() == ' ') column.given.pop_back();
+    while (!column.given.empty() && column.given.front() == ' ') column.given.erase(0, 1);
+    if (name == "title" && jobTitleColumn) {
+      column.role = prefix;
+      continue;
+    }
     if (const Known* k = plainColumn(name)) {
       column.role = k->role;
       column.order = static_cast<int>(k->rank);
-      if (k->role == street || k->role == city || k->role == state || k->role == zip)
+      if (k->role == street || k->role == city || k->role == state || k->role == zip ||
+          k->role == country)
         column.slot = addressSlots.try_emplace("", static_cast<int>(addressSlots.size())).first->second;
       if (k->role == phone) {
         column.slot = phones++;
@@ -162,8 +177,10 @@ void CsvReader::interpretHeader() {
         // The type column of the same number, wherever it stands.
         for (std::size_t j = 0; j < columnCount_; ++j) {
           const std::string other = normalised(fields_[j]);
-          if (other == key + " - type" || other == key + " - label")
+          if (other == key + " - type" || other == key + " - label") {
             phoneTypeColumns_.back().second = j;
+            columns_[j].role = phoneType;
+          }
         }
       }
     } else if (part == "value" && (head.rfind("e-mail ", 0) == 0 || head.rfind("website ", 0) == 0)) {
@@ -174,11 +191,31 @@ void CsvReader::interpretHeader() {
         column.role = k->role;
         column.slot = addressSlots.try_emplace(head, static_cast<int>(addressSlots.size())).first->second;
       }
+    } else if (part == "value" && head.rfind("organization ", 0) != 0) {
+      // Google's custom fields, relations, events and the like: the value kept under the
+      // label its own column gives it ("Custom Field 1 - Label" Spouse), else under its head.
+      column.role = other;
+      for (std::size_t j = 0; j < columnCount_; ++j) {
+        const std::string n = normalised(fields_[j]);
+        if (n == head + " - label" || n == head + " - type") {
+          column.slot = static_cast<int>(j);
+          columns_[j].role = phoneType;
+          column.order = 1;
+        }
+      }
     }
   }
-  // Which address slots are home addresses, by their place word.
-  for (const auto& [place, slot] : addressSlots)
+  // Which address slots are home addresses, by their place word, and the kind the place
+  // word gives the others.
+  for (const auto& [place, slot] : addressSlots) {
     if (place == "home") addressTypeColumns_.emplace_back(slot, std::string::npos);
+    if (place == "business" || place == "work") addressKinds_.emplace_back(slot, "work");
+    if (place == "home") addressKinds_.emplace_back(slot, "home");
+    if (place == "other") addressKinds_.emplace_back(slot, "other");
+  }
+  // A column of no known kind is kept under its own name.
+  for (Column& column : columns_)
+    if ((column.role == -1 || column.role == none) && !column.given.empty()) column.role = other;
 }
 
 bool CsvReader::next(Contact& contact) {
@@ -204,6 +241,8 @@ bool CsvReader::next(Contact& contact) {
       return i < fields_.size() ? fields_[i] : nothing;
     };
     std::map<int, Address> addresses;
+    std::map<int, std::string> formattedAddresses;
+    std::string birthParts[3];
     std::vector<std::pair<int, Phone>> phones;  // column order, then the number's place
     for (std::size_t i = 0; i < columnCount_; ++i) {
       const Column& column = columns_[i];
@@ -221,8 +260,29 @@ bool CsvReader::next(Contact& contact) {
         case email: splitValues(v, contact.emails); break;
         case web: splitValues(v, contact.webs); break;
         case title: if (contact.title.empty()) contact.title = v; break;
-        case birthday: if (contact.birthday.empty()) contact.birthday = v; break;
+        case birthday: if (contact.birthday.empty()) contact.birthday = isoBirthday(v); break;
         case uid: if (contact.uid.empty()) contact.uid = v; break;
+        case prefix: if (contact.prefixes.empty()) contact.prefixes = v; break;
+        case suffix: if (contact.suffixes.empty()) contact.suffixes = v; break;
+        case nickname: if (contact.nickname.empty()) contact.nickname = v; break;
+        case department: if (contact.department.empty()) contact.department = v; break;
+        case country: if (!v.empty()) addresses[column.slot].country = v; break;
+        case formattedAddress: if (!v.empty()) formattedAddresses[column.slot] = v; break;
+        case birthYear: birthParts[0] = v; break;
+        case birthMonth: birthParts[1] = v; break;
+        case birthDay: birthParts[2] = v; break;
+        case other: {
+          if (v.empty() || isFillerValue(column.name, v)) break;
+          // A value whose label stands in a column of its own is kept under that label.
+          std::string label = column.given;
+          if (column.order == 1) {
+            std::string given = value(static_cast<std::size_t>(column.slot));
+            while (!given.empty() && (given.front() == '*' || given.front() == ' ')) given.erase(0, 1);
+            if (!given.empty()) label = given;
+          }
+          contact.others.emplace_back(label, v);
+          break;
+        }
         case exactPhone1: contact.exact[5] = v; break;
         case exactPhone2: contact.exact[6] = v; break;
         case street: {
@@ -235,6 +295,7 @@ bool CsvReader::next(Contact& contact) {
         case zip: addresses[column.slot].zip = v; break;
         case addressType:
           if (lowerAscii(v).find("home") != std::string::npos) addresses[column.slot].home = true;
+          if (!v.empty()) addresses[column.slot].kind = csv::kindOfLabel(v);
           break;
         case phone: {
           PhoneRank rank = static_cast<PhoneRank>(column.order);
@@ -242,7 +303,7 @@ bool CsvReader::next(Contact& contact) {
           for (const auto& [slot, typeColumn] : phoneTypeColumns_)
             if (slot == column.slot && typeColumn != std::string::npos) {
               rank = rankOfLabel(value(typeColumn));
-              kind = kindOfLabel(value(typeColumn));
+              kind = csv::kindOfLabel(value(typeColumn));
             }
           eachValue(v, [&](std::string_view one) {
             phones.emplace_back(static_cast<int>(i), Phone{std::string(one), rank, kind});
@@ -252,8 +313,20 @@ bool CsvReader::next(Contact& contact) {
         default: break;
       }
     }
-    for (const auto& [slot, unused] : addressTypeColumns_) addresses[slot].home = true;
-    for (auto& [slot, a] : addresses) contact.addresses.push_back(std::move(a));
+    for (const auto& [slot, unused] : addressTypeColumns_)
+      if (addresses.count(slot) != 0) addresses[slot].home = true;
+    for (const auto& [slot, kind] : addressKinds_)
+      if (addresses.count(slot) != 0 && addresses[slot].kind.empty()) addresses[slot].kind = kind;
+    // Google's formatted address repeats its parts; it stands for them only where there are
+    // none.
+    for (auto& [slot, text] : formattedAddresses) {
+      Address& a = addresses[slot];
+      if (a.street.empty() && a.city.empty() && a.state.empty() && a.zip.empty()) a.street = text;
+    }
+    if (contact.birthday.empty() && !birthParts[1].empty())
+      contact.birthday = isoBirthday(birthParts[0], birthParts[1], birthParts[2]);
+    for (auto& [slot, a] : addresses)
+      if (!a.empty()) contact.addresses.push_back(std::move(a));
     for (auto& [column, p] : phones) contact.phones.push_back(std::move(p));
     for (std::size_t f = 0; f < exactFieldCount; ++f) {
       if (mapped_[f].empty()) continue;

@@ -46,12 +46,15 @@ class CsvReader {
     int slot = 0;   // which phone or address of the contact
     int order = 0;  // a phone's place among the columns
     std::string kind;  // a phone column's kind of number
+    std::string name;  // the header's own name, normalised
+    std::string given; // the header's name as written, for a column kept as "Other"
   };
   std::vector<Column> columns_;
   std::array<std::vector<std::size_t>, exactFieldCount> mapped_;
   // A phone slot's type column (Google's "Phone 1 - Type") and an address slot's.
   std::vector<std::pair<int, std::size_t>> phoneTypeColumns_;
   std::vector<std::pair<int, std::size_t>> addressTypeColumns_;
+  std::vector<std::pair<int, std::string>> addressKinds_;
 };
 
 }  // namespace wren::contacts

@@ -301,7 +301,7 @@ ImportSummary importContacts(const ImportRequest& request, const Clock& clock) {
       };
       Contact contact;
       if (format == Format::vcard) {
-        VCardReader reader(source, notUnderstood);
+        VCardReader reader(source, notUnderstood, &summary.sources.back().notKept);
         while (reader.next(contact)) take(contact);
       } else {
         CsvReader reader(source, notUnderstood, request.columns);

@@ -70,16 +70,23 @@ struct Cp437Writer::Icu {
 
   void makeTransliterators();
 
+  // Only a character that is the byte's own glyph: one shown by a glyph that merely looks
+  // alike (o with stroke as phi) is a letter the code page lacks, spelt in plain letters.
+  static int ownByte(UChar32 c) {
+    const int b = unicodeToCp437(static_cast<char32_t>(c));
+    return b >= 0 && cp437ToUnicode(static_cast<unsigned char>(b)) == static_cast<char32_t>(c) ? b : -1;
+  }
+
   int byteOf(UChar32 c) {
     if (c >= 0x20 && c < 0x7F) return c;
     if (c >= 0 && c < latin) {
       std::int16_t& b = latinBytes[static_cast<std::size_t>(c)];
-      if (b == unknown) b = static_cast<std::int16_t>(unicodeToCp437(static_cast<char32_t>(c)));
+      if (b == unknown) b = static_cast<std::int16_t>(ownByte(c));
       return b;
     }
     const auto found = bytes.find(c);
     if (found != bytes.end()) return found->second;
-    const int b = unicodeToCp437(static_cast<char32_t>(c));
+    const int b = ownByte(c);
     bytes.emplace(c, b);
     return b;
   }

@@ -1,5 +1,8 @@
 #include "contacts/vcard_line.h"
 
+#include <algorithm>
+#include <string>
+
 #include "contacts/byte_scan.h"
 
 namespace wren::contacts {
@@ -152,6 +155,64 @@ void takeParams(Property& p) {
   }
 }
 
+
+namespace {
+
+// Calls each(name, value) for the parameters, name empty for a bare word.
+template <typename Each>
+void eachParam(std::string_view rest, Each each) {
+  while (!rest.empty()) {
+    std::size_t end = 0;
+    bool inQuotes = false;
+    for (; end < rest.size(); ++end) {
+      if (rest[end] == '"') inQuotes = !inQuotes;
+      else if (rest[end] == ';' && !inQuotes) break;
+    }
+    const std::string_view item = rest.substr(0, end);
+    const std::size_t eq = placeOf(item, '=');
+    if (eq == item.size())
+      each(std::string_view(), item);
+    else
+      each(item.substr(0, eq), unquoted(item.substr(eq + 1)));
+    if (end >= rest.size()) break;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace
+
+std::string typeWordsOf(std::string_view params) {
+  std::string out;
+  const auto add = [&](std::string_view words) {
+    while (!words.empty()) {
+      const std::size_t comma = placeOf(words, ',');
+      const std::string w = lowerAscii(std::string(words.substr(0, comma)));
+      if (!w.empty() && w != "pref") out += (out.empty() ? "" : ",") + w;
+      words.remove_prefix(std::min(words.size(), comma + 1));
+    }
+  };
+  eachParam(params, [&](std::string_view name, std::string_view value) {
+    if (name.empty()) {
+      static constexpr std::string_view notTypes[] = {"quoted-printable", "base64", "b",
+                                                      "8bit", "7bit", "internet"};
+      const std::string w = lowerAscii(std::string(value));
+      for (const std::string_view n : notTypes)
+        if (w == n) return;
+      add(value);
+    } else if (sameWord(name, "type")) {
+      add(value);
+    }
+  });
+  return out;
+}
+
+std::string paramValue(std::string_view params, std::string_view wanted) {
+  std::string out;
+  eachParam(params, [&](std::string_view name, std::string_view value) {
+    if (out.empty() && !name.empty() && sameWord(name, wanted)) out = std::string(value);
+  });
+  return out;
+}
 
 bool sameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

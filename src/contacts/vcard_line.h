@@ -59,6 +59,11 @@ bool containsWord(std::string_view text, std::string_view word);
 bool splitLine(std::string_view line, VCardProperty& p);
 // The parameters of a line splitLine took apart, into its types and character set.
 void takeParams(VCardProperty& p);
+// Every TYPE word of the parameters (TYPE=a,b, TYPE="a,b", and the bare words of 2.1 but
+// encodings and character sets), in small letters, joined by commas; pref left out.
+std::string typeWordsOf(std::string_view params);
+// The value of a parameter (NAME=value, its quotes taken off), empty when there is none.
+std::string paramValue(std::string_view params, std::string_view name);
 
 inline bool isQuotedPrintable(const VCardProperty& p) { return (p.types & quotedPrintable) != 0; }
 inline bool isBinary(const VCardProperty& p) { return (p.types & binaryValue) != 0; }

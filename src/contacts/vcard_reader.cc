@@ -5,6 +5,7 @@
 #include <map>
 
 #include "contacts/byte_scan.h"
+#include "contacts/contact_values.h"
 #include "contacts/text_encoding.h"
 #include "platform/ascii.h"
 
@@ -34,7 +35,7 @@ std::size_t placeOf(std::string_view text, char c) {
 // The properties the reader acts on.
 enum class Known {
   other, begin, end, agent, fn, n, org, tel, adr, note, noteLine, label, email, title, bday, url,
-  uid,
+  uid, nickname, binary, skipped, ownOther,
 };
 
 Known knownName(std::string_view name) {
@@ -51,17 +52,32 @@ Known knownName(std::string_view name) {
       if (is(name, "org")) return Known::org;
       if (is(name, "url")) return Known::url;
       if (is(name, "uid")) return Known::uid;
+      if (is(name, "key")) return Known::binary;
+      if (is(name, "rev")) return Known::skipped;
       return Known::other;
     case 4:
       if (is(name, "note")) return Known::note;
       if (is(name, "bday")) return Known::bday;
+      if (is(name, "logo")) return Known::binary;
       return Known::other;
     case 5:
       if (is(name, "begin")) return Known::begin;
       if (is(name, "agent")) return Known::agent;
       if (is(name, "email")) return Known::email;
       if (is(name, "title")) return Known::title;
+      if (is(name, "photo")) return Known::binary;
+      if (is(name, "sound")) return Known::binary;
       return Known::other;
+    case 6:
+      return is(name, "prodid") ? Known::skipped : Known::other;
+    case 7:
+      return is(name, "version") ? Known::skipped : Known::other;
+    case 8:
+      return is(name, "nickname") ? Known::nickname : Known::other;
+    case 12:
+      return is(name, "clientpidmap") ? Known::skipped : Known::other;
+    case otherProperty.size():
+      return same(name, otherProperty) ? Known::ownOther : Known::other;
     case 9:
       return is(name, "x-ablabel") ? Known::label : Known::other;
     case noteLineProperty.size():
@@ -78,21 +94,6 @@ PhoneRank rankOf(const Property& p) {
   if ((p.types & typePreferred) != 0) return PhoneRank::preferred;
   if ((p.types & typePager) != 0 && !voice) return PhoneRank::other;
   return PhoneRank::voice;
-}
-
-// The words of a number's kind in the order they are written, voice being no kind.
-std::string kindOf(unsigned types) {
-  static constexpr std::pair<unsigned, std::string_view> words[] = {
-      {typeCell, "cell"}, {typeWork, "work"}, {typeHome, "home"},
-      {typeFax, "fax"},   {typePager, "pager"},
-  };
-  std::string kind;
-  for (const auto& [bit, word] : words) {
-    if ((types & bit) == 0) continue;
-    if (!kind.empty()) kind += ',';
-    kind += word;
-  }
-  return kind;
 }
 
 struct Pending {
@@ -114,16 +115,14 @@ void finish(Pending& pending) {
       c.phones[i].rank = PhoneRank::fax;
     else if (contains(label->second, "pager") || contains(label->second, "other"))
       c.phones[i].rank = PhoneRank::other;
-    // The label a program gave the number says its kind better than the TYPE words; Apple
-    // wraps its own words as "_$!<Mobile>!$_".
-    std::string kind = lowerAscii(label->second);
-    if (kind.starts_with("_$!<") && kind.ends_with(">!$_")) kind = kind.substr(4, kind.size() - 8);
-    c.phones[i].kind = kind;
+    // The label a program gave the number says its kind better than the TYPE words.
+    c.phones[i].kind = kindOfLabel(label->second);
   }
   for (const auto& [i, group] : pending.addressGroups) {
     const auto label = pending.labels.find(group);
-    if (label != pending.labels.end() && contains(label->second, "home"))
-      c.addresses[i].home = true;
+    if (label == pending.labels.end()) continue;
+    if (contains(label->second, "home")) c.addresses[i].home = true;
+    c.addresses[i].kind = kindOfLabel(label->second);
   }
 }
 
@@ -238,11 +237,20 @@ bool VCardReader::next(Contact& contact) {
     }
     if (depth > 0) continue;
     afterEmptyAgent = known == Known::agent && p.value.empty();
-    if (known == Known::other || known == Known::agent || known == Known::begin ||
-        known == Known::end)
+    if (known == Known::agent || known == Known::begin || known == Known::end ||
+        known == Known::skipped)
       continue;
+    // A photo, a logo, a sound or a key, and any value of bytes, has no place on a card.
+    if (known == Known::binary) {
+      notKept_.add(contact.line);
+      continue;
+    }
     takeParams(p);
-    if (logicalCut_ || isBinary(p)) {
+    if (isBinary(p) || (known == Known::other && p.value.substr(0, 5) == "data:")) {
+      notKept_.add(contact.line);
+      continue;
+    }
+    if (logicalCut_) {
       report_.add(logicalLine_);
       continue;
     }
@@ -284,7 +292,16 @@ bool VCardReader::next(Contact& contact) {
       }
       pending.haveStructuredName = true;
     } else if (known == Known::org) {
-      if (!pending.haveOrganization) unescapeInto(contact.organization, components<1>(text)[0], escapes);
+      if (!pending.haveOrganization) {
+        const auto parts = components<4>(text);
+        unescapeInto(contact.organization, parts[0], escapes);
+        for (std::size_t k = 1; k < parts.size(); ++k) {
+          const std::string unit = unescaped(parts[k], escapes);
+          if (unit.empty()) continue;
+          if (!contact.department.empty()) contact.department += ", ";
+          contact.department += unit;
+        }
+      }
       pending.haveOrganization = true;
     } else if (known == Known::tel) {
       if (contact.phones.size() >= mostPhones) continue;
@@ -293,13 +310,15 @@ bool VCardReader::next(Contact& contact) {
       if (phone.number.size() >= 4 && is(std::string_view(phone.number).substr(0, 4), "tel:"))
         phone.number.erase(0, 4);
       phone.rank = rankOf(p);
-      phone.kind = kindOf(p.types);
+      phone.kind = kindOfLabel(typeWordsOf(p.params));
       if (!p.group.empty())
         pending.phoneGroups.emplace_back(contact.phones.size() - 1, std::string(p.group));
     } else if (known == Known::adr) {
       if (contact.addresses.size() >= mostAddresses) continue;
-      const auto parts = components<6>(text);
+      const auto parts = components<7>(text);
       Address& a = contact.addresses.emplace_back();
+      unescapeInto(a.country, parts[6], escapes);
+      a.kind = kindOfLabel(typeWordsOf(p.params));
       unescapeInto(a.street, parts[2], escapes);
       if (a.street.empty()) unescapeInto(a.street, parts[0], escapes);
       if (!parts[1].empty()) {
@@ -330,8 +349,26 @@ bool VCardReader::next(Contact& contact) {
       if (!pending.haveTitle) unescapeInto(contact.title, text, escapes);
       pending.haveTitle = true;
     } else if (known == Known::bday) {
-      if (!pending.haveBirthday) unescapeInto(contact.birthday, text, escapes);
+      if (!pending.haveBirthday) {
+        contact.birthday = isoBirthday(unescaped(text, escapes));
+        // Apple's 3.0 form of a birthday without a year: the year it stands for left out.
+        const std::string omitted = paramValue(p.params, "x-apple-omit-year");
+        if (!omitted.empty() && contact.birthday.size() == 10 &&
+            contact.birthday.compare(0, 4, omitted) == 0)
+          contact.birthday = "--" + contact.birthday.substr(5, 2) + contact.birthday.substr(8, 2);
+      }
       pending.haveBirthday = true;
+    } else if (known == Known::nickname) {
+      if (contact.nickname.empty()) unescapeInto(contact.nickname, text, escapes);
+    } else if (known == Known::other || known == Known::ownOther ||
+               (known == Known::label && p.group.empty())) {
+      // Kept under its own name, so that nothing a source gives is dropped unsaid.
+      if (contact.others.size() < mostPhones) {
+        std::string name = known == Known::ownOther ? paramValue(p.params, "x-name")
+                                                     : upperAscii(std::string(p.name));
+        std::string value = unescaped(text, escapes);
+        if (!value.empty()) contact.others.emplace_back(std::move(name), std::move(value));
+      }
     } else if (known == Known::uid) {
       if (contact.uid.empty()) unescapeInto(contact.uid, text, escapes);
     } else if (known == Known::label && !p.group.empty()) {

@@ -15,10 +15,16 @@ namespace wren::contacts {
 // The property that carries a card's one-line note beside the whole note, so that a card
 // with a note file comes back as it went out.
 inline constexpr std::string_view noteLineProperty = "X-WRENFOLD-NOTE-LINE";
+// The property that carries what a source kept under a name that is no property's (a CSV
+// column's), the name in its X-NAME parameter.
+inline constexpr std::string_view otherProperty = "X-WRENFOLD-OTHER";
 
 class VCardReader {
  public:
-  VCardReader(SourceText& source, LineReport& report) : source_(source), report_(report) {}
+  // notKept, when given, takes the lines of values not kept (photos, keys, sounds, other
+  // binary values); without it they count as not understood.
+  VCardReader(SourceText& source, LineReport& report, LineReport* notKept = nullptr)
+      : source_(source), report_(report), notKept_(notKept != nullptr ? *notKept : report) {}
 
   // The next contact; false at the end of the source. Lines that are not understood are
   // reported and passed over.
@@ -30,6 +36,7 @@ class VCardReader {
 
   SourceText& source_;
   LineReport& report_;
+  LineReport& notKept_;
   // The line as the source gives it, or put together in logical_ when it was folded.
   std::string_view logicalView_;
   std::string logical_;

@@ -17,8 +17,10 @@ TEST(CardNames, ContactsAreFiledFamilyNameFirst) {
       {"formatted only, kept as it stands", "FN:Kim Lee", "Kim Lee"},
       {"an empty structured name beside the formatted one", "N:;;;;\nFN:Kim Lee", "Kim Lee"},
       {"organisation only", "ORG:Lee Maps;Sales", "Lee Maps"},
-      {"additional names, prefixes and suffixes after the given name",
-       "N:Lee;Kim;Ann;Dr.;PhD", "Lee, Kim Ann Dr. PhD"},
+      // A prefix and a suffix are kept in lines of their own, to go back in their places.
+      {"additional names after the given name", "N:Lee;Kim;Ann;Dr.;PhD", "Lee, Kim Ann"},
+      {"no name but an e-mail address", "EMAIL:kim@example.org\nTEL:555", "kim@example.org"},
+      {"no name but a number", "TEL:555-0101", "555-0101"},
       {"given name only", "N:;Kim;;;", "Kim"},
       {"family name only", "N:Lee;;;;", "Lee"},
       {"a comma inside the family name is no second comma", "N:Smith\\, Jr;John;;;",

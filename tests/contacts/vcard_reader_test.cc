@@ -120,8 +120,9 @@ TEST(VCardReader, SeveralCardsAFileAndTheirNotes) {
   };
   EXPECT_EQ(cards[0].noteText,
             rows({"Line one", "Line two; with a semicolon", "Phone 1 kind: cell",
-                  "Phone 2 kind: work", "Phone (home,fax): 555-0101",
-                  "Address: 1 Factory Lane; Springfield; IL; 62701", "Organisation: Acme Ltd."}));
+                  "Phone 2 kind: work", "Phone (home,fax): 555-0101", "Country: USA",
+                  "Address (work): 1 Factory Lane; Springfield; IL; 62701; USA",
+                  "Organisation: Acme Ltd."}));
   // Short notes stay on the card's line; a long one also goes to a note file, its lines laid
   // out as the notepad's rows.
   const auto plain = readVCards("BEGIN:VCARD\nFN:Short\nNOTE:a few words\nEND:VCARD\n", report);
