@@ -163,7 +163,7 @@ Next addCard(Program& program, Key&) {
 }
 
 Next modifyCard(Program& program, Key&) {
-  if (!readyToWrite(program)) return Next::dispatch;
+  if (!readyToChangeCard(program)) return Next::dispatch;
   if (program.cardCount < 1) return Next::dispatch;
   const CardRecord shown = program.card;
   setColour(program.host, 14, 1);
@@ -198,7 +198,7 @@ Next modifyCard(Program& program, Key&) {
 
 Next deleteCard(Program& program, Key&) {
   Host& host = program.host;
-  if (!readyToWrite(program)) return Next::dispatch;
+  if (!readyToChangeCard(program)) return Next::dispatch;
   if (program.cardCount < 1) return Next::dispatch;
   const CardRecord shown = program.card;
   printAt(host, 23, 52, "Delete record <Y/N>?", 12, 1);

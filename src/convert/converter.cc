@@ -1,6 +1,7 @@
 #include "convert/converter.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +9,9 @@
 #include "convert/legacy_record.h"
 #include "convert/line_input.h"
 #include "platform/error.h"
+#include "platform/files/card_lock.h"
 #include "platform/files/files.h"
+#include "platform/files/leftovers.h"
 
 namespace wren {
 
@@ -79,17 +82,10 @@ ConversionFiles conversionFilesFor(std::string_view typed) {
   return {base + ".DAT", base + ".WFL"};
 }
 
-std::int64_t convertRecords(Host& host, const ConversionFiles& files) {
-  checkBaseName(files.source);
-  checkBaseName(files.target);
-  // Read as it is: a list that is not there is reported, never made.
-  FileHandle source;
-  source.open(files.source, O_RDONLY);
-  const std::int64_t count = legacyRecordCount(source.length());
-  // The card file is written anew and renamed into place at the end, so an older file of
-  // that name is replaced whole (no stale cards left past the new ones) and a failure or a
-  // stop part-way leaves it as it was.
-  FileReplacement target(files.target);
+namespace {
+
+// Writes every record of the source, converted, into the replacement.
+void convertInto(Host& host, const FileHandle& source, std::int64_t count, FileReplacement& target) {
   ProgressPacer pacer(host);
   constexpr std::int64_t stretch = 4096;
   std::string chunk;
@@ -108,7 +104,52 @@ std::int64_t convertRecords(Host& host, const ConversionFiles& files) {
       pacer.recordDone();
     }
   }
-  target.commit();
+}
+
+// After a failure the progress row would claim records that never reached the disk (they
+// were gathered for a large write): it says instead how many had been written, and that the
+// card file stayed as it was, since the new one is never put in its place.
+void showFailedCount(VideoMemory& video, const FileReplacement& target, const std::string& name) {
+  std::string text = "RECORDS WRITTEN BEFORE THE ERROR: " +
+                     std::to_string(target.bytesWritten() / cardRecordLength) + " - " + name +
+                     " UNCHANGED";
+  text.resize(screenCols, ' ');
+  putText(video, 3, 1, text);
+}
+
+}  // namespace
+
+std::int64_t convertRecords(Host& host, const ConversionFiles& files) {
+  checkBaseName(files.source);
+  checkBaseName(files.target);
+  // Read as it is: a list that is not there is reported, never made.
+  FileHandle source;
+  source.open(files.source, O_RDONLY);
+  const std::int64_t count = legacyRecordCount(source.length());
+  // One writer per card file: a card file another program has open is not replaced under it.
+  const bool targetExisted = nameTaken(files.target);
+  CardFileLock lock;
+  if (!lock.tryLock(files.target)) {
+    putText(host.video, 3, 1, "CARD FILE IN USE");
+    throw PlatformError(err::fileAlreadyOpen, files.target + " is in use by another program");
+  }
+  try {
+    // The card file is written anew and renamed into place at the end, so an older file of
+    // that name is replaced whole (no stale cards left past the new ones) and a failure or a
+    // stop part-way leaves it as it was.
+    FileReplacement target(files.target);
+    try {
+      convertInto(host, source, count, target);
+      lock.commit(target);
+    } catch (const PlatformError&) {
+      showFailedCount(host.video, target, files.target);
+      throw;
+    }
+  } catch (const PlatformError&) {
+    // The lock made an empty card file where there was none; it goes again.
+    if (!targetExisted && regularFileLength(files.target) == 0) ::unlink(files.target.c_str());
+    throw;
+  }
   host.flush();
   return count;
 }
@@ -121,6 +162,8 @@ std::int64_t convertCardFile(Host& host) {
   video.locate(1, 1);
   video.setCursorShape(7, 7);  // an underline: the cell's bottom scan line
   video.showCursor(true);
+  // What a conversion or the program stopped part-way left here goes first.
+  finishLeftovers(findLeftovers());
   video.print("Enter Data FileName.Ext  ");
   const std::string typed = readLine(host);
   try {

@@ -1,6 +1,7 @@
 #include "core/card_file_guard.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "core/card_recovery.h"
 #include "core/main_screen.h"
@@ -48,6 +49,12 @@ bool readyToWrite(Program& program, bool redraw) {
   return true;
 }
 
+bool readyToChangeCard(Program& program, bool redraw) {
+  const CardRecord before = program.card;
+  if (!readyToWrite(program, redraw)) return false;
+  return program.card == before;
+}
+
 void showCardFileState(Program& program) {
   if (!program.cardFile.isOpen()) return;
   if (program.cardFile.inUse()) {
@@ -70,23 +77,31 @@ std::string keepTornTail(Program& program) {
   const std::size_t slash = base.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : base.substr(0, slash + 1);
   const std::string plain = base.substr(directory.size());
-  for (int n = 0; n < 10000; ++n) {
-    const std::string name = directory + (n == 0 ? plain : numberedVariant(plain, n));
-    if (nameTaken(name)) continue;
+  // Written whole under a temporary name first and then given its own without replacing
+  // anything, so that a stop part-way leaves no .BAD that holds less than the tail (the
+  // temporary is a leftover the next start removes).
+  const std::string temporary = base + ".$$$";
+  ::unlink(temporary.c_str());
+  {
     FileHandle kept;
+    kept.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
     try {
-      kept.open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
-    } catch (const PlatformError& e) {
-      if (e.number() == err::fileAlreadyExists) continue;
+      kept.writeAt(0, tail.data(), tail.size());
+      kept.sync();
+      kept.close();
+    } catch (const PlatformError&) {
+      ::unlink(temporary.c_str());
       throw;
     }
-    kept.writeAt(0, tail.data(), tail.size());
-    kept.sync();
-    kept.close();
+  }
+  for (int n = 0; n < 10000; ++n) {
+    const std::string name = directory + (n == 0 ? plain : numberedVariant(plain, n));
+    if (nameTaken(name) || !moveNoReplace(temporary, name)) continue;
     // Only once the bytes are safe elsewhere.
     file.cutTornTail();
     return name;
   }
+  ::unlink(temporary.c_str());
   return {};
 }
 

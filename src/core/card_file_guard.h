@@ -26,6 +26,11 @@ bool reloadIfChanged(Program& program, bool redraw = true);
 // another program holds the file; otherwise true, the file read again first if it changed.
 bool readyToWrite(Program& program, bool redraw = true);
 
+// As readyToWrite, for a command on the card shown: false as well when the card is gone from
+// the file read again (another card then stands shown in its place, for the user to choose
+// anew).
+bool readyToChangeCard(Program& program, bool redraw = true);
+
 // Row 25 at the opening of a card file: the in-use notice, or how many cards lie beyond what
 // is shown.
 void showCardFileState(Program& program);

@@ -5,6 +5,7 @@
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/files/leftovers.h"
 #include "screen/primitives.h"
 
 namespace wren {
@@ -33,6 +34,29 @@ std::string recoverCardFile(const std::string& cardFileName) {
   return {};
 }
 
+namespace {
+
+// A deletion stopped before its rename leaves its new file under the .TMP name; the card
+// file still holds every card of it, which is made sure of before it goes, since a .TMP of
+// another making could hold the only copy of some card.
+void removeAbandonedRewrite(Program& program) {
+  const std::string temporary = siblingName(program.cardFile.name(), ".TMP");
+  if (!isRegularFile(temporary) || !isAbandonedFile(resolveName(temporary))) return;
+  const std::int64_t count = program.cardFile.recordsHeld();
+  std::string records(static_cast<std::size_t>(count) * cardRecordLength, ' ');
+  program.cardFile.readCards(1, static_cast<int>(count), records.data());
+  std::unordered_set<std::string_view> held;
+  for (std::size_t at = 0; at < records.size(); at += cardRecordLength)
+    held.insert(std::string_view(records).substr(at, cardRecordLength));
+  if (holdsOtherCards(temporary, held)) return;
+  try {
+    removeFile(temporary);
+  } catch (const PlatformError&) {
+  }
+}
+
+}  // namespace
+
 void openCardFileRecovering(Program& program) {
   const std::string recovered = recoverCardFile(program.cardFileName);
   program.cardFile.open(program.cardFileName);
@@ -46,6 +70,7 @@ void openCardFileRecovering(Program& program) {
     } catch (const PlatformError&) {
     }
   }
+  if (!program.cardFile.inUse()) removeAbandonedRewrite(program);
   const auto shownName = [](const std::string& name) {
     const std::size_t slash = name.rfind('/');
     return upperAscii(name.substr(slash == std::string::npos ? 0 : slash + 1));

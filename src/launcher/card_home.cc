@@ -17,7 +17,13 @@ bool holdsSettings(const fs::path& directory) {
 
 Choice chooseCardDirectory(const Surroundings& around) {
   if (holdsSettings(around.currentDirectory)) return {around.currentDirectory, {}};
-  if (!around.wrenfoldHome.empty()) return {fs::path(around.wrenfoldHome), {}};
+  if (!around.wrenfoldHome.empty()) {
+    // Taken from wherever the launcher happens to start, a relative one would make a new
+    // card directory in each place.
+    if (!fs::path(around.wrenfoldHome).is_absolute())
+      return {{}, "WRENFOLD_HOME must be an absolute path, not \"" + around.wrenfoldHome + "\""};
+    return {fs::path(around.wrenfoldHome), {}};
+  }
   if (!around.xdgDataHome.empty() && fs::path(around.xdgDataHome).is_absolute())
     return {fs::path(around.xdgDataHome) / "wrenfold", {}};
   if (!around.home.empty()) return {fs::path(around.home) / ".local" / "share" / "wrenfold", {}};

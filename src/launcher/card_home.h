@@ -21,7 +21,8 @@ struct Choice {
   std::string problem;
 };
 
-// The current directory when it holds WREN.PRM; else $WRENFOLD_HOME; else
+// The current directory when it holds WREN.PRM; else $WRENFOLD_HOME (refused when it is not
+// an absolute path); else
 // $XDG_DATA_HOME/wrenfold (a relative $XDG_DATA_HOME counts as unset, as the XDG rules say);
 // else $HOME/.local/share/wrenfold.
 Choice chooseCardDirectory(const Surroundings& around);

@@ -39,12 +39,7 @@ void linkNote(Program& program, const std::string& fileName) {
 // Whether the note's card may be written: the file is this program's to write, and the
 // card is still in it (found again when another program changed the file meanwhile), so
 // that no other card takes the note.
-bool cardStillThere(Program& program) {
-  const CardRecord before = program.card;
-  if (!readyToWrite(program, false)) return false;
-  return std::string_view(program.card.data(), cardRecordLength) ==
-         std::string_view(before.data(), cardRecordLength);
-}
+bool cardStillThere(Program& program) { return readyToChangeCard(program, false); }
 
 // A failure inside the window is shown on row 25, below it, and the window stays.
 void reportInWindow(Program& program, const PlatformError& e) {

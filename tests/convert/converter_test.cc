@@ -8,6 +8,7 @@
 
 #include "convert/legacy_record.h"
 #include "platform/error.h"
+#include "platform/files/card_lock.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "support/session.h"
@@ -260,6 +261,48 @@ TEST(ConverterFailures, RaisedWithTheFileNamed) {
     EXPECT_FALSE(fileExists("FULL.WFL"));
     EXPECT_FALSE(fileExists("FULL.WFL.$$$"));
   }
+}
+
+// A full disk part-way: the count row says how many records had reached the disk, not the
+// last one gathered for a write, and the card file there before stays as it was.
+TEST(ConverterFailures, TheCountSaysWhatWasWrittenBeforeTheError) {
+  ConverterSession s;
+  writeWholeFile("BIG.DAT", oldList(20000));
+  writeWholeFile("BIG.WFL", "the old card file");
+  // The records go out in writes of a megabyte; the second fails.
+  FaultPlan full{.at = 2, .fault = FileFault::diskFull};
+  {
+    ScopedFaultPlan planted(full);
+    EXPECT_THROW(s.convert("BIG"), PlatformError);
+  }
+  const std::string written = std::to_string(1024 * 1024 / 208);
+  EXPECT_EQ(s.row(3), "RECORDS WRITTEN BEFORE THE ERROR: " + written + " - BIG.WFL UNCHANGED" +
+                          spaces(80 - 54 - written.size()));
+  EXPECT_EQ(readWholeFile("BIG.WFL"), "the old card file");
+  EXPECT_EQ(listDirectory(), (std::vector<std::string>{"BIG.DAT", "BIG.WFL"}));
+}
+
+// One writer per card file: one that another program has open is left to it.
+TEST(ConverterFailures, ACardFileInUseIsNotReplaced) {
+  ConverterSession s;
+  writeWholeFile("LIST.DAT", oldList(3));
+  writeWholeFile("LIST.WFL", "in use");
+  writeWholeFile("LIST.WFL.$$$", "left by a conversion killed part-way");
+  CardFileLock other;
+  ASSERT_TRUE(other.tryLock("LIST.WFL"));
+  try {
+    s.convert("LIST");
+    ADD_FAILURE() << "no failure";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.number(), err::fileAlreadyOpen);
+  }
+  EXPECT_EQ(s.row(3, 1, 16), "CARD FILE IN USE");
+  EXPECT_EQ(readWholeFile("LIST.WFL"), "in use");
+  // What the killed conversion left went when the program started.
+  EXPECT_FALSE(fileExists("LIST.WFL.$$$"));
+  other.release();
+  EXPECT_EQ(s.convert("LIST"), 3);
+  EXPECT_EQ(fileLength("LIST.WFL"), 3 * 208);
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ TEST(CardDirectory, ChosenInOrder) {
     EXPECT_EQ(choice.problem, "");
   }
   EXPECT_NE(chooseCardDirectory({here, "", "", ""}).problem, "");
+  // A relative WRENFOLD_HOME would name another directory from each place the launcher starts.
+  for (const char* relative : {"cards", "./cards", "../x"}) {
+    const Choice choice = chooseCardDirectory({here, relative, "/xdg", "/home/u"});
+    EXPECT_EQ(choice.directory, fs::path()) << relative;
+    EXPECT_NE(choice.problem.find("WRENFOLD_HOME must be an absolute path"), std::string::npos);
+  }
   // A directory by the name of WREN.PRM is no settings file.
   fs::create_directory(here / "WREN.PRM");
   EXPECT_EQ(chooseCardDirectory({here, "", "", "/h"}).directory, "/h/.local/share/wrenfold");

@@ -1,6 +1,7 @@
 #include "platform/files/arrivals.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,11 +87,21 @@ ArrivalDirectory::ArrivalDirectory() {
   std::string pattern = ".wren-arrivals.XXXXXX";
   if (!::mkdtemp(pattern.data())) throwErrno("create", "a directory for received files");
   path_ = pattern;
+  lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
+}
+
+ArrivalDirectory::ArrivalDirectory(Adopt, const std::string& path) : path_(path) {
+  lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  abandoned_ = lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) == 0;
 }
 
 ArrivalDirectory::~ArrivalDirectory() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
+  if (abandoned_) {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  if (lock_ >= 0) ::close(lock_);
 }
 
 void ArrivalDirectory::makeRoomFor(const std::string& name) const {
@@ -104,6 +115,7 @@ void ArrivalDirectory::makeRoomFor(const std::string& name) const {
 }
 
 std::vector<Arrival> ArrivalDirectory::sweep(ArrivalEnd end) {
+  if (!abandoned_) return {};
   std::vector<std::string> files;
   std::vector<std::string> others;
   std::error_code ec;

@@ -39,7 +39,15 @@ class ArrivalDirectory {
  public:
   // Makes a fresh directory, only ours to use, inside the current directory (so a file is
   // moved out of it by a link, never a copy). Raises PlatformError when it cannot be made.
+  // The directory is locked (flock) for as long as the object lives, so that a start of the
+  // program tells a transfer under way from the leftover of one stopped.
   ArrivalDirectory();
+  // Takes over the directory a stopped program left (a name of the arrivals form in the
+  // current directory), to sweep it; false from isAbandoned when a live program holds it.
+  struct Adopt {};
+  ArrivalDirectory(Adopt, const std::string& path);
+  // Whether no live program holds the directory.
+  bool isAbandoned() const { return abandoned_; }
   // Removes whatever is left in it, and the directory.
   ~ArrivalDirectory();
   ArrivalDirectory(const ArrivalDirectory&) = delete;
@@ -67,6 +75,8 @@ class ArrivalDirectory {
   std::string place(const std::string& from, const std::string& offered);
 
   std::string path_;
+  int lock_ = -1;
+  bool abandoned_ = true;
 };
 
 }  // namespace wren

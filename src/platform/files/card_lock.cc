@@ -117,14 +117,16 @@ void CardFileLock::commit(FileReplacement& replacement) {
     return;
   }
   // The new file is locked while it still has only its temporary name, which no other
-  // writer takes for a card file.
-  const int next = ::open(replacement.temporary().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (next < 0) throwErrno("lock", replacement.temporary());
-  if (flockRetrying(next, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(next);
-    errno = error;
-    throwErrno("lock", replacement.temporary());
+  // writer takes for a card file: the replacement holds a lock on it, which is shared.
+  const int next = replacement.lockDescriptor() >= 0
+                       ? ::fcntl(replacement.lockDescriptor(), F_DUPFD_CLOEXEC, 0)
+                       : -1;
+  if (next < 0) {
+    // No lock to share (a file system without them): the file is replaced as it would be
+    // without the lock, which then goes.
+    replacement.commit();
+    release();
+    return;
   }
   try {
     replacement.commit();

@@ -30,10 +30,32 @@ bool isNoteFileName(std::string_view name) {
   return true;
 }
 
-bool isOwnFileName(std::string_view name) {
+namespace {
+
+std::string upperCase(std::string_view name) {
   std::string upper(name);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+}  // namespace
+
+TemporaryName temporaryNameOf(std::string_view name) {
+  const std::string upper = upperCase(name);
+  const auto endsWith = [&](std::string_view end) {
+    return upper.size() > end.size() && upper.ends_with(end);
+  };
+  if (endsWith(".$$$")) return TemporaryName::replacement;
+  if (endsWith(".TMP")) return TemporaryName::cardRewrite;
+  if (upper.starts_with(".WREN-ARRIVALS.") && upper.size() > 15) return TemporaryName::arrivals;
+  if (upper.size() > 7 && upper[0] == '.' && endsWith(".NOTES")) return TemporaryName::importNotes;
+  return TemporaryName::none;
+}
+
+bool isOwnFileName(std::string_view name) {
+  if (temporaryNameOf(name) != TemporaryName::none) return true;
+  const std::string upper = upperCase(name);
   static constexpr std::string_view ownNames[] = {"WREN.PRM",     "WRENFILE",  "WRENAREA.TXT",
                                                   "WRENDIAL.TXT", "MACRO.PRM", "FW.LOG"};
   for (std::string_view own : ownNames)
@@ -41,12 +63,11 @@ bool isOwnFileName(std::string_view name) {
   static constexpr std::string_view ownExtensions[] = {".WFL", ".TMP", ".BAK"};
   for (std::string_view extension : ownExtensions)
     if (upper.size() > extension.size() && upper.ends_with(extension)) return true;
-  // The private directories beside a card file: an import's notes on their way in
-  // (".LIST.WFL.notes") and the sync's base copies (".LIST.WFL.sync").
-  static constexpr std::string_view privateEndings[] = {".WFL.NOTES", ".WFL.SYNC"};
-  for (std::string_view ending : privateEndings)
-    if (upper.size() > ending.size() + 1 && upper.front() == '.' && upper.ends_with(ending))
-      return true;
+  // The sync's base copies beside a card file (".LIST.WFL.sync"): no temporary, but the
+  // state every later sync compares with, which nothing else may take or clear away.
+  constexpr std::string_view syncBase = ".WFL.SYNC";
+  if (upper.size() > syncBase.size() + 1 && upper.front() == '.' && upper.ends_with(syncBase))
+    return true;
   return isNoteFileName(name);
 }
 

@@ -11,10 +11,24 @@ namespace wren {
 // A name with no directory part: not empty, no '/', no NUL byte, not "." or "..".
 bool isPlainName(std::string_view name);
 
+// The temporary names the program and its tools make, each of which the next start finishes
+// or removes when the writer that made it has gone.
+enum class TemporaryName {
+  none,
+  replacement,  // NAME.$$$: a whole file written anew, before its rename over NAME
+  cardRewrite,  // NAME.TMP: a deletion's new card file, before its rename
+  arrivals,     // .wren-arrivals.XXXXXX: the private directory of files being received
+  importNotes,  // .NAME.WFL.notes: an import's note files, before they are moved in
+};
+
+// Which temporary the name (in any letter case) is, from the name alone.
+TemporaryName temporaryNameOf(std::string_view name);
+
 // Whether the name (in any letter case) is one of the program's own files: a card file and
 // its .TMP and .BAK, WREN.PRM, WRENFILE, WRENAREA.TXT, WRENDIAL.TXT, MACRO.PRM, FW.LOG, a
-// note file, or a card file's private directory (".LIST.WFL.notes", ".LIST.WFL.sync"). Names
-// that come from outside (downloads, received captures) never take these.
+// note file, a temporary (TemporaryName), or a card file's sync base copies
+// (".LIST.WFL.sync"). Names that come from outside (downloads, received captures) never take
+// these.
 bool isOwnFileName(std::string_view name);
 
 // The form the notepad gives note files, "hh-mm-ss.ddd": three groups of two digits joined by

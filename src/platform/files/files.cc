@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +191,9 @@ FileReplacement::FileReplacement(const std::string& target, const std::string& t
   refuseAfterCrash();
   ::unlink(temporary_.c_str());
   file_.open(temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+  // Where the file system keeps no locks, a start takes the temporary for a leftover only
+  // by its name; that is as the program was before.
+  if (::flock(file_.fd(), LOCK_EX | LOCK_NB) == 0) guard_ = ::fcntl(file_.fd(), F_DUPFD_CLOEXEC, 0);
   // The new file keeps the old one's permissions.
   struct stat st;
   if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
@@ -197,12 +201,14 @@ FileReplacement::FileReplacement(const std::string& target, const std::string& t
 }
 
 FileReplacement::~FileReplacement() {
-  if (committed_ || crashed()) return;
-  try {
-    file_.close();
-  } catch (const PlatformError&) {
+  if (!committed_ && !crashed()) {
+    try {
+      file_.close();
+    } catch (const PlatformError&) {
+    }
+    ::unlink(temporary_.c_str());
   }
-  ::unlink(temporary_.c_str());
+  if (guard_ >= 0) ::close(guard_);
 }
 
 void FileReplacement::append(const char* data, std::size_t size) {
@@ -232,6 +238,8 @@ void FileReplacement::commit() {
     keptOld_ = linkFile(target_, oldName_);
   renameFile(temporary_, target_);
   committed_ = true;
+  if (guard_ >= 0) ::close(guard_);
+  guard_ = -1;
   syncDirectoryOf(target_);
 }
 

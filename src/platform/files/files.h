@@ -79,7 +79,9 @@ class FileHandle {
 // same directory, and commit() flushes it to the disk, renames it over the target and flushes
 // the directory, so that the target's name holds either the whole old file or the whole new
 // one at every instant, whenever the program is stopped. Destroyed without commit(), the
-// temporary is removed and the target stays as it was.
+// temporary is removed and the target stays as it was. The temporary is locked (flock) while
+// the replacement lives, so that a start of the program tells one being written from one a
+// stopped program left.
 class FileReplacement {
  public:
   // temporary names the file written meanwhile; by default the target's name + ".$$$". A file
@@ -98,8 +100,13 @@ class FileReplacement {
   // that the old contents stay at hand until the caller removes it. Where links are not
   // kept, or the name is taken, there is no second name.
   void keepOldAs(const std::string& name) { oldName_ = name; }
+  // Bytes that have reached the temporary so far (not those still gathered).
+  std::int64_t bytesWritten() const { return written_; }
   // Whether keepOldAs's name was made by commit().
   bool keptOld() const { return keptOld_; }
+  // A descriptor of the temporary's open file that holds its lock, -1 when none is held; a
+  // duplicate keeps the lock on the new file once it has the target's name.
+  int lockDescriptor() const { return guard_; }
   void commit();
 
  private:
@@ -109,6 +116,8 @@ class FileReplacement {
   std::string temporary_;
   std::string oldName_;
   FileHandle file_;
+  // A second descriptor of the temporary's open file, holding its lock past file_'s close.
+  int guard_ = -1;
   std::string buffer_;
   std::int64_t written_ = 0;
   bool committed_ = false;

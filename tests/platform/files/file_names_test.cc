@@ -31,6 +31,31 @@ TEST(FileNames, TheProgramsOwnFilesInAnyLetterCase) {
     EXPECT_FALSE(isOwnFileName(other)) << other;
 }
 
+TEST(FileNames, TemporariesAreKnownByNameAndAreOwnFiles) {
+  const struct {
+    const char* name;
+    TemporaryName kind;
+  } cases[] = {
+      {"14-05-33.41.$$$", TemporaryName::replacement},
+      {"wren.prm.$$$", TemporaryName::replacement},
+      {"WREN.TMP", TemporaryName::cardRewrite},
+      {".wren-arrivals.a1B2c3", TemporaryName::arrivals},
+      {".WREN.WFL.notes", TemporaryName::importNotes},
+      {"$$$", TemporaryName::none},
+      {".$$$", TemporaryName::none},
+      {".wren-arrivals.", TemporaryName::none},
+      {"wren-arrivals.x", TemporaryName::none},
+      {"notes", TemporaryName::none},
+      {"WREN.WFL", TemporaryName::none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(temporaryNameOf(c.name), c.kind) << c.name;
+    if (c.kind != TemporaryName::none) {
+      EXPECT_TRUE(isOwnFileName(c.name)) << c.name;
+    }
+  }
+}
+
 TEST(FileNames, PlainNames) {
   EXPECT_TRUE(isPlainName("WREN.WFL"));
   EXPECT_FALSE(isPlainName(""));

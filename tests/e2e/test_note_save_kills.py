@@ -1,0 +1,109 @@
+"""A new note is named by its card as soon as Ctrl-S has saved it: wrenfd82 ended at once
+after the save (SIGKILL, SIGHUP as a closed window sends, SIGTERM) leaves the card naming
+the note it saved, with the note's text in it; SIGHUP and SIGTERM end the program with the
+terminal given back and nothing left behind."""
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+
+WRENFD82 = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
+
+RECORD = 208
+NOTE_FIELD = slice(196, 208)
+SETTINGS = (b'"1","P","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n' + b'"",' * 5
+            + b'""\r\n')
+NOTE_NAME = re.compile(r"^\d\d-\d\d-\d\d\.\d{1,3}$")
+
+
+def card(name):
+    return name.encode().ljust(RECORD)
+
+
+def records(directory):
+    with open(os.path.join(directory, "WREN.WFL"), "rb") as f:
+        data = f.read()
+    return [data[at:at + RECORD] for at in range(0, len(data), RECORD)]
+
+
+def notes_in(directory):
+    return sorted(n for n in os.listdir(directory) if NOTE_NAME.match(n))
+
+
+def program_pid(prog):
+    """The program's process: the one child of the pane's shell."""
+    pane = prog._tmux("list-panes", "-t", prog.name, "-F", "#{pane_pid}", capture=True)
+    shell = pane.stdout.strip()
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        found = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
+        if found:
+            return int(found[0])
+        time.sleep(0.05)
+    raise AssertionError("the program's process was not found")
+
+
+@unittest.skipUnless(have_tmux() and WRENFD82, "tmux or the binaries are missing")
+class NoteSaveKills(unittest.TestCase):
+    def run_once(self, sig, text):
+        with tempfile.TemporaryDirectory() as cwd:
+            with open(os.path.join(cwd, "WREN.PRM"), "wb") as f:
+                f.write(SETTINGS)
+            with open(os.path.join(cwd, "WREN.WFL"), "wb") as f:
+                f.write(card("Able") + card("Baker"))
+            prog = TmuxProgram(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
+            try:
+                prog.wait_for("PRESS ANY KEY TO CONTINUE")
+                prog.send("Enter")
+                prog.wait_for("CARDS:  2")
+                pid = program_pid(prog)
+                prog.send("Down")
+                prog.wait_at(15, 12, "Baker")
+                prog.send("C-n")
+                prog.wait_for("FileName:")
+                prog.send("-l", text)
+                prog.send("C-s")
+                if sig == signal.SIGKILL:
+                    # A kill can fall between the note and its card; only once Ctrl-S has
+                    # done both is the card sure to name the note, and that is before Esc.
+                    prog.wait_until(lambda: any(r[NOTE_FIELD].strip() for r in records(cwd)),
+                                    "the card did not name its note before the notepad closed")
+                else:
+                    # The signal comes as soon as the note is on the disk, while the card may
+                    # still be being written: the program ends only after both.
+                    prog.wait_until(lambda: notes_in(cwd), "the note was not saved")
+                os.kill(pid, sig)
+                status = prog.exit_status(timeout=10)
+                self.assertEqual(status, 128 + sig)
+                if sig != signal.SIGKILL:
+                    # The terminal given back: the program's screen is gone from the window.
+                    prog.wait_until(lambda: "Data File:" not in prog.screen(),
+                                    "the program's screen stayed")
+            finally:
+                prog.close()
+            saved = notes_in(cwd)
+            self.assertEqual(len(saved), 1, os.listdir(cwd))
+            with open(os.path.join(cwd, saved[0]), "rb") as f:
+                self.assertTrue(f.read().startswith(text.encode()))
+            held = records(cwd)
+            self.assertEqual(len(held), 2)
+            baker = [r for r in held if r.startswith(b"Baker")][0]
+            self.assertEqual(baker[NOTE_FIELD].decode().strip(), saved[0])
+            leftovers = [n for n in os.listdir(cwd) if n.endswith("$$$")]
+            self.assertEqual(leftovers, [])
+
+    def test_the_card_names_its_note_whatever_ends_the_program(self):
+        for run, sig in enumerate([signal.SIGKILL, signal.SIGHUP, signal.SIGTERM] * 2):
+            with self.subTest(signal=sig.name, run=run):
+                self.run_once(sig, "Call back %d" % run)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
