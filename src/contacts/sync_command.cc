@@ -70,7 +70,10 @@ int runResolve(const std::vector<std::string>& args, const Console& console) {
   try {
     const ResolveOutcome out = resolveConflict(names[0], names[1], names[2], prefer);
     if (!out.conflicts.empty())
-      std::fprintf(console.out, "conflict: %s\n", printable(out.conflicts).c_str());
+      std::fprintf(console.out, "conflict: %s: %s%s\n", printable(out.name).c_str(),
+                   printable(out.conflicts).c_str(),
+                   prefer == Prefer::neither ? ", the card's value kept, the phone's in the note"
+                                             : "");
     return 0;
   } catch (const std::exception& e) {
     return fail(console, e.what());

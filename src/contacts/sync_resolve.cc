@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "contacts/card_writers.h"
 #include "contacts/sync_base.h"
 #include "contacts/sync_mapping.h"
 #include "contacts/sync_vcard_text.h"
@@ -40,7 +41,9 @@ ResolveOutcome resolveConflict(const std::string& cardFile, const std::string& a
   // (its photo, its own properties) stays as it sent it.
   bool fitted = true;
   const std::string before = mapping.exported(stateOf(other, fitted));
-  const std::string after = mapping.exported(stateOf(m.merged, fitted));
+  const CardState mergedState = stateOf(m.merged, fitted);
+  out.name = fieldText(mergedState.card, CardField::name);
+  const std::string after = mapping.exported(mergedState);
   const std::string merged = patchedCard(theirs, before, after);
   writeWholeFile(a, merged);
   writeWholeFile(b, merged);

@@ -11,7 +11,8 @@
 namespace wren::contacts {
 
 struct ResolveOutcome {
-  // The fields both sides changed to different values.
+  // The card's name, and the fields both sides changed to different values.
+  std::string name;
   std::string conflicts;
 };
 

@@ -58,7 +58,9 @@ class SyncScenarios(sync_support.SyncCase):
         self.server.put("c0.vcf", vcard("kim-1", "Kim Lee", "Lee;Kim;;;",
                                         "TEL;TYPE=cell:555-0199"))
         self.modify("Lee, Kim", phone1="555-0777")
-        self.chain()
+        _, carried, _ = self.chain()
+        # vdirsyncer met the card changed on both of its sides, and had wflcards merge it.
+        self.assertIn("conflict: Lee, Kim: Phone 1", carried)
         card = self.card("Lee, Kim")
         self.assertEqual(self.field(card, "phone1"), "555-0777")
         self.assertIn("Phone 1 (on the phone): 555-0199", self.note("Lee, Kim"))
