@@ -469,6 +469,7 @@ class Sync {
   // given a UID has it in the card file before any vdir file carries it.
   void apply() {
     for (const std::string& name : leftovers_) removeFileIfExists(pathIn(request_.vdir, name));
+    removeNotesLeftBehind();
     writeCardFile();
     writeVdir();
     // A run that found nothing to do leaves the base copies as they are.
@@ -489,6 +490,21 @@ class Sync {
       entries.push_back(std::move(e));
     }
     writeBase(request_.cardFile, entries);
+  }
+
+  // The notes of cards that a run stopped before it removed them rewrote or deleted: named
+  // by the base copies, named by no card now. (A card deleted in the program took its note
+  // with it; one modified there keeps its note's name.)
+  void removeNotesLeftBehind() {
+    const std::vector<std::string> named = namedNotes();
+    const std::set<std::string> current(named.begin(), named.end());
+    for (const BaseEntry& e : base_) {
+      const std::string note =
+          trimRight(CardRecord::fromWhole(e.record).get(CardField::noteFile));
+      if (note.empty() || current.count(note) || !isNoteFileName(note)) continue;
+      const std::string path = pathIn(directory_, note);
+      if (stampOf(path).present()) removeFileIfExists(path);
+    }
   }
 
   const CardRecord& finalRecord(const Action& a) const {

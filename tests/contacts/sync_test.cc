@@ -16,6 +16,8 @@
 #include "core/card_file.h"
 #include "platform/files/file_faults.h"
 #include "platform/error.h"
+#include "platform/ascii.h"
+#include "platform/files/file_names.h"
 #include "platform/files/files.h"
 #include "support/session.h"
 
@@ -319,6 +321,21 @@ TEST(SyncFaults, ASyncStoppedOrFailingAtAnyFileOperationLosesNothingAndMakesNoDu
       uids.insert(f.substr(u, f.find('|', u) - u));
     }
     EXPECT_EQ(uids.size(), after.files.size()) << "a duplicate";
+    // Every note file is a card's.
+    std::set<std::string> named;
+    {
+      CardFile f;
+      f.open("LIST.WFL");
+      for (int i = 1; i <= f.countCards(); ++i)
+        named.insert(trimRight(f.readCard(i).get(CardField::noteFile)));
+      f.close();
+    }
+    for (const auto& e : fs::directory_iterator(".")) {
+      const std::string n = e.path().filename().string();
+      if (isNoteFileName(n)) {
+        EXPECT_TRUE(named.count(n)) << "a note no card names: " << n;
+      }
+    }
     const auto stampOfVdir = [] {
       std::map<std::string, fs::file_time_type> out;
       for (const auto& e : fs::directory_iterator("vdir")) out[e.path()] = e.last_write_time();
