@@ -159,6 +159,36 @@ class Idle:
         return f"{share:7.2f} %  limit {self.limit} %", share <= self.limit
 
 
+@dataclass
+class WholeRuns:
+    """A figure of bench/wflcards_abook.py, which times whole runs of our programs against
+    abook on the same contacts: "FIGURE key ours theirs ratio". The limit is a ratio, or with
+    `extra_ms` a time: ours at most theirs plus that many milliseconds."""
+    label: str
+    key: str
+    limit: Optional[float] = None
+    extra_ms: Optional[float] = None
+    programs: list = field(init=False)
+
+    def __post_init__(self):
+        self.programs = []
+
+    def measure(self, run):
+        out = run.script_once("wflcards_abook.py")
+        found = re.search(r"^FIGURE %s ([0-9.]+) ([0-9.]+) ([0-9.]+)$" % re.escape(self.key), out,
+                          re.M)
+        if not found:
+            return "no figure: " + (out.strip().splitlines() or ["no output"])[-1], False
+        ours, theirs, ratio = (float(g) for g in found.groups())
+        shown = f"{ours * 1000:7.1f} ms against {theirs * 1000:.1f} ms"
+        if self.extra_ms is not None:
+            return (f"{shown}  limit +{self.extra_ms:.0f} ms",
+                    ours <= theirs + self.extra_ms / 1000)
+        if self.limit is None:
+            return f"{shown}, {ratio:.2f}x", None
+        return f"{shown}, {ratio:.2f}x  limit {self.limit:.1f}x", ratio <= self.limit
+
+
 FIGURES = [
     # Start-up: from the start of wrenfd82 on a pty to its first screen, the main screen with
     # the built-in modem against the notice shown without a modem (the start-up dialogue waits
@@ -198,6 +228,19 @@ FIGURES = [
           ["BM_PlainDurableCopy"], 3.0),
     Ratio("Convert 100,000 old records, against a copy unflushed", "bench_convert",
           ["BM_ConvertCardFile"], ["BM_PlainCopy"]),
+    # The same 30,000 contacts through wflcards and through abook --convert, and the first
+    # screen of wrenfd82 against abook's, whole runs timed by a script; each contact of the
+    # first set has an e-mail address, which its card keeps in a note file of its own.
+    WholeRuns("Import 30,000 contacts, a note file each, against abook",
+              "import_notes/abook_import_notes", 4.0),
+    WholeRuns("Import 30,000 contacts without note files, against abook",
+              "import_plain/abook_import_plain", 1.0),
+    WholeRuns("Export 30,000 cards with their note files, against abook",
+              "export_notes/abook_export", 1.5),
+    WholeRuns("First screen beside 30,000 note files, against abook",
+              "screen_notes/abook_screen", 1.0),
+    WholeRuns("First screen beside 30,000 note files, against the card file alone",
+              "screen_notes/screen_alone", extra_ms=10),
     # The terminal's throughput: 10 MB received on a call from the loopback network, to the
     # last byte on a pty standing for the host terminal, against a cat of the same bytes into
     # the same kind of pty; and the built-in modem alone, 100 MB to the program's reads.
@@ -321,6 +364,14 @@ class Run:
                              check=True, capture_output=True, text=True).stdout
         return {b["run_name"].removesuffix("/real_time"): b.get(name, 0.0)
                 for b in json.loads(out)["benchmarks"]}
+
+    def script_once(self, name):
+        """As script, run once for all the figures it gives."""
+        if not hasattr(self, "_scripts"):
+            self._scripts = {}
+        if name not in self._scripts:
+            self._scripts[name] = self.script(name)
+        return self._scripts[name]
 
     def script(self, name):
         """Output of a measuring script of bench/, or of a program of the build."""

@@ -232,8 +232,7 @@ Next openCardFile(Program& program, const std::string& name, const std::string& 
 void refreshFileList(Program&) {
   try {
     std::vector<std::string> lines;
-    for (const std::string& name : listDirectory())
-      if (listable(name)) lines.push_back(directoryLine(name));
+    for (const std::string& name : listDirectory(listable)) lines.push_back(directoryLine(name));
     // Sorted on the name columns alone, and each name listed once: a case-blind system holds
     // one file where this one may hold CLUB.WFL and club.wfl.
     const auto nameColumns = [](const std::string& a, const std::string& b) {

@@ -110,11 +110,9 @@ std::string NoteWriter::write(std::string_view text) {
   const int seconds = static_cast<int>((static_cast<std::size_t>(seconds_) + place % secondsPerDay) %
                                        secondsPerDay);
   const std::string name = noteFileName(seconds, day);
-  FileHandle file;
-  file.open(pathOf(private_, name), O_WRONLY | O_CREAT | O_EXCL);
+  if (!privateDir_) privateDir_ = std::make_unique<OpenDirectory>(private_);
   written_.push_back(name);
-  file.writeAt(0, text.data(), text.size());
-  file.close();
+  privateDir_->createFile(name, text);
   return name;
 }
 
@@ -133,11 +131,15 @@ void NoteWriter::sync() {
 
 std::vector<std::string> NoteWriter::moveIn() {
   std::vector<std::string> staying;
-  for (const std::string& name : written_)
-    if (!moveNoReplace(pathOf(private_, name), pathOf(directory_, name))) staying.push_back(name);
+  if (!written_.empty()) {
+    if (!cardDir_) cardDir_ = std::make_unique<OpenDirectory>(directory_);
+    for (const std::string& name : written_)
+      if (!privateDir_->moveNoReplace(name, *cardDir_)) staying.push_back(name);
+  }
   written_.clear();
   if (made_ && staying.empty()) {
     refuseAfterCrash();
+    privateDir_.reset();
     if (::rmdir(private_.c_str()) != 0 && errno != ENOENT) throwErrno("remove", private_);
     made_ = false;
   }
@@ -149,6 +151,7 @@ void NoteWriter::discard() {
   for (const std::string& name : written_) removeFileIfExists(pathOf(private_, name));
   written_.clear();
   refuseAfterCrash();
+  privateDir_.reset();
   ::rmdir(private_.c_str());
   made_ = false;
 }

@@ -2,9 +2,12 @@
 // import under names the notepad would give them, never under a name from a source.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files/file_batch.h"
 
 namespace wren::contacts {
 
@@ -58,6 +61,8 @@ class NoteWriter {
   std::vector<std::string> written_;
   std::vector<std::string> reserved_;
   bool made_ = false;
+  // Both directories held open while notes are made and moved.
+  std::unique_ptr<OpenDirectory> privateDir_, cardDir_;
 };
 
 

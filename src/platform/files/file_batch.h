@@ -31,6 +31,29 @@ class FileBatch {
   bool committed_ = false;
 };
 
+// A directory held open, so that many small files are made and moved in it by name without
+// the path being looked up again for each.
+class OpenDirectory {
+ public:
+  // Raises PlatformError when the directory cannot be opened.
+  explicit OpenDirectory(const std::string& path);
+  ~OpenDirectory();
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Makes a new file of the name holding the bytes; a name that is taken is an error, never
+  // written over or followed.
+  void createFile(const std::string& name, std::string_view bytes);
+  // Moves the file of the name into `to` under the same name, unless something has that
+  // name there: then nothing changes and the answer is false.
+  bool moveNoReplace(const std::string& name, const OpenDirectory& to);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
 // One flush of the whole file system the directory lies on (syncfs).
 void syncFileSystemOf(const std::string& directory);
 // Flushes the directory's own entries.

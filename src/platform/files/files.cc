@@ -22,6 +22,10 @@ std::string resolveName(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return name;
   struct stat st;
   if (::lstat(name.c_str(), &st) == 0) return name;
+  // A temporary ("LIST.WFL.$$$") is named by this program from a name already found, in its
+  // own letter case: no other spelling is looked for, which would read every name of a
+  // directory that holds a note file per card.
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".$$$") == 0) return name;
   const std::string wanted = lowerAscii(name);
   std::string found = name;
   if (DIR* dir = ::opendir(".")) {
@@ -243,13 +247,23 @@ void FileReplacement::commit() {
   syncDirectoryOf(target_);
 }
 
-std::vector<std::string> listDirectory() {
+std::vector<std::string> listDirectory() { return listDirectory(nullptr); }
+
+std::vector<std::string> listDirectory(bool (*wanted)(const std::string& name)) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(".");
   if (!dir) throwErrno("list", ".");
   while (dirent* entry = ::readdir(dir)) {
-    struct stat st;
-    if (::stat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
+    std::string name = entry->d_name;
+    if (wanted != nullptr && !wanted(name)) continue;
+    // The entry's type where the file system gives it; a link, and a type not given, are
+    // looked at to see what they lead to.
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat st;
+      regular = ::stat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (regular) names.push_back(std::move(name));
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());

@@ -43,6 +43,9 @@ void removeFile(const std::string& name);
 void removeFileIfExists(const std::string& name);
 // Plain names of the regular files in the current directory.
 std::vector<std::string> listDirectory();
+// As listDirectory, of the names `wanted` takes only: the others are never looked at, so that
+// a directory of many files (a note per card) costs a read of its names, not a look at each.
+std::vector<std::string> listDirectory(bool (*wanted)(const std::string& name));
 // The directory a file name lies in: "." for a plain name.
 std::string directoryOf(const std::string& name);
 
