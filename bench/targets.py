@@ -195,6 +195,10 @@ FIGURES = [
     # for the modem's answer instead of a second for each command).
     Ratio("First screen with the built-in modem, against none", "bench_startup",
           ["BM_FirstScreenBuiltInModem/manual_time"], ["BM_FirstScreenNoModem/manual_time"], 2.0),
+    # Start-up's look for leftovers of a stopped program, among 30,000 notes: names alone,
+    # no file looked at beyond its name unless it is a temporary's.
+    Ratio("Look for leftovers among 30,000 notes, against a read of the names", "bench_leftovers",
+          ["BM_FindAndFinishLeftovers"], ["BM_PlainReadDirectory"], 2.0),
     # Find and search.
     Ratio("Look up a name in 32,767 cards", "bench_card_order", ["BM_LocateCard"],
           ["BM_PlainRead"], 2.0),

@@ -15,7 +15,8 @@ void CardFile::open(const std::string& name) {
     // The lock on a file reopened (after a rewrite, or a command's reload) is kept; another
     // file's is let go. A file another program held is tried again at every opening, so a
     // reader becomes the writer once the other program has ended.
-    const bool lockedAlready = lock_.held() && lock_.name() == resolveName(name);
+    const bool lockedAlready =
+        lock_.held() && lock_.name() == resolveName(name) && lock_.onFileNamed();
     if (!lockedAlready) inUse_ = !lock_.tryLock(name);
     file_.open(name, cardRecordLength, inUse_);
   } catch (const PlatformError& e) {
@@ -24,6 +25,23 @@ void CardFile::open(const std::string& name) {
   }
   openFailure_.reset();
   noteWritten();
+}
+
+bool CardFile::becomeWriter() {
+  if (!inUse_) return true;
+  const std::string name = file_.name();
+  if (!lock_.tryLock(name)) return false;
+  inUse_ = false;
+  // What was read stays what the program shows: a file changed meanwhile is still told.
+  const FileStamp seen = seen_;
+  try {
+    file_.open(name, cardRecordLength);
+  } catch (const PlatformError& e) {
+    openFailure_ = e;
+    throw;
+  }
+  seen_ = seen;
+  return true;
 }
 
 bool CardFile::changedOnDisk() const {

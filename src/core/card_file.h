@@ -33,6 +33,9 @@ class CardFile {
   bool isReadOnly() const { return file_.isReadOnly(); }
   // Whether another program holds the file's lock, so that this one only reads it.
   bool inUse() const { return inUse_; }
+  // For a file another program held: takes its lock when that program has let it go, and
+  // opens the file for writing; false while the other still holds it.
+  bool becomeWriter();
   // Whether the file under the name is no longer the one read: replaced, or written by
   // another program since this one last read or wrote it.
   bool changedOnDisk() const;

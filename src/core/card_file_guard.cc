@@ -42,8 +42,12 @@ bool reloadIfChanged(Program& program, bool redraw) {
 bool readyToWrite(Program& program, bool redraw) {
   program.cardFile.requireOpen();
   if (program.cardFile.inUse()) {
-    printAt(program.host, 25, 1, inUseNotice, 12, 1);
-    return false;
+    if (!program.cardFile.becomeWriter()) {
+      printAt(program.host, 25, 1, inUseNotice, 12, 1);
+      return false;
+    }
+    // The other program has ended: this one writes from now on.
+    printAt(program.host, 25, 1, std::string(std::string_view(inUseNotice).size(), ' '), 12, 1);
   }
   reloadIfChanged(program, redraw);
   return true;

@@ -22,8 +22,9 @@ int findCardRecord(Program& program, const CardRecord& record);
 // again.
 bool reloadIfChanged(Program& program, bool redraw = true);
 
-// For a command about to write the card file: false, showing inUseNotice on row 25, when
-// another program holds the file; otherwise true, the file read again first if it changed.
+// For a command about to write the card file: false, showing inUseNotice on row 25, while
+// another program holds the file (once it has let go, this one takes the file over);
+// otherwise true, the file read again first if it changed.
 bool readyToWrite(Program& program, bool redraw = true);
 
 // As readyToWrite, for a command on the card shown: false as well when the card is gone from

@@ -6,6 +6,7 @@
 #include "core/modem.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/files/leftovers.h"
 #include "platform/line/serial.h"
 #include "screen/modem_notice.h"
 #include "screen/primitives.h"
@@ -99,6 +100,9 @@ bool startUp(Program& program) {
     showMissingSettingsNotice(program);
     return false;
   }
+  // A card directory: what a program stopped part-way left in it is finished before
+  // anything new is begun.
+  finishLeftovers(findLeftovers());
   program.settings = loadSettings();
   program.cardFileName = program.settings.defaultFile;
   // An import of the card file stopped on its way is finished or undone before the file is

@@ -1,5 +1,6 @@
-// Start-up up to the main screen: factory settings, both pages cleared, WREN.PRM tested and
-// loaded, the serial port opened and the modem reset.
+// Start-up up to the main screen: factory settings, both pages cleared, WREN.PRM tested, the
+// leftovers of a program stopped part-way finished, WREN.PRM loaded, the serial port opened
+// and the modem reset.
 #pragma once
 
 #include <string>

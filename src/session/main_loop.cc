@@ -9,7 +9,6 @@
 #include "core/startup.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
-#include "platform/files/leftovers.h"
 #include "screen/card_form.h"
 #include "screen/help_panel.h"
 #include "screen/primitives.h"
@@ -148,8 +147,6 @@ void runMainScreen(Program& program, Next next) {
 int runWrenfold(Program& program) {
   try {
     if (!startUp(program)) return missingSettings;
-    // What a program stopped part-way left is finished before anything new is begun.
-    finishLeftovers(findLeftovers());
   } catch (const PlatformError& e) {
     // Nothing of the main screen stands yet, so whatever failed, it is built next.
     reportError(program, e.number());

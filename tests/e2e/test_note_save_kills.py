@@ -1,11 +1,10 @@
 """A new note is named by its card as soon as Ctrl-S has saved it: wrenfd82 ended at once
 after the save (SIGKILL, SIGHUP as a closed window sends, SIGTERM) leaves the card naming
 the note it saved, with the note's text in it; SIGHUP and SIGTERM end the program with the
-terminal given back and nothing left behind."""
+terminal given back and no temporary left behind."""
 import os
 import re
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -43,7 +42,8 @@ def program_pid(prog):
     shell = pane.stdout.strip()
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
-        found = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
+        with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
+            found = f.read().split()
         if found:
             return int(found[0])
         time.sleep(0.05)

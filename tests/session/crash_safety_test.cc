@@ -171,6 +171,7 @@ void expectNothingLost(const Command& command, const Records& before, const Outc
   }
 
   EXPECT_FALSE(got.files.contains("WREN.WFL.$$$")) << "a rewrite's leftover stays";
+  EXPECT_FALSE(got.files.contains("WREN.TMP")) << "a deletion's leftover stays";
   for (const auto& [name, bytes] : bystanders) {
     ASSERT_TRUE(got.files.contains(name)) << name << " removed";
     EXPECT_EQ(got.files.at(name), bytes) << name << " changed";

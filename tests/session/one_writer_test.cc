@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <algorithm>
 #include <iterator>
 #include <set>
@@ -43,6 +44,14 @@ const WriteKey writeKeys[] = {
      [](test::ScriptedKeys& k) { k.key(keys::ctrl('n')).key(keys::ctrl('d')).key(keys::esc); }},
 };
 
+// Runs one command of the main screen, as its key would from the command loop.
+void runCommand(test::MainScreenSession& s, Next (*command)(Program&, Key&)) {
+  s.Session::run([&] {
+    Key key;
+    command(s.program, key);
+  });
+}
+
 TEST(OneWriter, ASecondProgramReadsOnlyAndEveryWriteKeySaysSo) {
   for (const WriteKey& w : writeKeys) {
     SCOPED_TRACE(w.name);
@@ -68,17 +77,19 @@ TEST(OneWriter, ASecondProgramReadsOnlyAndEveryWriteKeySaysSo) {
 
 TEST(OneWriter, TheReaderBecomesTheWriterOnceTheOtherHasGone) {
   test::MainScreenSession s(test::namedCards({"Able", "Baker"}));
-  {
-    CardFile writer;
-    writer.open("WREN.WFL");
-    s.script.idle(1);
-    s.run();
-    ASSERT_TRUE(s.program.cardFile.inUse());
-  }
-  s.script.key(keys::alt('a')).text("Cole").key(keys::esc).idle(1);
+  auto writer = std::make_unique<CardFile>();
+  writer->open("WREN.WFL");
+  s.script.idle(1);
   s.run();
+  ASSERT_TRUE(s.program.cardFile.inUse());
+  // The other program adds a card and ends; the next write key here works, on its file.
+  writer->appendCard(test::card("Dale"));
+  writer.reset();
+  s.script.text("Cole").key(keys::esc);
+  runCommand(s, addCard);
+  EXPECT_EQ(s.row(25, 1, 28), std::string(28, ' '));
   EXPECT_FALSE(s.program.cardFile.inUse());
-  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Able", "Baker", "Cole"}));
+  EXPECT_EQ(test::cardNames("WREN.WFL"), (Names{"Able", "Baker", "Cole", "Dale"}));
   // Now it is the other program that reads only.
   CardFile second;
   second.open("WREN.WFL");
@@ -89,14 +100,6 @@ TEST(OneWriter, TheReaderBecomesTheWriterOnceTheOtherHasGone) {
 // Another program that writes without the lock (an older tool) changes the file while the
 // program has it open: each change is made on the file as it now is, and nothing of the
 // other program's is lost.
-// Runs one command of the main screen, as its key would from the command loop.
-void runCommand(test::MainScreenSession& s, Next (*command)(Program&, Key&)) {
-  s.Session::run([&] {
-    Key key;
-    command(s.program, key);
-  });
-}
-
 // Shows card 2 of Able, Baker; then another program replaces the file (as an import does:
 // a new file renamed over the old one), holding the cards given, before the command's key.
 void changedBeforeTheKey(test::MainScreenSession& s, const Names& written) {
@@ -129,6 +132,10 @@ TEST(OneWriter, AFileChangedMeanwhileIsReadAgainBeforeEveryWrite) {
     c.keys(s.script);
     runCommand(s, c.command);
     EXPECT_EQ(test::cardNames("WREN.WFL"), c.after);
+    // The lock went with the program to the file it read again.
+    CardFile other;
+    other.open("WREN.WFL");
+    EXPECT_TRUE(other.inUse());
   }
 }
 

@@ -105,6 +105,13 @@ bool CardFileLock::take(const std::string& name, bool wait) {
   }
 }
 
+bool CardFileLock::onFileNamed() const {
+  if (fd_ < 0) return false;
+  const FileStamp locked = stampOfDescriptor(fd_);
+  const FileStamp named = stampOfFile(name_);
+  return named.exists && locked.device == named.device && locked.inode == named.inode;
+}
+
 void CardFileLock::release() {
   if (fd_ < 0) return;
   ::close(fd_);

@@ -50,6 +50,9 @@ class CardFileLock {
   void lock(const std::string& name);
   // Whether this object holds a lock now.
   bool held() const { return fd_ >= 0; }
+  // Whether the lock held is on the file that has the name now: another program that writes
+  // without the lock may have put a new file in its place.
+  bool onFileNamed() const;
   const std::string& name() const { return name_; }
   void release();
 
