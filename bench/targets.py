@@ -82,6 +82,25 @@ class Ceiling:
 
 
 @dataclass
+class Seconds:
+    """The median of one case in seconds; a target has a ceiling."""
+    label: str
+    program: str
+    case: str
+    limit: Optional[float] = None
+    programs: list = field(init=False)
+
+    def __post_init__(self):
+        self.programs = [self.program]
+
+    def measure(self, run):
+        t = run.medians(self.program)[self.case]
+        if self.limit is None:
+            return f"{t:7.3f} s", None
+        return f"{t:7.3f} s  at most {self.limit} s", t <= self.limit
+
+
+@dataclass
 class Rate:
     """`size` bytes over the median of one case, in MB/s; a target has a floor."""
     label: str
@@ -203,6 +222,14 @@ FIGURES = [
     Ratio("Export 32,767 cards as vCards, each with its UID's note file", "bench_contacts",
           ["BM_ExportVCards"],
           ["BM_PlainReadCardFile", "BM_PlainWriteVCards"], 3.0),
+    # Sync of a card file with a vdir, 10,000 cards with their note files: a run that finds
+    # nothing to do reads the card file and the base copies and looks at the files' stamps
+    # only; a first run writes a file per card as an export into a vdir does.
+    Seconds("Sync 10,000 cards, nothing changed", "bench_sync", "BM_SyncNothingChanged", 0.1),
+    Seconds("Sync 10,000 cards, 100 changed on each side", "bench_sync",
+            "BM_SyncHundredChangedOnEachSide", 0.2),
+    Ratio("First sync of 10,000 cards into an empty vdir, against an export into one",
+          "bench_sync", ["BM_FirstSyncIntoAnEmptyVdir"], ["BM_PlainExportIntoAnEmptyVdir"], 2.0),
     Ratio("Convert 100,000 old records, crash-safe", "bench_convert", ["BM_ConvertCardFile"],
           ["BM_PlainDurableCopy"], 3.0),
     Ratio("Convert 100,000 old records, against a copy unflushed", "bench_convert",
@@ -292,7 +319,7 @@ FIGURES = [
 
 # Programs measured on one processor: a one-off job whose speed is its single pass, so that
 # the figure does not move with the number of processors of the machine it runs on.
-ONE_PROCESSOR = {"bench_contacts"}
+ONE_PROCESSOR = {"bench_contacts", "bench_sync"}
 
 
 def one_processor():

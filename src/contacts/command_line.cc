@@ -6,6 +6,7 @@
 
 #include "contacts/export.h"
 #include "contacts/import.h"
+#include "contacts/sync_command.h"
 #include "core/settings.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
@@ -23,6 +24,8 @@ constexpr const char* usage =
     "       wflcards export [--format vcard|csv] [--vcard3] FROM.WFL OUT.vcf|OUT.csv\n"
     "       wflcards export [--vcard3] --vdir DIR FROM.WFL\n"
     "       wflcards query [--vcard] TEXT [FILE.WFL]\n"
+    "       wflcards sync [--dry-run] [--prefer wrenfold|vdir] [--force-delete] CARDS.WFL VDIR\n"
+    "       wflcards resolve [--prefer wrenfold|vdir] CARDS.WFL VDIR-VERSION SERVER-VERSION\n"
     "       wflcards --help | --version\n";
 
 constexpr const char* help =
@@ -235,6 +238,8 @@ int runCommand(int argc, const char* const* argv, const Console& console, const 
   if (command == "import") return runImport(args, console, clock);
   if (command == "export") return runExport(args, console, clock);
   if (command == "query") return runQuery(args, console);
+  if (command == "sync") return runSync(args, console, clock);
+  if (command == "resolve") return runResolve(args, console);
   if (command == "--help" || command == "-h") {
     std::fputs(usage, console.out);
     std::fputs(help, console.out);

@@ -63,6 +63,11 @@ bool isOwnFileName(std::string_view name) {
   static constexpr std::string_view ownExtensions[] = {".WFL", ".TMP", ".BAK"};
   for (std::string_view extension : ownExtensions)
     if (upper.size() > extension.size() && upper.ends_with(extension)) return true;
+  // The sync's base copies beside a card file (".LIST.WFL.sync"): no temporary, but the
+  // state every later sync compares with, which nothing else may take or clear away.
+  constexpr std::string_view syncBase = ".WFL.SYNC";
+  if (upper.size() > syncBase.size() + 1 && upper.front() == '.' && upper.ends_with(syncBase))
+    return true;
   return isNoteFileName(name);
 }
 

@@ -26,8 +26,9 @@ TemporaryName temporaryNameOf(std::string_view name);
 
 // Whether the name (in any letter case) is one of the program's own files: a card file and
 // its .TMP and .BAK, WREN.PRM, WRENFILE, WRENAREA.TXT, WRENDIAL.TXT, MACRO.PRM, FW.LOG, a
-// note file, or a temporary (TemporaryName). Names that come from outside (downloads,
-// received captures) never take these.
+// note file, a temporary (TemporaryName), or a card file's sync base copies
+// (".LIST.WFL.sync"). Names that come from outside (downloads, received captures) never take
+// these.
 bool isOwnFileName(std::string_view name);
 
 // The form the notepad gives note files, "hh-mm-ss.ddd": three groups of two digits joined by

@@ -23,10 +23,11 @@ TEST(FileNames, NoteFileNameForm) {
 TEST(FileNames, TheProgramsOwnFilesInAnyLetterCase) {
   for (const char* own : {"WREN.WFL", "wren.wfl", "Friends.Wfl", "WREN.TMP", "wren.bak", "WREN.PRM",
                           "wrenfile", "WRENAREA.TXT", "wrendial.txt", "MACRO.PRM", "fw.log",
-                          "14-05-33.41"})
+                          "14-05-33.41", ".WREN.WFL.sync", ".friends.wfl.SYNC", ".WREN.WFL.notes"})
     EXPECT_TRUE(isOwnFileName(own)) << own;
   for (const char* other : {"WELCOME.TXT", "WFL", ".WFL", "WREN.WFLX", "NOTE.TXT", "MACRO.PRM.1",
-                            "FW.LOG1", "14-05-33"})
+                            "FW.LOG1", "14-05-33", "WREN.WFL.sync", ".WFL.sync",
+                            ".WREN.WFL.sync.1"})
     EXPECT_FALSE(isOwnFileName(other)) << other;
 }
 
