@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/line/serial.h"
 #include "screen/card_form.h"
 #include "screen/help_panel.h"
 #include "screen/primitives.h"
