@@ -2,13 +2,17 @@
 """How many objects a change to a header rebuilds, from the dependencies Ninja recorded.
 
     tools/rebuild_count.py BUILD_DIR HEADER...             prints each header's count
-    tools/rebuild_count.py BUILD_DIR --max N HEADER...     fails when one rebuilds more than N
+    tools/rebuild_count.py BUILD_DIR --max N [--limit HEADER=M]... HEADER...
+                                                           fails when one rebuilds more than
+                                                           N (or its own M)
 
 HEADER is a path from the source root (src/platform/line/telnet.h) or a folder, for every
 header in it. The counts are those of `ninja -n` after touching the header, without touching
 it: the objects whose recorded dependencies name it. A test of the suite keeps the headers of
-the devices that the rest reaches through pointers (platform/line/) under their limit, so
-that a wide include does not creep back in.
+the devices that the rest reaches through pointers (platform/line/, platform/printer/) under
+their limit, so that a wide include does not creep back in. The serial port's own interface
+(serial.h and the port_description.h it names) has a limit of its own: every file that uses
+the port includes it.
 """
 import os
 import pathlib
@@ -48,9 +52,14 @@ def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     build, rest = argv[1], argv[2:]
-    limit = None
-    if rest[0] == "--max":
-        limit, rest = int(rest[1]), rest[2:]
+    limit, limits = None, {}
+    while rest and rest[0] in ("--max", "--limit"):
+        if rest[0] == "--max":
+            limit = int(rest[1])
+        else:
+            name, value = rest[1].rsplit("=", 1)
+            limits[name] = int(value)
+        rest = rest[2:]
     if not os.path.exists(os.path.join(build, "build.ninja")):
         print("not a Ninja build directory: no counts")
         return SKIP
@@ -61,9 +70,10 @@ def main(argv):
     for header in headers(source, rest):
         count = len(users.get(os.path.realpath(header), ()))
         name = header.relative_to(source)
+        allowed = limits.get(name.as_posix(), limit)
         print(f"{count:4d} of {total} objects  {name}")
-        if limit is not None and count > limit:
-            over.append(f"{name} rebuilds {count} objects, more than {limit}")
+        if allowed is not None and count > allowed:
+            over.append(f"{name} rebuilds {count} objects, more than {allowed}")
     for line in over:
         print(line)
     return 1 if over else 0
