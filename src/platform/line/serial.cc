@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/line/builtin_modem.h"
+#include "platform/write_all.h"
 
 namespace wren {
 
@@ -208,21 +209,13 @@ void SerialPort::write(const std::string& bytes) {
   requireOpen("writing");
   if (line_ == Line::builtInModem) return writeModem(bytes);
   waitClearToSend();
-  const auto start = std::chrono::steady_clock::now();
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throwErrno("write to", device_);
-    // The line is full: wait in the kernel until it takes more, as long as the time-out allows.
-    int left = waitLimitMs() - millisecondsSince(start);
-    pollfd p{fd_, POLLOUT, 0};
-    if (left <= 0 || ::poll(&p, 1, left) == 0)
-      throw PlatformError(err::deviceTimeout, "write to " + device_ + ": line does not drain");
+  // A full line is waited on in the kernel until it takes more, as long as the time-out allows.
+  const WriteResult wrote = writeAll(fd_, bytes, {.stallMs = waitLimitMs()});
+  if (wrote.error == ETIMEDOUT)
+    throw PlatformError(err::deviceTimeout, "write to " + device_ + ": line does not drain");
+  if (!wrote.complete()) {
+    errno = wrote.error;
+    throwErrno("write to", device_);
   }
 }
 
