@@ -155,10 +155,16 @@ class DebianPackage(unittest.TestCase):
         depends = run("dpkg-deb", "--field", deb, "Depends").stdout
         for package in ["lrzsz", "libcairo2", "libicu"]:
             self.assertIn(package, depends)
+        names = [d.split()[0] for d in depends.split(",")]
+        self.assertEqual(len(names), len(set(names)), depends)
+        # One space before each line of the long description: two would show it verbatim.
+        description = run("dpkg-deb", "--field", deb, "Description").stdout.splitlines()
+        for line in description[1:]:
+            self.assertRegex(line, r"^ [^ ]", description)
         if shutil.which("lintian"):
             checked = run("lintian", "--no-tag-display-limit", deb)
-            errors = [line for line in checked.stdout.splitlines() if line.startswith("E:")]
-            self.assertEqual(errors, [])
+            faults = [line for line in checked.stdout.splitlines() if line[:2] in ("E:", "W:")]
+            self.assertEqual(faults, [])
 
 
 if __name__ == "__main__":
