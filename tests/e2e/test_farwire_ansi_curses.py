@@ -59,19 +59,5 @@ class CursesOverTelnet(FarwireAnsi):
         prog.quit("M-x")
 
 
-if pyte:
-    class RepeatingScreen(pyte.Screen):
-        """pyte with REP, which ncurses uses on an ansi terminal for runs of a glyph."""
-
-        def draw(self, data):
-            super().draw(data)
-            if data:
-                self.last_glyph = data[-1]
-
-        def repeat_last(self, count=None):
-            glyph = getattr(self, "last_glyph", None)
-            if glyph:
-                super().draw(glyph * (count or 1))
-
-    class RepeatingStream(pyte.Stream):
-        csi = dict(pyte.Stream.csi, b="repeat_last")
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)
