@@ -239,7 +239,6 @@ bool AnsiParser::csiFinal(unsigned char c, AnsiScreen& screen, AnsiOutput& out) 
 }
 
 std::size_t AnsiParser::feed(std::string_view bytes, AnsiScreen& screen, AnsiOutput& out) {
-  screen.takeCursor();
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
   std::size_t i = 0;
@@ -306,7 +305,6 @@ std::size_t AnsiParser::feed(std::string_view bytes, AnsiScreen& screen, AnsiOut
       case aCsiFinal:
         state_ = State::ground;
         if (csiFinal(c, screen, out)) {
-          screen.giveCursor();
           return i;
         }
         break;
@@ -328,7 +326,6 @@ std::size_t AnsiParser::feed(std::string_view bytes, AnsiScreen& screen, AnsiOut
         break;
     }
   }
-  screen.giveCursor();
   return i;
 }
 
@@ -349,7 +346,6 @@ std::string typedText(std::string_view typed) {
 }
 
 std::string echoTyped(AnsiScreen& screen, std::string_view typed) {
-  screen.takeCursor();
   const std::string text = typedText(typed);
   for (const char& ch : text) {
     switch (ch) {
@@ -359,7 +355,6 @@ std::string echoTyped(AnsiScreen& screen, std::string_view typed) {
       default: screen.print(&ch, 1); break;
     }
   }
-  screen.giveCursor();
   return text;
 }
 
