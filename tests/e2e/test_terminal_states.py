@@ -84,9 +84,9 @@ class TerminalStates(unittest.TestCase):
         time.sleep(0.5)
         self.tmux("resize-window", "-t", self.prog.name, "-x", "80", "-y", "25")
         self.prog.wait_for("CARDS:  3")
-        screen = self.prog.screen().splitlines()
-        self.assertNotIn("Delete record", screen[22])
-        self.assertEqual(screen[14][11:15], "Able")
+        # The screen is drawn again after the resize: waited for, not read at one moment.
+        self.prog.wait_at(15, 12, "Able")
+        self.assertNotIn("Delete record", self.prog.screen().splitlines()[22])
         self.assertEqual(self.card_file(), self.cards)
         # The keys are the program's again.
         self.prog.send("C-d")
@@ -110,9 +110,9 @@ class TerminalStates(unittest.TestCase):
         until(lambda: self.pane("alternate_on") == "1", "the alternate screen did not come back")
         self.prog.wait_for("CARDS:  3")
         self.prog.wait_for("Data File:")
-        settings = self.line_settings()
-        self.assertIn("-icanon", settings)
-        self.assertIn("-echo", settings)
+        # The screen may show before the line is raw again: that is waited for too.
+        until(lambda: "-icanon" in self.line_settings() and "-echo" in self.line_settings(),
+              "the line did not become raw again")
         self.prog.send("Down")
         self.prog.wait_at(15, 12, "Baker")
         self.assertNotIn("^[", self.prog.screen())  # no key came back as echoed text
