@@ -21,11 +21,13 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/files/files.h"
 #include "platform/line/line_lending.h"
+#include "platform/write_all.h"
 #include "terminal/transfer_programs.h"
 #include "terminal/transfer_progress.h"
 
@@ -72,14 +74,7 @@ int fail(const std::string& text) {
 // or when a signal interrupts a write once `stop` is set.
 bool writeAll(int fd, const char* data, std::size_t size,
               const std::atomic<bool>* stop = nullptr) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR && !(stop && *stop)) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return wren::writeAll(fd, std::string_view(data, size), {.stop = stop}).complete();
 }
 
 bool childHasEnded(pid_t child) {

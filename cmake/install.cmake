@@ -67,22 +67,23 @@ add_custom_target(uninstall
           -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
   COMMENT "Removing the installed files")
 
-# make deb: cpack -G DEB. The shared libraries' packages (ICU, the C++ runtime) are found by
-# dpkg-shlibdeps; lrzsz is run, not linked, and so is named here, as is cairo, which the
-# labels' PDF sheets use, and libssh, which the built-in modem's secure-shell calls use.
+# make deb: cpack -G DEB. The shared libraries' packages (ICU, cairo for the labels' PDF
+# sheets, libssh for the secure-shell calls, the C++ runtime) are found by dpkg-shlibdeps;
+# lrzsz is run, not linked, and so is named here. CPack puts the one space of a continuation line before each line of the
+# description itself, and a line of " ." between paragraphs.
 set(CPACK_PACKAGE_NAME wrenfold)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Wrenfold developers <wrenfold@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode card file with dialler and modem terminal")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Wrenfold is an address book for the terminal: a stack of index cards\n browsed with the arrow keys, with a calendar, a notepad, an area-code\n lookup, a program menu, mailing labels and a built-in modem terminal.\n It keeps the screens, keys and fixed-length card files of a DOS\n original. dat2wfl converts card files of the older layout, and wflcards\n moves contacts in and out as vCard and CSV.")
+    "Wrenfold is an address book for the terminal: a stack of index cards\nbrowsed with the arrow keys, with a calendar, a notepad, an area-code\nlookup, a program menu, mailing labels and a built-in modem terminal.\n\nIt keeps the screens, keys and fixed-length card files of a DOS\noriginal. dat2wfl converts card files of the older layout, and wflcards\nmoves contacts in and out as vCard and CSV.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "lrzsz, libcairo2, libssh-4")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "lrzsz")
 # The labels' font, which fontconfig stands in for when it is missing, and lp for printing.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")

@@ -8,10 +8,6 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace wren::contacts::bytes {
 
 inline constexpr std::uint64_t ones = 0x0101010101010101ull;
@@ -49,17 +45,6 @@ inline std::size_t firstOf(std::string_view text, std::size_t from, char a, char
 
 // The first CR or LF from from, or end.
 inline const char* lineEnd(const char* from, const char* end) {
-#if defined(__SSE2__)
-  // Sixteen bytes at a time where the machine has it: a line of a contact is seldom longer.
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  for (; end - from >= 16; from += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const int flags = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
-    if (flags != 0) return from + std::countr_zero(static_cast<unsigned>(flags));
-  }
-#endif
   for (; end - from >= 8; from += 8) {
     const std::uint64_t word = wordAt(from);
     const std::uint64_t flags = equal(word, '\n') | equal(word, '\r');

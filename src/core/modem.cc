@@ -1,5 +1,7 @@
 #include "core/modem.h"
 
+#include "platform/line/serial.h"
+
 namespace wren {
 
 void sendToModem(Host& host, const std::string& text) {

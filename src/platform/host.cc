@@ -4,6 +4,8 @@
 
 #include "platform/terminal/end_request.h"
 #include "platform/terminal/signal_restore.h"
+#include "platform/line/serial.h"
+#include "platform/printer/printer.h"
 
 namespace wren {
 
@@ -14,6 +16,18 @@ namespace {
 constexpr double longWait = 3600;
 
 }  // namespace
+
+Host::Host(Clock c)
+    : clock(c),
+      serial_(std::make_unique<SerialPort>()),
+      printer_(std::make_unique<Printer>()),
+      serial(*serial_),
+      printer(*printer_) {
+  serial.setClock(&clock);
+  printer.setClock(&clock);
+}
+
+Host::~Host() = default;
 
 Key Host::noteRead(Key key) {
   if (!key.isNone()) {

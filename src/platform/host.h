@@ -2,27 +2,38 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/clock.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/keyboard.h"
-#include "platform/printer/printer.h"
-#include "platform/line/serial.h"
 #include "platform/terminal/video.h"
 
 namespace wren {
 
+class SerialPort;
+class Printer;
+
+// The serial port and the printer are held behind pointers so that the code that only draws
+// and reads keys (most of it) compiles without the modem, telnet or print jobs; a file that
+// uses them includes platform/line/serial.h or platform/printer/printer.h itself.
 struct Host {
-  explicit Host(Clock c) : clock(c) {
-    serial.setClock(&clock);
-    printer.setClock(&clock);
-  }
+  explicit Host(Clock c);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
 
   VideoMemory video;
   Clock clock;
   Keyboard keyboard;
-  SerialPort serial;
-  Printer printer;
+
+ private:
+  std::unique_ptr<SerialPort> serial_;
+  std::unique_ptr<Printer> printer_;
+
+ public:
+  SerialPort& serial;
+  Printer& printer;
   KeySource* keySource = nullptr;
   Display* display = nullptr;
   // The last key taken by pollKey or waitKey, and how many were taken: the main screen's

@@ -31,8 +31,8 @@ Next utilitiesBox(Program& program, Key& key) {
   return Next::dispatch;
 }
 
-// The menu carries out nothing itself: it hands back the key of the chosen command, which the
-// entries after it then see, so a command from the menu runs exactly as its shortcut does.
+// The menu carries out nothing itself: it hands back the key of the chosen command, which then
+// runs exactly as its shortcut does.
 Next menuBar(Program& program, Key& key) {
   runMenuBar(program.host, key);
   return Next::dispatch;
@@ -79,7 +79,7 @@ Next operatingParameters(Program& program, Key&) {
 
 const std::array<DispatchEntry, 30>& dispatchTable() {
   static const std::array<DispatchEntry, 30> table = {{
-      {Key::character('/'), menuBar, "menu bar"},
+      {Key::character('/'), menuBar, "menu bar", HandsOn::chosenKey},
       {keys::down, nextCard, "next card"},
       {keys::up, previousCard, "previous card"},
       {keys::pgDn, sevenCardsOn, "seven cards on"},
@@ -98,7 +98,7 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::ctrl('r'), areaCodes, "area codes"},
       {keys::alt('x'), quit, "Quit"},
       {keys::alt('p'), printLabel, "Print Label"},
-      {keys::alt('u'), utilitiesBox, "Utilities"},
+      {keys::alt('u'), utilitiesBox, "Utilities", HandsOn::chosenKey},
       {keys::alt('q'), printAllLabels, "Print All"},
       {keys::ctrl('l'), wilbox, "Wilbox"},
       {keys::ctrl('o'), operatingParameters, "Operating Parameters"},
@@ -111,6 +111,13 @@ const std::array<DispatchEntry, 30>& dispatchTable() {
       {keys::ctrl('n'), notePad, "NotePad"},
   }};
   return table;
+}
+
+std::size_t dispatchIndexOf(Key key) {
+  const auto& table = dispatchTable();
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i].key == key) return i;
+  return table.size();
 }
 
 }  // namespace wren

@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/files/files.h"
 #include "platform/terminal/end_request.h"
+#include "platform/line/serial.h"
 #include "screen/card_form.h"
 #include "screen/help_panel.h"
 #include "screen/primitives.h"
@@ -61,6 +62,32 @@ Next reloadCardFile(Program& program) {
   return Next::commandLoop;
 }
 
+namespace {
+
+// The table's rule (dispatch_table.h): the key's entry runs, then the entry of the key it
+// hands on if that one stands later, and so on.
+Next dispatch(Program& program, Key key) {
+  const auto& table = dispatchTable();
+  // The entry that handed the key on; the next runs only if it stands later.
+  std::size_t handedBy = 0;
+  bool first = true;
+  for (;;) {
+    const std::size_t at = dispatchIndexOf(key);
+    if (at == table.size() || (!first && at <= handedBy)) return Next::dispatch;
+    const DispatchEntry& entry = table[at];
+    if (entry.command == nullptr) return Next::dispatch;
+    Key handed = key;
+    program.host.lastKeyRead = Key::none();
+    const Next next = entry.command(program, handed);
+    if (next != Next::dispatch) return next;
+    key = entry.handsOn == HandsOn::chosenKey ? handed : program.host.lastKeyRead;
+    handedBy = at;
+    first = false;
+  }
+}
+
+}  // namespace
+
 Next commandLoop(Program& program) {
   Host& host = program.host;
   bool idle = false;
@@ -84,16 +111,8 @@ Next commandLoop(Program& program) {
       printAt(program.host, 25, 1, std::string(program.rowNoticeWidth, ' '), 12, 1);
       program.rowNoticeWidth = 0;
     }
-    for (const DispatchEntry& entry : dispatchTable()) {
-      if (entry.command == nullptr || entry.key != key) continue;
-      const Key before = key;
-      const std::uint64_t readBefore = program.host.keysRead;
-      Next next = entry.command(program, key);
-      if (next != Next::dispatch) return next;
-      // A command that read keys of its own leaves the last of them as the current key,
-      // unless it chose the key to hand on, as the menu bar does.
-      if (key == before && program.host.keysRead != readBefore) key = program.host.lastKeyRead;
-    }
+    const Next next = dispatch(program, key);
+    if (next != Next::dispatch) return next;
   }
 }
 

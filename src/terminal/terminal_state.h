@@ -55,10 +55,6 @@ struct Terminal {
 // Whether a call is up. Where the carrier tells a call (the built-in modem, a device with
 // modem lines) it alone decides; a line without modem lines has carrier whenever its other
 // side is open, so there the call is the one the terminal went on line for.
-inline bool callIsUp(Terminal& t) {
-  SerialPort& port = t.host.serial;
-  if (!port.carrier()) return false;
-  return port.carrierTellsCall() || t.onLine;
-}
+bool callIsUp(Terminal& t);
 
 }  // namespace wren

@@ -9,11 +9,6 @@
 #include "platform/files/files.h"
 #include "platform/text_search.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define WREN_VECTOR_BLOCKS 1
-#endif
-
 namespace wren {
 
 namespace {
@@ -57,33 +52,16 @@ BlockBits readPartBlock(const char* block, const char* textEnd) {
   return bits;
 }
 
-// Reads whole blocks, sixteen bytes a step; with a search, `reach` bytes must follow the
-// block's start.
+// Reads whole blocks a byte at a time (the compiler makes of this loop what the processor
+// allows); with a search, `reach` bytes must follow the block's start.
 template <bool searching>
-struct NarrowBlocks {
-  explicit NarrowBlocks(const SearchEnds* searched) : ends(searched) {}
+struct Blocks {
+  explicit Blocks(const SearchEnds* searched) : ends(searched) {}
   const SearchEnds* ends;
   std::size_t reach() const { return searching ? blockSize + ends->length - 1 : blockSize; }
 
   BlockBits read(const char* at) const {
     BlockBits bits;
-#ifdef WREN_VECTOR_BLOCKS
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    for (unsigned part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-      bits.cr |= std::uint64_t{mask(_mm_cmpeq_epi8(v, cr))} << (16 * part);
-      bits.lf |= std::uint64_t{mask(_mm_cmpeq_epi8(v, lf))} << (16 * part);
-      if constexpr (searching) {
-        const __m128i tails = _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(at + 16 * part + ends->length - 1));
-        const __m128i heads = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(ends->firstFold)),
-                                             _mm_set1_epi8(ends->first));
-        const __m128i lasts = _mm_cmpeq_epi8(
-            _mm_or_si128(tails, _mm_set1_epi8(ends->lastFold)), _mm_set1_epi8(ends->last));
-        bits.candidates |= std::uint64_t{mask(_mm_and_si128(heads, lasts))} << (16 * part);
-      }
-    }
-#else
     for (std::size_t i = 0; i < blockSize; ++i) {
       if (at[i] == '\r') bits.cr |= std::uint64_t{1} << i;
       if (at[i] == '\n') bits.lf |= std::uint64_t{1} << i;
@@ -92,54 +70,10 @@ struct NarrowBlocks {
             (at[i + ends->length - 1] | ends->lastFold) == ends->last)
           bits.candidates |= std::uint64_t{1} << i;
     }
-#endif
     return bits;
-  }
-
-#ifdef WREN_VECTOR_BLOCKS
-  static unsigned mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
-#endif
-};
-
-#ifdef WREN_VECTOR_BLOCKS
-// The same, thirty-two bytes a step, on a processor that has the wider vectors.
-template <bool searching>
-struct WideBlocks {
-  __attribute__((target("avx2"))) explicit WideBlocks(const SearchEnds* ends)
-      : length(ends ? ends->length : 1),
-        cr(_mm256_set1_epi8('\r')),
-        lf(_mm256_set1_epi8('\n')),
-        first(_mm256_set1_epi8(ends ? ends->first : 0)),
-        firstFold(_mm256_set1_epi8(ends ? ends->firstFold : 0)),
-        last(_mm256_set1_epi8(ends ? ends->last : 0)),
-        lastFold(_mm256_set1_epi8(ends ? ends->lastFold : 0)) {}
-  std::size_t length;
-  __m256i cr, lf, first, firstFold, last, lastFold;
-  std::size_t reach() const { return searching ? blockSize + length - 1 : blockSize; }
-
-  __attribute__((target("avx2"))) BlockBits read(const char* at) const {
-    BlockBits bits;
-    for (unsigned part = 0; part < 2; ++part) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * part));
-      bits.cr |= std::uint64_t{mask(_mm256_cmpeq_epi8(v, cr))} << (32 * part);
-      bits.lf |= std::uint64_t{mask(_mm256_cmpeq_epi8(v, lf))} << (32 * part);
-      if constexpr (searching) {
-        const __m256i tails =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * part + length - 1));
-        const __m256i heads = _mm256_cmpeq_epi8(_mm256_or_si256(v, firstFold), first);
-        const __m256i lasts = _mm256_cmpeq_epi8(_mm256_or_si256(tails, lastFold), last);
-        bits.candidates |= std::uint64_t{mask(_mm256_and_si256(heads, lasts))} << (32 * part);
-      }
-    }
-    return bits;
-  }
-  __attribute__((target("avx2"))) static unsigned mask(__m256i v) {
-    return static_cast<unsigned>(_mm256_movemask_epi8(v));
   }
 };
 
-const bool haveAvx2 = __builtin_cpu_supports("avx2");
-#endif
 
 }  // namespace
 
@@ -153,8 +87,8 @@ struct TablePass {
     std::size_t block;  // the first place not looked at
   };
 
-  template <bool searching, class Blocks>
-  [[gnu::always_inline]] static inline Result run(AreaTable& table, const Blocks& blocks,
+  template <bool searching, class BlockReader>
+  [[gnu::always_inline]] static inline Result run(AreaTable& table, const BlockReader& blocks,
                                                   std::size_t target, std::string_view upper,
                                                   std::size_t from) {
     const char* const data = table.text_.get();
@@ -256,42 +190,14 @@ struct TablePass {
             static_cast<std::size_t>(block - data)};
   }
 
-  // Each kind of pass a function of its own, so that each loop has the registers to itself.
-  static Result narrowIndex(AreaTable& table, std::size_t target) {
-    return run<false>(table, NarrowBlocks<false>(nullptr), target, {}, 0);
-  }
-  static Result narrowSearch(AreaTable& table, const SearchEnds& ends, std::string_view upper,
-                             std::size_t from) {
-    return run<true>(table, NarrowBlocks<true>(&ends), SIZE_MAX, upper, from);
-  }
-#ifdef WREN_VECTOR_BLOCKS
-  __attribute__((target("avx2"))) static Result wideIndex(AreaTable& table, std::size_t target) {
-    return run<false>(table, WideBlocks<false>(nullptr), target, {}, 0);
-  }
-  __attribute__((target("avx2"))) static Result wideSearch(AreaTable& table,
-                                                           const SearchEnds& ends,
-                                                           std::string_view upper,
-                                                           std::size_t from) {
-    return run<true>(table, WideBlocks<true>(&ends), SIZE_MAX, upper, from);
-  }
-#endif
-
   static Result index(AreaTable& table, std::size_t target) {
-#ifdef WREN_VECTOR_BLOCKS
-    if (haveAvx2 && AreaTable::wideVectors) return wideIndex(table, target);
-#endif
-    return narrowIndex(table, target);
+    return run<false>(table, Blocks<false>(nullptr), target, {}, 0);
   }
   static Result search(AreaTable& table, std::string_view upper, std::size_t from) {
     const SearchEnds ends(upper);
-#ifdef WREN_VECTOR_BLOCKS
-    if (haveAvx2 && AreaTable::wideVectors) return wideSearch(table, ends, upper, from);
-#endif
-    return narrowSearch(table, ends, upper, from);
+    return run<true>(table, Blocks<true>(&ends), SIZE_MAX, upper, from);
   }
 };
-
-bool AreaTable::wideVectors = true;
 
 AreaTable::AreaTable(std::string_view text)
     : text_(new char[std::max<std::size_t>(text.size(), 1)]), size_(text.size()) {

@@ -45,10 +45,6 @@ class AreaTable {
   // hold `upper`; 0 when none does. An empty text is held by any of them that is not blank.
   int firstState(const std::string& upper);
 
-  // Whether the passes over the bytes use the wider vectors of a processor that has them (on
-  // unless turned off); tests turn it off to check the narrower ones as well.
-  static bool wideVectors;
-
  private:
   friend struct TablePass;  // the passes over the table's bytes
 

@@ -4,6 +4,7 @@
 
 #include "core/modem.h"
 #include "platform/error.h"
+#include "platform/line/serial.h"
 #include "platform/terminal/video.h"
 #include "platform/ascii.h"
 #include "screen/primitives.h"

@@ -10,6 +10,7 @@
 
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/printer/printer.h"
 #include "support/card_fixtures.h"
 #include "support/session.h"
 #include "support/small_disk.h"

@@ -3,10 +3,11 @@ a demo directory whose phone book points at it, and the way to the terminal on i
 import os
 import queue
 import subprocess
-import tempfile
 import threading
 import time
 import unittest
+
+from tmux_harness import workspace
 
 # Tone dialling, so the terminal waits a second rather than twelve after dialling.
 TONE_DIALLING = (b'"1","T","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n'
@@ -65,21 +66,23 @@ class DemoWithRemote(unittest.TestCase):
     def setUp(self):
         self.saved = {name: os.environ.pop(name, None)
                       for name in ("WRENFOLD_COM1", "WRENFOLD_PHONEBOOK")}
-        self.base = tempfile.TemporaryDirectory()
+        self.addCleanup(self.put_back_variables)
+        # Closed after the remote has stopped, which may serve files from it: the programs
+        # started in it, then the directory.
+        self.ws = workspace(self)
         self.remote = Remote(self.REMOTE, *self.remote_args())
-        self.demo = os.path.join(self.base.name, "demo")
+        self.addCleanup(self.remote.stop)
+        self.demo = self.ws.join("demo")
         subprocess.run([self.MAKE_DEMO, self.demo, str(self.remote.port)], check=True)
 
-    def tearDown(self):
-        # The program goes before its directory: one still starting would write into the
-        # directory while it is removed (its own cleanup, run after this, closes it again).
-        if getattr(self, "prog", None) is not None:
-            self.prog.close()
-        self.remote.stop()
-        self.base.cleanup()
+    def put_back_variables(self):
         for name, value in self.saved.items():
             if value is not None:
                 os.environ[name] = value
+
+    def start(self, command, **kwargs):
+        """A program started in the demo directory, closed when the test ends."""
+        return self.ws.start(command, self.demo, **kwargs)
 
     def write_demo_file(self, name, data):
         with open(os.path.join(self.demo, name), "wb") as f:

@@ -8,9 +8,11 @@ import shlex
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmux_harness import workspace  # noqa: E402
 
 DAT2WFL = None
 
@@ -30,25 +32,14 @@ def card_record(name):
 
 
 class Pane:
-    """A tmux server of our own with one 80 x 25 pane running a shell command."""
+    """One 80 x 25 pane of a tmux server of our own running a shell command."""
 
-    def __init__(self, workdir, command, alternate_screen=True):
-        self.socket = "wren-dat2wfl-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
-        config = os.path.join(workdir, "tmux.conf")
-        with open(config, "w") as f:
-            # No status line (it would take a row).
-            f.write("set -g status off\n")
-            if not alternate_screen:
-                f.write("set -wg alternate-screen off\n")
-        self.tmux("-f", config, "new-session", "-d", "-s", "dat2wfl", "-x", "80", "-y", "25",
-                  "-c", workdir, command)
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=True,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout.decode()
+    def __init__(self, ws, command, alternate_screen=True):
+        options = () if alternate_screen else ("set -wg alternate-screen off",)
+        self.prog = ws.start(command, options=options)
 
     def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "dat2wfl").split("\n")
+        return self.prog.screen().split("\n")
 
     def wait_for(self, text, seconds=10):
         deadline = time.monotonic() + seconds
@@ -61,12 +52,8 @@ class Pane:
                              % (text, "\n".join(self.screen())))
 
     def type(self, text):
-        self.tmux("send-keys", "-t", "dat2wfl", "-l", text)
-        self.tmux("send-keys", "-t", "dat2wfl", "Enter")
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.prog.send("-l", text)
+        self.prog.send("Enter")
 
 
 def wait_for_file(path, seconds=10):
@@ -90,13 +77,8 @@ class WithoutTerminal(unittest.TestCase):
 @unittest.skipUnless(shutil.which("tmux"), "tmux not found")
 class InTmux(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="wren-e2e-dat2wfl-")
-        self.pane = None
-
-    def tearDown(self):
-        if self.pane:
-            self.pane.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        self.ws = workspace(self, prefix="wren-e2e-dat2wfl-")
+        self.dir = self.ws.path
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -104,8 +86,8 @@ class InTmux(unittest.TestCase):
     def start(self, alternate_screen=True):
         # The terminal settings before and after tell whether the program put them back.
         command = ("stty -g > stty.before; %s 2> stderr.txt; echo $? > status.txt; "
-                   "stty -g > stty.after; exec sleep 600" % shlex.quote(DAT2WFL))
-        self.pane = Pane(self.dir, command, alternate_screen)
+                   "stty -g > stty.after" % shlex.quote(DAT2WFL))
+        self.pane = Pane(self.ws, command, alternate_screen)
 
     # The pane shows the user's own screen once the program has left its alternate screen:
     # the prompt and the count must have been left there.

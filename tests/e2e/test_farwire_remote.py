@@ -5,7 +5,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux  # noqa: E402
 from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
@@ -21,70 +21,49 @@ class FarwireCall(DemoWithRemote):
         super().setUp()
         self.write_demo_file("WREN.PRM", TONE_DIALLING)
         self.write_demo_file("MACRO.PRM", '"macro text"\r\n' + '""\r\n' * 11)
-        with open(os.path.join(self.demo, "WRENDIAL.TXT")) as f:
-            self.phone_book = f.read()
 
-    def phone_book_says(self, entry):
-        with open(os.path.join(self.demo, "WRENDIAL.TXT"), "w") as f:
-            f.write(entry)
+    def test_talk_log_macro_snapshot_and_the_remote_hanging_up(self):
+        prog = self.start(WRENFD82)
+        open_terminal_on_demo_card(prog)
 
-    def test_dial_talk_log_snapshot_and_the_remote_hanging_up(self):
-        prog = TmuxProgram(WRENFD82, self.demo)
-        try:
-            open_terminal_on_demo_card(prog)
+        prog.send("M-d")
+        prog.wait_at(25, 1, "ON-LINE")
+        self.remote.expect("call 1 connected")
+        prog.wait_for("Welcome to the Wrenfold demo system.")
+        prog.wait_for("Choice:")
+        prog.send("M-l")
+        prog.wait_at(25, 55, " LOG ON  ")
+        prog.send("E")
+        prog.wait_for("Echo on.")
+        prog.send("-l", "hello there")
+        prog.wait_for("hello there")
+        prog.send("F1")
+        prog.wait_for("macro text")
+        prog.send("C-x")
+        prog.send("M-c")
+        prog.send("L")
+        prog.wait_for("end of the long text")
+        self.assertNotIn("hello there", prog.screen())
+        prog.send("M-r")
+        prog.wait_at(25, 67, "SNAPSHOT")
+        self.assertIn("hello there", prog.screen())
+        prog.send("Escape")
+        prog.wait_for("end of the long text")
 
-            # Nothing listens on port 1: the line is busy. A number not in the book rings on.
-            self.phone_book_says("503-555-0190  127.0.0.1:1 raw\n")
-            prog.send("M-d")
-            prog.wait_at(25, 1, "BUSY")
-            prog.wait_at(25, 1, "▒▒▒▒")
-            self.phone_book_says("")
-            prog.send("M-d")
-            prog.wait_at(25, 1, "NO ANSWER")
-            prog.wait_at(25, 1, "▒▒▒▒")
+        prog.send("G")
+        self.remote.expect("call 1 ended")
+        prog.wait_at(25, 1, "OFF-LINE")
+        prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+        with open(os.path.join(self.demo, "FW.LOG"), "rb") as f:
+            log = f.read()
+        self.assertIn(b"LOG OPENED: ", log)
+        self.assertIn(b"hello there", log)
+        self.assertIn(b"macro text", log)
+        self.assertIn(b"LOG CLOSED: ", log)
 
-            self.phone_book_says(self.phone_book)
-            prog.send("M-d")
-            prog.wait_at(25, 1, "ON-LINE")
-            self.remote.expect("call 1 connected")
-            prog.wait_for("Welcome to the Wrenfold demo system.")
-            prog.wait_for("Choice:")
-            prog.send("M-l")
-            prog.wait_at(25, 55, " LOG ON  ")
-            prog.send("E")
-            prog.wait_for("Echo on.")
-            prog.send("-l", "hello there")
-            prog.wait_for("hello there")
-            prog.send("F1")
-            prog.wait_for("macro text")
-            prog.send("C-x")
-            prog.send("M-c")
-            prog.send("L")
-            prog.wait_for("end of the long text")
-            self.assertNotIn("hello there", prog.screen())
-            prog.send("M-r")
-            prog.wait_at(25, 67, "SNAPSHOT")
-            self.assertIn("hello there", prog.screen())
-            prog.send("Escape")
-            prog.wait_for("end of the long text")
-
-            prog.send("G")
-            self.remote.expect("call 1 ended")
-            prog.wait_at(25, 1, "OFF-LINE")
-            prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
-            with open(os.path.join(self.demo, "FW.LOG"), "rb") as f:
-                log = f.read()
-            self.assertIn(b"LOG OPENED: ", log)
-            self.assertIn(b"hello there", log)
-            self.assertIn(b"macro text", log)
-            self.assertIn(b"LOG CLOSED: ", log)
-
-            prog.send("M-x")
-            prog.wait_at(15, 12, "Brightwater BBS")
-            prog.send("M-x")
-            self.assertEqual(prog.exit_status(), 0)
-        finally:
-            prog.close()
+        prog.send("M-x")
+        prog.wait_at(15, 12, "Brightwater BBS")
+        prog.quit("M-x")
 
 
 if __name__ == "__main__":

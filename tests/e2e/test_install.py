@@ -97,8 +97,7 @@ class Installed(unittest.TestCase):
         self.assertEqual(where.stdout, cards + "\n")
         self.assertFalse(os.path.exists(cards))
 
-        prog = TmuxProgram(launcher + "; sleep 0.2; " + launcher, elsewhere, env=env)
-        try:
+        with TmuxProgram(launcher + "; sleep 0.2; " + launcher, elsewhere, env=env) as prog:
             prog.wait_for("PRESS ANY KEY TO CONTINUE")  # the modem that is not there
             prog.send("Enter")
             # An empty card file starts card entry at once; the card typed is kept.
@@ -110,27 +109,20 @@ class Installed(unittest.TestCase):
             prog.wait_for("PRESS ANY KEY TO CONTINUE")
             prog.send("Enter")
             prog.wait_at(15, 12, "Zed Newcomer")
-            prog.send("M-x")
-            self.assertEqual(prog.exit_status(), 0)
+            prog.quit("M-x")
             lines = [line for line in prog.screen().splitlines() if "new card directory" in line]
             self.assertEqual(len(lines), 1, prog.screen())
-        finally:
-            prog.close()
         self.assertEqual(sorted(n for n in os.listdir(cards) if not n.startswith(".")),
                          ["WREN.PRM", "WREN.WFL", "WRENAREA.TXT"])
         self.assertFalse(os.path.islink(os.path.join(cards, "WREN.PRM")))
-        self.assertEqual(os.listdir(elsewhere), [n for n in os.listdir(elsewhere)
-                                                 if n.startswith(".exit-status")])
+        self.assertEqual(os.listdir(elsewhere), [])
 
     @unittest.skipUnless(have_tmux(), "tmux is not installed")
     def test_without_settings_wrenfd82_says_so_and_fails(self):
         work = tempfile.mkdtemp(dir=self.dir)
-        prog = TmuxProgram(self.path("bin", "wrenfd82") + " 2>err.txt", work)
-        try:
+        with TmuxProgram(self.path("bin", "wrenfd82") + " 2>err.txt", work) as prog:
             prog.wait_for("Wrenfold can't find WREN.PRM")
-            self.assertEqual(prog.exit_status(timeout=15), 1)
-        finally:
-            prog.close()
+            prog.quit(status=1, timeout=15)
         with open(os.path.join(work, "err.txt")) as f:
             self.assertEqual(len(f.read().splitlines()), 1)
 
@@ -163,10 +155,16 @@ class DebianPackage(unittest.TestCase):
         depends = run("dpkg-deb", "--field", deb, "Depends").stdout
         for package in ["lrzsz", "libcairo2", "libicu"]:
             self.assertIn(package, depends)
+        names = [d.split()[0] for d in depends.split(",")]
+        self.assertEqual(len(names), len(set(names)), depends)
+        # One space before each line of the long description: two would show it verbatim.
+        description = run("dpkg-deb", "--field", deb, "Description").stdout.splitlines()
+        for line in description[1:]:
+            self.assertRegex(line, r"^ [^ ]", description)
         if shutil.which("lintian"):
             checked = run("lintian", "--no-tag-display-limit", deb)
-            errors = [line for line in checked.stdout.splitlines() if line.startswith("E:")]
-            self.assertEqual(errors, [])
+            faults = [line for line in checked.stdout.splitlines() if line[:2] in ("E:", "W:")]
+            self.assertEqual(faults, [])
 
 
 if __name__ == "__main__":

@@ -7,15 +7,12 @@ old or new, nothing torn.
 import os
 import random
 import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import have_tmux  # noqa: E402
+from tmux_harness import TmuxProgram, have_tmux, workspace  # noqa: E402
 
 WRENFD82 = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
 
@@ -54,102 +51,48 @@ def as_next_start_finds(workdir):
         return f.read()
 
 
-class Program:
-    """wrenfd82 in a tmux session of its own, with its process id known so it can be killed."""
-
-    def __init__(self, workdir):
-        self.socket = "wren-kill-%d-%d" % (os.getpid(), time.monotonic_ns())
-        self.pidfile = os.path.join(workdir, "pid")
-        env = dict(os.environ, TERM="xterm-256color", WRENFOLD_COM1="")
-        env.pop("TMUX", None)
-        command = "echo $$ > pid; exec %s" % WRENFD82
-        subprocess.run(["tmux", "-L", self.socket, "new-session", "-d", "-x", "80", "-y", "25",
-                        "-c", workdir, command], env=env, check=True)
-        deadline = time.monotonic() + 10
-        while not self.read_pid():
-            if time.monotonic() > deadline:
-                raise AssertionError("the program did not start")
-            time.sleep(0.01)
-        self.pid = int(self.read_pid())
-
-    def read_pid(self):
-        if not os.path.exists(self.pidfile):
-            return ""
-        with open(self.pidfile) as f:
-            return f.read().strip()
-
-    def screen(self):
-        return subprocess.run(["tmux", "-L", self.socket, "capture-pane", "-p"], check=True,
-                              capture_output=True, text=True).stdout
-
-    def wait_for(self, text, seconds=10):
-        deadline = time.monotonic() + seconds
-        while text not in self.screen():
-            if time.monotonic() > deadline:
-                raise AssertionError("%r never appeared:\n%s" % (text, self.screen()))
-            time.sleep(0.02)
-
-    def send(self, *keys):
-        subprocess.run(["tmux", "-L", self.socket, "send-keys", *keys], check=True)
-
-    def kill(self):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
-
-
 @unittest.skipUnless(have_tmux() and WRENFD82, "tmux or the binary is missing")
 class KilledMidChange(unittest.TestCase):
     def test_no_card_lost_whenever_the_program_is_killed(self):
         rng = random.Random(20261220)
         records = [card(i) for i in range(1, CARDS + 1)]
         original = b"".join(records)
-        base = tempfile.mkdtemp(prefix="wren-e2e-kill-")
+        base = workspace(self, prefix="wren-e2e-kill-").path
         outcomes = {"unchanged": 0, "changed": 0}
-        try:
-            for run in range(RUNS):
-                deleting = run % 2 == 1
-                target = rng.randrange(1, 40)  # the card worked on, a few steps from the first
-                delay = rng.uniform(0.0, 0.06)
-                workdir = os.path.join(base, "run%02d" % run)
-                os.mkdir(workdir)
-                for name, content in BYSTANDERS.items():
-                    with open(os.path.join(workdir, name), "wb") as f:
-                        f.write(content)
-                with open(os.path.join(workdir, "WREN.WFL"), "wb") as f:
-                    f.write(original)
-                prog = Program(workdir)
-                try:
-                    prog.wait_for("PRESS ANY KEY TO CONTINUE")
-                    prog.send("Enter")
-                    prog.wait_for("CARDS:  30000")
-                    # Home then Down: the worked-on card is card `target`.
-                    prog.send("Home", *(["Down"] * (target - 1)))
-                    prog.wait_for("Person %05d" % target)
-                    if deleting:
-                        prog.send("C-d", "y", "Enter")
-                    else:
-                        prog.send("M-m", "-l", "Zed ")
-                        prog.send("Escape")
-                    time.sleep(delay)
-                    prog.kill()
-                finally:
-                    prog.close()
-                where = "run %d (%s card %d, killed after %.3f s)" % (
-                    run, "deleting" if deleting else "modifying", target, delay)
-                data = as_next_start_finds(workdir)
-                self.check(records, data, target - 1, deleting, where)
-                for name, content in BYSTANDERS.items():
-                    with open(os.path.join(workdir, name), "rb") as f:
-                        self.assertEqual(f.read(), content, where + ": " + name + " touched")
-                outcomes["unchanged" if data == original else "changed"] += 1
-                shutil.rmtree(workdir)
-        finally:
-            shutil.rmtree(base, ignore_errors=True)
+        for run in range(RUNS):
+            deleting = run % 2 == 1
+            target = rng.randrange(1, 40)  # the card worked on, a few steps from the first
+            delay = rng.uniform(0.0, 0.06)
+            workdir = os.path.join(base, "run%02d" % run)
+            os.mkdir(workdir)
+            for name, content in BYSTANDERS.items():
+                with open(os.path.join(workdir, name), "wb") as f:
+                    f.write(content)
+            with open(os.path.join(workdir, "WREN.WFL"), "wb") as f:
+                f.write(original)
+            with TmuxProgram(WRENFD82, workdir, env={"WRENFOLD_COM1": ""}) as prog:
+                prog.wait_for("PRESS ANY KEY TO CONTINUE")
+                prog.send("Enter")
+                prog.wait_for("CARDS:  30000")
+                # Home then Down: the worked-on card is card `target`.
+                prog.send("Home", *(["Down"] * (target - 1)))
+                prog.wait_for("Person %05d" % target)
+                if deleting:
+                    prog.send("C-d", "y", "Enter")
+                else:
+                    prog.send("M-m", "-l", "Zed ")
+                    prog.send("Escape")
+                time.sleep(delay)
+                prog.kill()
+            where = "run %d (%s card %d, killed after %.3f s)" % (
+                run, "deleting" if deleting else "modifying", target, delay)
+            data = as_next_start_finds(workdir)
+            self.check(records, data, target - 1, deleting, where)
+            for name, content in BYSTANDERS.items():
+                with open(os.path.join(workdir, name), "rb") as f:
+                    self.assertEqual(f.read(), content, where + ": " + name + " touched")
+            outcomes["unchanged" if data == original else "changed"] += 1
+            shutil.rmtree(workdir)
         print("kills: %(unchanged)d before any change, %(changed)d after" % outcomes)
 
     def check(self, records, data, worked_on, deleting, where):

@@ -6,12 +6,11 @@ import shlex
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux, workspace  # noqa: E402
 
 WRENFD82 = os.path.abspath(sys.argv[1]) if len(sys.argv) >= 2 else None
 
@@ -34,16 +33,14 @@ def until(condition, what, seconds=10):
 @unittest.skipUnless(have_tmux() and WRENFD82, "tmux or the binaries are missing")
 class TerminalStates(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.addCleanup(self.dir.cleanup)
+        self.ws = workspace(self)
         self.cards = card("Able") + card("Baker") + card("Cole")
         with open(self.path("WREN.PRM"), "wb") as f:
             f.write(SETTINGS)
         with open(self.path("WREN.WFL"), "wb") as f:
             f.write(self.cards)
         command = "sh -c 'echo $$ > wren.pid; exec %s'" % shlex.quote(WRENFD82)
-        self.prog = TmuxProgram(command, self.dir.name, env={"WRENFOLD_COM1": ""})
-        self.addCleanup(self.prog.close)
+        self.prog = self.ws.start(command, env={"WRENFOLD_COM1": ""})
         # Without a modem a notice comes first; any key goes on to the main screen.
         until(lambda: "CARDS:" in self.prog.screen() or "PRESS ANY KEY" in self.prog.screen(),
               "neither the main screen nor the modem notice appeared")
@@ -54,7 +51,7 @@ class TerminalStates(unittest.TestCase):
             self.pid = int(f.read())
 
     def path(self, name):
-        return os.path.join(self.dir.name, name)
+        return self.ws.join(name)
 
     def tmux(self, *args):
         return self.prog._tmux(*args, capture=True).stdout.strip()
@@ -75,8 +72,7 @@ class TerminalStates(unittest.TestCase):
             return f.read()
 
     def quit(self):
-        self.prog.send("M-x")
-        self.assertEqual(self.prog.exit_status(), 0)
+        self.prog.quit("M-x")
 
     def test_keys_while_too_small_reach_nothing(self):
         self.tmux("resize-window", "-t", self.prog.name, "-x", "80", "-y", "24")
@@ -88,9 +84,9 @@ class TerminalStates(unittest.TestCase):
         time.sleep(0.5)
         self.tmux("resize-window", "-t", self.prog.name, "-x", "80", "-y", "25")
         self.prog.wait_for("CARDS:  3")
-        screen = self.prog.screen().splitlines()
-        self.assertNotIn("Delete record", screen[22])
-        self.assertEqual(screen[14][11:15], "Able")
+        # The screen is drawn again after the resize: waited for, not read at one moment.
+        self.prog.wait_at(15, 12, "Able")
+        self.assertNotIn("Delete record", self.prog.screen().splitlines()[22])
         self.assertEqual(self.card_file(), self.cards)
         # The keys are the program's again.
         self.prog.send("C-d")
@@ -114,9 +110,9 @@ class TerminalStates(unittest.TestCase):
         until(lambda: self.pane("alternate_on") == "1", "the alternate screen did not come back")
         self.prog.wait_for("CARDS:  3")
         self.prog.wait_for("Data File:")
-        settings = self.line_settings()
-        self.assertIn("-icanon", settings)
-        self.assertIn("-echo", settings)
+        # The screen may show before the line is raw again: that is waited for too.
+        until(lambda: "-icanon" in self.line_settings() and "-echo" in self.line_settings(),
+              "the line did not become raw again")
         self.prog.send("Down")
         self.prog.wait_at(15, 12, "Baker")
         self.assertNotIn("^[", self.prog.screen())  # no key came back as echoed text

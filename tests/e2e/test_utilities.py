@@ -7,12 +7,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux, workspace  # noqa: E402
 
 WRENFD82, DAT2WFL, MAKE_DEMO = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
 
@@ -22,21 +21,16 @@ NOTE_NAME = re.compile(r"^\d\d-\d\d-\d\d\.\d{1,3}$")
 @unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO, "tmux or the binaries are missing")
 class Utilities(unittest.TestCase):
     def setUp(self):
-        self.base = tempfile.TemporaryDirectory()
-        self.demo = os.path.join(self.base.name, "demo")
-        self.home = os.path.join(self.base.name, "home")
+        self.ws = workspace(self)
+        self.demo = self.ws.join("demo")
+        self.home = self.ws.join("home")
         os.mkdir(self.home)
         subprocess.run([MAKE_DEMO, self.demo], check=True)
         self.prog = None
 
-    def tearDown(self):
-        if self.prog:
-            self.prog.close()
-        self.base.cleanup()
-
     def start(self, shell="/bin/sh"):
         env = {"WRENFOLD_COM1": "", "SHELL": shell, "HOME": self.home, "ENV": ""}
-        self.prog = TmuxProgram(WRENFD82, self.demo, env=env)
+        self.prog = self.ws.start(WRENFD82, self.demo, env=env)
         self.prog.wait_for("PRESS ANY KEY TO CONTINUE")
         self.prog.send("Enter")
         self.prog.wait_for("CARDS:  12")
@@ -46,8 +40,7 @@ class Utilities(unittest.TestCase):
         return self.prog.screen().splitlines()
 
     def quit(self):
-        self.prog.send("M-x")
-        self.assertEqual(self.prog.exit_status(), 0)
+        self.prog.quit("M-x")
 
     def test_calendar_opens_steps_and_puts_the_screen_back(self):
         prog = self.start()

@@ -16,16 +16,39 @@ using Running = test::MainScreenSession;
 
 std::vector<CardRecord> named(const Names& names) { return test::namedCards(names); }
 
-TEST(DispatchTable, ThirtyEntriesInTheirOrder) {
+// The loop finds a key's entry by the key: each key may have one entry only.
+TEST(DispatchTable, EveryKeyHasOneEntryAndACommand) {
   const auto& table = dispatchTable();
-  const Key expected[30] = {
-      Key::character('/'), keys::down,       keys::up,         keys::pgDn,       keys::pgUp,
-      keys::home,          keys::end,        keys::alt('a'),   keys::alt('e'),   keys::alt('h'),
-      keys::alt('m'),      keys::alt('s'),   keys::alt('f'),   keys::alt('n'),   keys::alt('c'),
-      keys::alt('d'),      keys::ctrl('r'),  keys::alt('x'),   keys::alt('p'),   keys::alt('u'),
-      keys::alt('q'),      keys::ctrl('l'),  keys::ctrl('o'),  keys::ctrl('e'),  keys::ctrl('i'),
-      keys::ctrl('d'),     keys::ctrl('a'),  keys::ctrl('c'),  keys::ctrl('k'),  keys::ctrl('n')};
-  for (std::size_t i = 0; i < 30; ++i) EXPECT_EQ(table[i].key, expected[i]) << table[i].name;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(dispatchIndexOf(table[i].key), i) << table[i].name << " shares its key";
+    EXPECT_NE(table[i].command, nullptr) << table[i].name;
+  }
+}
+
+// A key handed on runs only an entry that stands later than the one handing it on. The menu
+// bar hands on the key of every command it offers, so it must stand before all of them; the
+// Utilities box hands on the Ctrl-key pressed in it, and of those it lists only area codes
+// (Ctrl-R) stands before it and so does nothing there.
+TEST(DispatchTable, WhatTheMenuBarAndTheUtilitiesBoxHandOnRunsAsTheirOrderSays) {
+  const auto& table = dispatchTable();
+  const std::size_t menu = dispatchIndexOf(Key::character('/'));
+  const std::size_t box = dispatchIndexOf(keys::alt('u'));
+  ASSERT_LT(menu, table.size());
+  ASSERT_LT(box, table.size());
+  EXPECT_EQ(table[menu].handsOn, HandsOn::chosenKey);
+  EXPECT_EQ(table[box].handsOn, HandsOn::chosenKey);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (i == menu || i == box) continue;
+    EXPECT_GT(i, menu) << table[i].name << " could not be run from the menu";
+    EXPECT_EQ(table[i].handsOn, HandsOn::lastKeyRead) << table[i].name;
+  }
+  std::vector<std::string> doNothingInTheBox;
+  for (const char letter : std::string("ACDEIKLNOR")) {
+    const std::size_t at = dispatchIndexOf(keys::ctrl(letter));
+    ASSERT_LT(at, table.size()) << "Ctrl-" << letter;
+    if (at < box) doNothingInTheBox.push_back(table[at].name);
+  }
+  EXPECT_EQ(doNothingInTheBox, (Names{"area codes"}));
 }
 
 TEST(MenuChoice, DeleteFromTheMenuRunsInTheSamePass) {

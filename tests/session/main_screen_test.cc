@@ -4,6 +4,7 @@
 #include "cards/card_editing.h"
 #include "core/settings.h"
 #include "platform/files/files.h"
+#include "platform/line/serial.h"
 #include "screen/primitives.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"

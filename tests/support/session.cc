@@ -1,3 +1,4 @@
+#include "platform/printer/printer.h"
 #include "support/session.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+#include "platform/printer/printer.h"
 #include "terminal/session_log.h"
 
 #include <gtest/gtest.h>

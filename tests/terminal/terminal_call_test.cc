@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "platform/files/files.h"
+#include "platform/line/port_description.h"
+#include "platform/line/serial.h"
 #include "screen/primitives.h"
 #include "support/call_session.h"
 #include "support/recording_board.h"

@@ -1,3 +1,4 @@
+#include "platform/line/serial.h"
 #include "terminal/terminal_session.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+#include "platform/line/port_description.h"
+#include "platform/line/serial.h"
 #include "terminal/transfer_ascii.h"
 
 #include <gtest/gtest.h>

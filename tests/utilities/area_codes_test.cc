@@ -70,7 +70,6 @@ TEST(AreaTable, EntriesAgreeWithReadingTheTextAByteAtATime) {
   std::mt19937 rng(80);
   const char* const pieces[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
   for (int trial = 0; trial < 800; ++trial) {
-    AreaTable::wideVectors = trial % 2 == 0;
     std::string text;
     const int length = static_cast<int>(rng() % (trial % 4 ? 700 : 3000));
     while (static_cast<int>(text.size()) < length) {
@@ -87,7 +86,6 @@ TEST(AreaTable, EntriesAgreeWithReadingTheTextAByteAtATime) {
     ASSERT_EQ(whole.size(), static_cast<int>(expected.size())) << "trial " << trial;
     ASSERT_FALSE(whole.has(whole.size() + 1));
   }
-  AreaTable::wideVectors = true;
 }
 
 // Each entry looked at on its own: it matches when its text from the 26th character on holds
@@ -110,8 +108,7 @@ TEST(AreaTable, CitySearchAgreesWithLookingAtEveryEntryOnItsOwn) {
   // are long, with matches few and far apart, so that the search runs ahead of the index.
   std::mt19937 rng(26);
   const char* const ends[] = {"\r\n", "\n", "\r"};
-  for (const bool wide : {true, false}) {
-    AreaTable::wideVectors = wide;
+  {
     for (int trial = 0; trial < 300; ++trial) {
       std::string text;
       const bool longTable = trial % 10 == 0;
@@ -165,7 +162,6 @@ TEST(AreaTable, CitySearchAgreesWithLookingAtEveryEntryOnItsOwn) {
       }
     }
   }
-  AreaTable::wideVectors = true;
 }
 
 // Line k of a table in the lookup's layout: the state in columns 1 to 14, the code in 15 to

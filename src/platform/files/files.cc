@@ -16,6 +16,7 @@
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files/file_faults.h"
+#include "platform/write_all.h"
 
 namespace wren {
 
@@ -339,7 +340,6 @@ std::size_t FileHandle::readAt(std::int64_t offset, char* out, std::size_t size)
 
 void FileHandle::writeAt(std::int64_t offset, const char* data, std::size_t size) {
   const bool append = (::fcntl(fd_, F_GETFL) & O_APPEND) != 0;
-  std::size_t done = 0;
   const auto needsRoom = [&] {
     struct stat st;
     return append || ::fstat(fd_, &st) != 0 ||
@@ -357,15 +357,11 @@ void FileHandle::writeAt(std::int64_t offset, const char* data, std::size_t size
     }
     raiseFault(v, FileOp::write, "write", name_);
   }
-  while (done < size) {
-    ssize_t n = append ? ::write(fd_, data + done, size - done)
-                       : ::pwrite(fd_, data + done, size - done,
-                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throwErrno("write", name_);
-    }
-    done += static_cast<std::size_t>(n);
+  const WriteResult wrote =
+      writeAll(fd_, std::string_view(data, size), {.offset = append ? -1 : offset});
+  if (!wrote.complete()) {
+    errno = wrote.error;
+    throwErrno("write", name_);
   }
 }
 

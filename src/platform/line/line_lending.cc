@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/write_all.h"
 
 namespace wren {
 
@@ -66,22 +68,15 @@ class Backlog {
   std::string rest() const { return bytes_.substr(from_); }
   // Writes what the master side takes now; false when it took nothing.
   bool deliver(int master) {
-    const std::size_t before = from_;
-    while (!empty()) {
-      const ssize_t n = ::write(master, bytes_.data() + from_, size());
-      if (n > 0) {
-        from_ += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      break;
-    }
-    const bool took = from_ != before;
+    // The relay goes on with the other direction rather than wait for this one.
+    const std::size_t took =
+        writeAll(master, std::string_view(bytes_).substr(from_), {.stallMs = 0}).written;
+    from_ += took;
     if (empty()) {
       bytes_.clear();
       from_ = 0;
     }
-    return took;
+    return took > 0;
   }
 
  private:

@@ -20,6 +20,8 @@
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/line/builtin_modem.h"
+#include "platform/write_all.h"
 
 namespace wren {
 
@@ -53,6 +55,18 @@ int deviceErrorNumber(int errnoValue) {
     default:
       return errorNumberFromErrno(errnoValue);
   }
+}
+
+SerialPort::SerialPort() : modem_(std::make_unique<BuiltInModem>()) {}
+
+void SerialPort::setAnsiTerminal(bool on) { modem_->setAnsiTerminal(on); }
+
+bool SerialPort::callAsksForAnsi() const {
+  return line_ == Line::builtInModem && modem_->callAsksForAnsi();
+}
+
+std::string& SerialPort::buffer() {
+  return line_ == Line::builtInModem ? modem_->received() : pending_;
 }
 
 SerialPort::~SerialPort() {
@@ -103,7 +117,7 @@ void SerialPort::open(const PortDescription& description) {
     line_ = Line::builtInModem;
     description_ = description;
     device_ = "built-in modem";
-    modem_.setSpeed(description.speed);
+    modem_->setSpeed(description.speed);
     open_ = true;
   } else {
     openDevice(path, description);
@@ -178,16 +192,16 @@ int SerialPort::waitLimitMs() const {
 }
 
 void SerialPort::writeModem(const std::string& bytes) {
-  modem_.write(bytes, now());
+  modem_->write(bytes, now());
   // The line's queue stands for Clear To Send: while it is full, the write waits for the
   // remote to take more, up to the time-out.
   const auto start = std::chrono::steady_clock::now();
-  while (modem_.unsent() > BuiltInModem::sendLimit) {
+  while (modem_->unsent() > BuiltInModem::sendLimit) {
     int left = waitLimitMs() - millisecondsSince(start);
-    pollfd p{modem_.socket(), POLLOUT, 0};
+    pollfd p{modem_->socket(), POLLOUT, 0};
     if (left <= 0 || ::poll(&p, 1, std::min(left, 50)) < 0)
       throw PlatformError(err::deviceTimeout, "built-in modem: the line does not drain");
-    modem_.service(now());
+    modem_->service(now());
   }
 }
 
@@ -195,21 +209,13 @@ void SerialPort::write(const std::string& bytes) {
   requireOpen("writing");
   if (line_ == Line::builtInModem) return writeModem(bytes);
   waitClearToSend();
-  const auto start = std::chrono::steady_clock::now();
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throwErrno("write to", device_);
-    // The line is full: wait in the kernel until it takes more, as long as the time-out allows.
-    int left = waitLimitMs() - millisecondsSince(start);
-    pollfd p{fd_, POLLOUT, 0};
-    if (left <= 0 || ::poll(&p, 1, left) == 0)
-      throw PlatformError(err::deviceTimeout, "write to " + device_ + ": line does not drain");
+  // A full line is waited on in the kernel until it takes more, as long as the time-out allows.
+  const WriteResult wrote = writeAll(fd_, bytes, {.stallMs = waitLimitMs()});
+  if (wrote.error == ETIMEDOUT)
+    throw PlatformError(err::deviceTimeout, "write to " + device_ + ": line does not drain");
+  if (!wrote.complete()) {
+    errno = wrote.error;
+    throwErrno("write to", device_);
   }
 }
 
@@ -251,7 +257,7 @@ void SerialPort::takeArrived() {
 
 bool SerialPort::service() {
   if (line_ == Line::builtInModem)
-    modem_.service(now());
+    modem_->service(now());
   else if (open_)
     takeArrived();
   const std::size_t waiting = buffer().size();
@@ -264,7 +270,7 @@ bool SerialPort::service() {
 }
 
 bool SerialPort::serviceCarrier() const {
-  return open_ && (line_ == Line::builtInModem ? modem_.carrier() : !hungUp_);
+  return open_ && (line_ == Line::builtInModem ? modem_->carrier() : !hungUp_);
 }
 
 double SerialPort::watch(std::vector<pollfd>& fds) {
@@ -275,7 +281,7 @@ double SerialPort::watch(std::vector<pollfd>& fds) {
   double due = std::numeric_limits<double>::infinity();
   if (line_ == Line::builtInModem) {
     const double t = now();
-    due = std::max(0.0, modem_.watch(fds, t) - t);
+    due = std::max(0.0, modem_->watch(fds, t) - t);
   } else if (open_ && fd_ >= 0 && !hungUp_ && pending_.size() < BuiltInModem::receiveLimit) {
     fds.push_back(pollfd{fd_, POLLIN, 0});
   }
@@ -337,8 +343,8 @@ void SerialPort::takeWaiting(std::string& out) {
 bool SerialPort::carrier() {
   if (!open_) return false;
   if (line_ == Line::builtInModem) {
-    modem_.service(now());
-    return modem_.carrier();
+    modem_->service(now());
+    return modem_->carrier();
   }
   if (hasModemLines_) {
     int lines = 0;

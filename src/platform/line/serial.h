@@ -8,10 +8,10 @@
 
 #include <poll.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/line/builtin_modem.h"
 #include "platform/line/port_description.h"
 #include "platform/wake_source.h"
 
@@ -22,6 +22,7 @@ namespace wren {
 // such as permission denied (70) and a device I/O error (57).
 int deviceErrorNumber(int errnoValue);
 
+class BuiltInModem;
 class Clock;
 
 // Everything the program writes goes through write(); everything received waits in the port's
@@ -44,7 +45,7 @@ class SerialPort : public WakeSource {
   // What stands behind port 1 or 2, and the device's path for a device.
   static Line lineFor(int port, std::string* devicePath = nullptr);
 
-  SerialPort() = default;
+  SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
   ~SerialPort() override;
@@ -99,8 +100,8 @@ class SerialPort : public WakeSource {
 
   // The terminal reads ANSI control sequences (a setting the built-in modem's telnet tells
   // the remote); and whether the call placed last is to a number the phone book marks "ansi".
-  void setAnsiTerminal(bool on) { modem_.setAnsiTerminal(on); }
-  bool callAsksForAnsi() const { return line_ == Line::builtInModem && modem_.callAsksForAnsi(); }
+  void setAnsiTerminal(bool on);
+  bool callAsksForAnsi() const;
 
   // A call being placed that asks the user something (see builtin_modem.h): whether the bytes
   // waiting are its words, to be shown rather than searched for a result, and whether the
@@ -132,7 +133,7 @@ class SerialPort : public WakeSource {
   void openDevice(const std::string& path, const PortDescription& description);
   void closeDevice();
   void writeModem(const std::string& bytes);
-  std::string& buffer() { return line_ == Line::builtInModem ? modem_.received() : pending_; }
+  std::string& buffer();
   // The carrier as service() reports it.
   bool serviceCarrier() const;
 
@@ -147,7 +148,9 @@ class SerialPort : public WakeSource {
   // Bytes taken from the device and not yet read by the program.
   std::string pending_;
 
-  BuiltInModem modem_;
+  // Behind a pointer, so that the users of the port compile without the modem, its TCP line,
+  // telnet and the phone book.
+  std::unique_ptr<BuiltInModem> modem_;
   const Clock* clock_ = nullptr;
   double lastTimeOfDay_ = -1;
   double days_ = 0;

@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "platform/files/files.h"
 #include "platform/printer/print_command.h"
+#include "platform/write_all.h"
 
 namespace wren {
 
@@ -110,18 +111,10 @@ void PdfDestination::discard() {
 
 bool PdfDestination::write(const unsigned char* data, unsigned int length) {
   if (writeErrno_) return false;
-  std::size_t done = 0;
-  while (done < length) {
-    ssize_t n = ::write(fd_, data + done, length - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    writeErrno_ = n < 0 ? errno : ENOSPC;
-    return false;
-  }
-  return true;
+  const WriteResult wrote =
+      writeAll(fd_, std::string_view(reinterpret_cast<const char*>(data), length));
+  writeErrno_ = wrote.error;
+  return wrote.complete();
 }
 
 void PdfDestination::raiseWriteFailure() const {

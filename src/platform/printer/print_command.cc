@@ -14,6 +14,7 @@
 
 #include "platform/error.h"
 #include "platform/printer/sigpipe_block.h"
+#include "platform/write_all.h"
 
 extern char** environ;
 
@@ -57,36 +58,12 @@ class CommandJob {
   void run(const std::string& bytes) {
     start(-1);
     SigpipeBlock sigpipe;
-    bool stoppedReading = false;
-    const char* timedOut = nullptr;
+    const WriteResult wrote = writeAll(writeEnd_, bytes, {.stallMs = timeLimitMs_});
+    const char* timedOut = wrote.error == ETIMEDOUT ? "took no bytes" : nullptr;
+    const bool stoppedReading = wrote.error == EPIPE;
     std::string writeError;
-    std::size_t done = 0;
-    auto lastProgress = SteadyClock::now();
-    while (done < bytes.size()) {
-      ssize_t n = ::write(writeEnd_, bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        lastProgress = SteadyClock::now();
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        int left = timeLimitMs_ - millisecondsSince(lastProgress);
-        if (left <= 0) {
-          timedOut = "took no bytes";
-          break;
-        }
-        pollfd p{writeEnd_, POLLOUT, 0};
-        ::poll(&p, 1, left);
-        continue;
-      }
-      if (n < 0 && errno == EPIPE) {
-        stoppedReading = true;
-        break;
-      }
-      writeError = n < 0 ? std::strerror(errno) : "nothing written";
-      break;
-    }
+    if (!wrote.complete() && !timedOut && !stoppedReading)
+      writeError = wrote.wroteNothing ? "nothing written" : std::strerror(wrote.error);
     closeFd(writeEnd_);
     int status = 0;
     if (timedOut) {

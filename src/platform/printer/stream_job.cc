@@ -8,18 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "platform/error.h"
 #include "platform/printer/print_command.h"
 #include "platform/printer/sigpipe_block.h"
+#include "platform/write_all.h"
 
 namespace wren {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 // How long a busy device is left alone between looks.
 constexpr int retryPauseMs = 10;
@@ -39,11 +37,6 @@ const std::string& startCodes() {
 const std::string& resetCodes() {
   static const std::string codes = {27, 'U', 0, 27, 'F', 27, 'H'};
   return codes;
-}
-
-int millisecondsSince(SteadyClock::time_point start) {
-  auto elapsed = SteadyClock::now() - start;
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 [[noreturn]] void fail(int number, const std::string& target, const std::string& why) {
@@ -146,18 +139,11 @@ std::string StreamJob::close() {
 }
 
 void StreamJob::writeFile(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    int saved = n < 0 ? errno : ENOSPC;
-    closeFd();
-    fail(errorNumberFromErrno(saved), target_, std::string("write: ") + std::strerror(saved));
-  }
+  const WriteResult wrote = writeAll(fd_, bytes);
+  if (wrote.complete()) return;
+  closeFd();
+  fail(errorNumberFromErrno(wrote.error), target_,
+       std::string("write: ") + std::strerror(wrote.error));
 }
 
 void StreamJob::checkDeviceStatus() {
@@ -171,25 +157,11 @@ void StreamJob::checkDeviceStatus() {
 
 void StreamJob::writeDevice(const std::string& bytes) {
   SigpipeBlock sigpipe;
-  std::size_t done = 0;
-  auto lastProgress = SteadyClock::now();
-  while (done < bytes.size()) {
-    checkDeviceStatus();
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      lastProgress = SteadyClock::now();
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // The printer drivers do not all wake a poller when they can take more; look again soon.
-      if (millisecondsSince(lastProgress) >= timeLimitMs_) failDevice(ETIMEDOUT, "write");
-      ::poll(nullptr, 0, retryPauseMs);
-      continue;
-    }
-    failDevice(n < 0 ? errno : EIO, "write");
-  }
+  // The printer drivers do not all wake a poller when they can take more: look again soon.
+  const WriteResult wrote = writeAll(fd_, bytes, {.stallMs = timeLimitMs_,
+                                                  .retryPauseMs = retryPauseMs,
+                                                  .beforeEach = [this] { checkDeviceStatus(); }});
+  if (!wrote.complete()) failDevice(wrote.wroteNothing ? EIO : wrote.error, "write");
 }
 
 void StreamJob::failDevice(int errnoValue, const char* operation) {

@@ -17,34 +17,30 @@ std::array<bool, screenCols + 1> AnsiScreen::defaultTabs() {
   return stops;
 }
 
-void AnsiScreen::takeCursor() {
+void AnsiScreen::place(int row, int col) {
   const Cursor& at = video_.cursor();
-  if (at.row == row_ && at.col == col_) return;
-  row_ = std::clamp(at.row, 1, ansiRows);
-  col_ = std::clamp(at.col, 1, screenCols);
-  wrapPending_ = false;
+  if (at.row != row || at.col != col) video_.locate(row, col);
 }
 
-void AnsiScreen::giveCursor() {
-  const Cursor& at = video_.cursor();
-  if (at.row != row_ || at.col != col_) video_.locate(row_, col_);
+bool AnsiScreen::wrapPending() const {
+  return wrapRow_ != 0 && row() == wrapRow_ && col() == screenCols;
 }
 
 // ncurses with TERM=ansi (auto margins, no newline glitch) takes the cursor to be at the start
 // of the next row once column 80 is printed, and moves on from there with relative moves;
 // making the wrap before them keeps it right, while CR LF after a full row still takes one.
 void AnsiScreen::settleWrap() {
-  if (!wrapPending_) return;
-  wrapPending_ = false;
-  col_ = 1;
+  if (!wrapPending()) return;
+  wrapRow_ = 0;
+  place(row(), 1);
   index();
 }
 
 void AnsiScreen::index() {
-  if (row_ == ansiRows)
+  if (row() == ansiRows)
     video_.scroll(video_.drawingPage(), 1, 1, ansiRows, screenCols, 1, attribute_);
   else
-    ++row_;
+    place(row() + 1, col());
 }
 
 void AnsiScreen::blank(int row, int fromCol, int toCol) {
@@ -58,24 +54,23 @@ void AnsiScreen::print(const char* bytes, std::size_t count) {
   printedAny_ = true;
   while (count > 0) {
     settleWrap();
-    Cell* cells = rowCells(row_);
-    const auto room = static_cast<std::size_t>(screenCols - col_ + 1);
+    const int at = col();
+    Cell* cells = rowCells(row());
+    const auto room = static_cast<std::size_t>(screenCols - at + 1);
     if (!autowrap_ && count > room) {
       // Without wrap every glyph past the margin lands on the last column; the last one stays.
       for (std::size_t i = 0; i + 1 < room; ++i)
-        cells[col_ - 1 + static_cast<int>(i)] = Cell{static_cast<std::uint8_t>(bytes[i]), attribute_};
+        cells[at - 1 + static_cast<int>(i)] = Cell{static_cast<std::uint8_t>(bytes[i]), attribute_};
       cells[screenCols - 1] = Cell{static_cast<std::uint8_t>(bytes[count - 1]), attribute_};
-      col_ = screenCols;
+      place(row(), screenCols);
       return;
     }
     const std::size_t take = std::min(room, count);
     for (std::size_t i = 0; i < take; ++i)
-      cells[col_ - 1 + static_cast<int>(i)] = Cell{static_cast<std::uint8_t>(bytes[i]), attribute_};
-    col_ += static_cast<int>(take);
-    if (col_ > screenCols) {
-      col_ = screenCols;
-      wrapPending_ = autowrap_;
-    }
+      cells[at - 1 + static_cast<int>(i)] = Cell{static_cast<std::uint8_t>(bytes[i]), attribute_};
+    const int after = at + static_cast<int>(take);
+    place(row(), std::min(after, screenCols));
+    if (after > screenCols && autowrap_) wrapRow_ = row();
     bytes += take;
     count -= take;
   }
@@ -92,82 +87,85 @@ void AnsiScreen::repeatLast(int count) {
 }
 
 void AnsiScreen::carriageReturn() {
-  col_ = 1;
-  wrapPending_ = false;
+  place(row(), 1);
+  wrapRow_ = 0;
 }
 
 void AnsiScreen::lineFeed() { index(); }
 
 void AnsiScreen::reverseIndex() {
-  if (row_ == 1)
+  if (row() == 1)
     video_.scroll(video_.drawingPage(), 1, 1, ansiRows, screenCols, -1, attribute_);
   else
-    --row_;
+    place(row() - 1, col());
 }
 
 void AnsiScreen::backspace() {
   settleWrap();
-  if (col_ > 1) --col_;
+  if (col() > 1) place(row(), col() - 1);
 }
 
 void AnsiScreen::tab(int count) {
   settleWrap();
-  for (count = std::min(count, screenCols); count > 0 && col_ < screenCols; --count) {
-    ++col_;
-    while (col_ < screenCols && !tabStops_[static_cast<std::size_t>(col_)]) ++col_;
+  int to = col();
+  for (count = std::min(count, screenCols); count > 0 && to < screenCols; --count) {
+    ++to;
+    while (to < screenCols && !tabStops_[static_cast<std::size_t>(to)]) ++to;
   }
+  place(row(), to);
 }
 
 void AnsiScreen::backTab(int count) {
   settleWrap();
-  for (count = std::min(count, screenCols); count > 0 && col_ > 1; --count) {
-    --col_;
-    while (col_ > 1 && !tabStops_[static_cast<std::size_t>(col_)]) --col_;
+  int to = col();
+  for (count = std::min(count, screenCols); count > 0 && to > 1; --count) {
+    --to;
+    while (to > 1 && !tabStops_[static_cast<std::size_t>(to)]) --to;
   }
+  place(row(), to);
 }
 
 void AnsiScreen::formFeed() { eraseInDisplay(2); }
 
 void AnsiScreen::cursorUp(int n) {
   settleWrap();
-  row_ = std::max(1, row_ - n);
+  place(std::max(1, row() - n), col());
 }
 
 void AnsiScreen::cursorDown(int n) {
   settleWrap();
-  row_ = std::min(ansiRows, row_ + std::min(n, ansiRows));
+  place(std::min(ansiRows, row() + std::min(n, ansiRows)), col());
 }
 
 void AnsiScreen::cursorForward(int n) {
   settleWrap();
-  col_ = std::min(screenCols, col_ + std::min(n, screenCols));
+  place(row(), std::min(screenCols, col() + std::min(n, screenCols)));
 }
 
 void AnsiScreen::cursorBack(int n) {
   settleWrap();
-  col_ = std::max(1, col_ - n);
+  place(row(), std::max(1, col() - n));
 }
 
-void AnsiScreen::moveTo(int row, int col) {
-  row_ = std::clamp(row, 1, ansiRows);
-  col_ = std::clamp(col, 1, screenCols);
-  wrapPending_ = false;
+void AnsiScreen::moveTo(int toRow, int toCol) {
+  place(std::clamp(toRow, 1, ansiRows), std::clamp(toCol, 1, screenCols));
+  wrapRow_ = 0;
 }
 
-void AnsiScreen::moveToRow(int row) { moveTo(row, col_); }
-void AnsiScreen::moveToColumn(int col) { moveTo(row_, col); }
+void AnsiScreen::moveToRow(int toRow) { moveTo(toRow, col()); }
+void AnsiScreen::moveToColumn(int toCol) { moveTo(row(), toCol); }
 
 void AnsiScreen::eraseInDisplay(int mode) {
   switch (mode) {
     case 0:
       settleWrap();
-      blank(row_, col_, screenCols);
-      for (int r = row_ + 1; r <= ansiRows; ++r) blank(r, 1, screenCols);
+      blank(row(), col(), screenCols);
+      for (int r = row() + 1; r <= ansiRows; ++r) blank(r, 1, screenCols);
       break;
     case 1:
       settleWrap();
-      for (int r = 1; r < row_; ++r) blank(r, 1, screenCols);
-      blank(row_, 1, col_);
+      for (int r = 1; r < row(); ++r) blank(r, 1, screenCols);
+      blank(row(), 1, col());
       break;
     case 2:
       // Home as well, as the PC's driver and the boards' terminals do.
@@ -182,46 +180,46 @@ void AnsiScreen::eraseInDisplay(int mode) {
 void AnsiScreen::eraseInLine(int mode) {
   settleWrap();
   switch (mode) {
-    case 0: blank(row_, col_, screenCols); break;
-    case 1: blank(row_, 1, col_); break;
-    case 2: blank(row_, 1, screenCols); break;
+    case 0: blank(row(), col(), screenCols); break;
+    case 1: blank(row(), 1, col()); break;
+    case 2: blank(row(), 1, screenCols); break;
     default: break;
   }
 }
 
 void AnsiScreen::insertChars(int n) {
   settleWrap();
-  n = std::min(n, screenCols - col_ + 1);
-  Cell* cells = rowCells(row_);
-  std::copy_backward(cells + (col_ - 1), cells + (screenCols - n), cells + screenCols);
-  blank(row_, col_, col_ + n - 1);
+  n = std::min(n, screenCols - col() + 1);
+  Cell* cells = rowCells(row());
+  std::copy_backward(cells + (col() - 1), cells + (screenCols - n), cells + screenCols);
+  blank(row(), col(), col() + n - 1);
 }
 
 void AnsiScreen::deleteChars(int n) {
   settleWrap();
-  n = std::min(n, screenCols - col_ + 1);
-  Cell* cells = rowCells(row_);
-  std::copy(cells + (col_ - 1 + n), cells + screenCols, cells + (col_ - 1));
-  blank(row_, screenCols - n + 1, screenCols);
+  n = std::min(n, screenCols - col() + 1);
+  Cell* cells = rowCells(row());
+  std::copy(cells + (col() - 1 + n), cells + screenCols, cells + (col() - 1));
+  blank(row(), screenCols - n + 1, screenCols);
 }
 
 void AnsiScreen::eraseChars(int n) {
   settleWrap();
-  blank(row_, col_, std::min(screenCols, col_ + std::min(n, screenCols) - 1));
+  blank(row(), col(), std::min(screenCols, col() + std::min(n, screenCols) - 1));
 }
 
 void AnsiScreen::insertLines(int n) {
   settleWrap();
-  n = std::min(n, ansiRows - row_ + 1);
-  video_.scroll(video_.drawingPage(), row_, 1, ansiRows, screenCols, -n, attribute_);
-  col_ = 1;
+  n = std::min(n, ansiRows - row() + 1);
+  video_.scroll(video_.drawingPage(), row(), 1, ansiRows, screenCols, -n, attribute_);
+  place(row(), 1);
 }
 
 void AnsiScreen::deleteLines(int n) {
   settleWrap();
-  n = std::min(n, ansiRows - row_ + 1);
-  video_.scroll(video_.drawingPage(), row_, 1, ansiRows, screenCols, n, attribute_);
-  col_ = 1;
+  n = std::min(n, ansiRows - row() + 1);
+  video_.scroll(video_.drawingPage(), row(), 1, ansiRows, screenCols, n, attribute_);
+  place(row(), 1);
 }
 
 void AnsiScreen::scrollUp(int n) {
@@ -234,15 +232,15 @@ void AnsiScreen::scrollDown(int n) {
                 attribute_);
 }
 
-void AnsiScreen::setTabStop() { tabStops_[static_cast<std::size_t>(col_)] = true; }
+void AnsiScreen::setTabStop() { tabStops_[static_cast<std::size_t>(col())] = true; }
 
 void AnsiScreen::clearTabStops(int mode) {
-  if (mode == 0) tabStops_[static_cast<std::size_t>(col_)] = false;
+  if (mode == 0) tabStops_[static_cast<std::size_t>(col())] = false;
   if (mode == 3) tabStops_.fill(false);
 }
 
 void AnsiScreen::saveCursor(bool withRendition) {
-  saved_ = Saved{true, row_, col_, wrapPending_, withRendition,
+  saved_ = Saved{true, row(), col(), wrapPending(), withRendition,
                  fg_, bg_, bold_, blink_, reverse_, concealed_};
 }
 
@@ -252,7 +250,7 @@ void AnsiScreen::restoreCursor() {
     return;
   }
   moveTo(saved_.row, saved_.col);
-  wrapPending_ = saved_.wrapPending && autowrap_;
+  wrapRow_ = saved_.wrapPending && autowrap_ ? row() : 0;
   if (!saved_.withRendition) return;
   fg_ = saved_.fg;
   bg_ = saved_.bg;
@@ -322,7 +320,7 @@ void AnsiScreen::setPrivateMode(int mode, bool on) {
   switch (mode) {
     case 7:
       autowrap_ = on;
-      if (!on) wrapPending_ = false;
+      if (!on) wrapRow_ = 0;
       break;
     case 25: video_.showCursor(on); break;
     case 33: video_.setBrightBackgrounds(on); break;

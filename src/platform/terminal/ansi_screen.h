@@ -3,6 +3,7 @@
 // parser (ansi_parser.h) calls these operations; nothing here ever reaches row 25.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +18,6 @@ inline constexpr int ansiRows = 24;
 class AnsiScreen {
  public:
   explicit AnsiScreen(VideoMemory& video) : video_(video) {}
-
-  // The cursor as the video memory has it: something other than the remote (a status
-  // message, a restored window) may have moved it since the last feed.
-  void takeCursor();
-  // Leaves the cursor where the remote's text put it, for the renderer.
-  void giveCursor();
 
   // Glyphs in the current rendition, wrapping and scrolling as autowrap says.
   void print(const char* bytes, std::size_t count);
@@ -43,8 +38,11 @@ class AnsiScreen {
   void moveTo(int row, int col);
   void moveToRow(int row);
   void moveToColumn(int col);
-  int row() const { return row_; }
-  int col() const { return col_; }
+  // The cursor is the video memory's alone: the remote's moves go straight to it, and
+  // whatever else moves it (a status message, a restored window) moves it for the remote
+  // too. Only rows 1 to 24 are the remote's.
+  int row() const { return std::min(video_.cursor().row, ansiRows); }
+  int col() const { return video_.cursor().col; }
 
   void eraseInDisplay(int mode);
   void eraseInLine(int mode);
@@ -78,17 +76,19 @@ class AnsiScreen {
 
  private:
   Cell* rowCells(int row) { return &video_.at(video_.drawingPage(), row, 1); }
+  void place(int row, int col);
+  // A glyph printed in column 80 leaves the cursor there; the wrap is made before the next
+  // glyph or cursor-relative operation, while CR, LF and absolute moves do without it. It is
+  // pending only while the cursor is still where the glyph left it.
+  bool wrapPending() const;
   void settleWrap();
   void index();
   void blank(int row, int fromCol, int toCol);
   void updateAttribute();
 
   VideoMemory& video_;
-  int row_ = 1;
-  int col_ = 1;
-  // A glyph printed in column 80 leaves the cursor there; the wrap is made before the next
-  // glyph or cursor-relative operation, while CR, LF and absolute moves do without it.
-  bool wrapPending_ = false;
+  // The row whose column 80 holds a pending wrap, 0 for none.
+  int wrapRow_ = 0;
   bool autowrap_ = true;
 
   // SGR: colours as ANSI numbers 0 to 7 (mapped to the PC's palette when a cell is written).

@@ -126,13 +126,13 @@ void HostTerminal::enterSession() {
     termios raw = rawModeOf(saved_);
     tcsetattr(inFd_, TCSANOW, &raw);
   }
-  writeAll(outFd_, sessionStart);
+  writeToTerminal(outFd_, sessionStart);
   shown_.forget();
   sizeUnknown_ = true;
 }
 
 void HostTerminal::leaveSession() {
-  writeAll(outFd_, restoreText_);
+  writeToTerminal(outFd_, restoreText_);
   if (haveTermios_) tcsetattr(inFd_, TCSANOW, &saved_);
 }
 
@@ -143,7 +143,7 @@ void HostTerminal::present(const VideoMemory& video) {
   options_.brightBackgrounds = video.brightBackgrounds();
   std::string frame = renderFrame(shown_, video.visible(), video.cursor(), options_);
   // Part of a frame lost leaves the terminal unlike the model; draw it all next time.
-  if (!frame.empty() && !writeAll(outFd_, frame)) shown_.forget();
+  if (!frame.empty() && !writeToTerminal(outFd_, frame)) shown_.forget();
 }
 
 void HostTerminal::handOverShowing(const VideoMemory& video) {
@@ -166,7 +166,7 @@ void HostTerminal::handOverShowing(const VideoMemory& video) {
 }
 
 void HostTerminal::bell() {
-  if (started_ && !suspended_) writeAll(outFd_, "\a");
+  if (started_ && !suspended_) writeToTerminal(outFd_, "\a");
 }
 
 bool HostTerminal::fetch(Keyboard& keyboard, Clock&, double waitSeconds) {

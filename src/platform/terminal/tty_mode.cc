@@ -1,10 +1,10 @@
 #include "platform/terminal/tty_mode.h"
 
-#include <errno.h>
 #include <linux/kd.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "platform/write_all.h"
 
 namespace wren {
 
@@ -37,23 +37,10 @@ LockLights lockLights(int fd) {
   return {true, (flags & LED_CAP) != 0, (flags & LED_NUM) != 0};
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Someone made the descriptor non-blocking; wait until the terminal takes more.
-      pollfd p{fd, POLLOUT, 0};
-      int ready = poll(&p, 1, 1000);
-      if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
+bool writeToTerminal(int fd, std::string_view bytes) {
+  // Someone may have made the descriptor non-blocking; a terminal that takes nothing for a
+  // second is taken to be gone.
+  return writeAll(fd, bytes, {.stallMs = 1000}).complete();
 }
 
 }  // namespace wren

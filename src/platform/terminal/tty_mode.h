@@ -28,8 +28,7 @@ struct LockLights {
 
 LockLights lockLights(int fd);
 
-// Writes all of the bytes, going on after partial writes and interruptions; false when the
-// terminal is gone.
-bool writeAll(int fd, std::string_view bytes);
+// Writes all of the bytes (platform/write_all.h); false when the terminal is gone.
+bool writeToTerminal(int fd, std::string_view bytes);
 
 }  // namespace wren

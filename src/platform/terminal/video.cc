@@ -16,12 +16,6 @@ void VideoMemory::setPages(int drawing, int visible) {
 
 void VideoMemory::setColour(int fg, int bg) { attribute_ = attributeOf(fg, bg); }
 
-void VideoMemory::locate(int row, int col) {
-  cursor_.row = std::clamp(row, 1, screenRows);
-  cursor_.col = std::clamp(col, 1, screenCols);
-  wrapPending_ = false;
-}
-
 void VideoMemory::setCursorShape(int startLine, int stopLine) {
   cursor_.startLine = std::clamp(startLine, 0, 7);
   cursor_.stopLine = std::clamp(stopLine, 0, 7);

@@ -1,6 +1,7 @@
 // Video memory: text pages of cells, the cursor, the current colour and the printing rules.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -58,7 +59,11 @@ class VideoMemory {
   std::uint8_t attribute() const { return attribute_; }
 
   const Cursor& cursor() const { return cursor_; }
-  void locate(int row, int col);
+  void locate(int row, int col) {
+    cursor_.row = std::clamp(row, 1, screenRows);
+    cursor_.col = std::clamp(col, 1, screenCols);
+    wrapPending_ = false;
+  }
   void showCursor(bool visible) { cursor_.visible = visible; }
   void setCursorShape(int startLine, int stopLine);
 

@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/files/files.h"
 #include "platform/host.h"
+#include "platform/line/builtin_modem.h"
 #include "platform/line/serial.h"
 #include "platform/line/telnet.h"
 #include "support/loopback_server.h"

@@ -1,0 +1,192 @@
+"""What the runs of Farwire in ANSI mode share: a real telnet server on a loopback port, the
+screen another emulator (pyte) draws of a program's output, and the terminal's cells with
+their colours as tmux shows them."""
+import os
+import pty
+import re
+import select
+import shutil
+import socket
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmux_harness import have_tmux  # noqa: E402
+from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
+
+try:
+    import pyte
+except ImportError:
+    sys.path.append("/usr/lib/python3/dist-packages")
+    try:
+        import pyte
+    except ImportError:
+        pyte = None
+
+ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
+WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
+TELNETD = "/usr/sbin/telnetd"
+DIALOG = shutil.which("dialog")
+ROWS, COLS = 24, 80
+VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+PC_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
+ANSI_NAMES = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white"]
+
+
+class TelnetServer:
+    """telnetd on a loopback port: each call gets one, with the socket as its standard input
+    and output, running `program` in place of login."""
+
+    def __init__(self, program):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.program = program
+        self.servers = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            self.servers.append(subprocess.Popen([TELNETD, "-h", "-E", self.program], stdin=conn,
+                                                 stdout=conn, stderr=subprocess.DEVNULL))
+            conn.close()
+
+    def stop(self):
+        self.listener.close()
+        for server in self.servers:
+            if server.poll() is None:
+                server.terminate()
+            server.wait(timeout=5)
+
+
+if pyte:
+    class RepeatingScreen(pyte.Screen):
+        """pyte with REP, which ncurses uses on an ansi terminal for runs of a glyph."""
+
+        def draw(self, data):
+            super().draw(data)
+            if data:
+                self.last_glyph = data[-1]
+
+        def repeat_last(self, count=None):
+            glyph = getattr(self, "last_glyph", None)
+            if glyph:
+                super().draw(glyph * (count or 1))
+
+    class RepeatingStream(pyte.Stream):
+        csi = dict(pyte.Stream.csi, b="repeat_last")
+
+
+def reference_screen(program):
+    """The program's screen as pyte draws it, run here on a pseudo-terminal of 80 x 24 with
+    TERM=ansi, its bytes read as code page 437."""
+    pid, master = pty.fork()
+    if pid == 0:
+        import fcntl
+        import struct
+        import termios
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        os.execve(program, [program], dict(os.environ, TERM="ansi"))
+    output = b""
+    quiet_since = time.time()
+    while time.time() - quiet_since < 1.5:
+        ready, _, _ = select.select([master], [], [], 0.2)
+        if ready:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            output += chunk
+            quiet_since = time.time()
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
+    os.close(master)
+    screen = RepeatingScreen(COLS, ROWS)
+    RepeatingStream(screen).feed(output.decode("cp437"))
+    return screen
+
+
+def expected_colours(char):
+    """(foreground, background) as ANSI numbers 0-15 that the terminal shows for a pyte cell."""
+    fg = 7 if char.fg == "default" else ANSI_NAMES.index(char.fg)
+    bg = 0 if char.bg == "default" else ANSI_NAMES.index(char.bg)
+    if char.reverse:
+        fg, bg = bg, fg
+    return fg + (8 if char.bold else 0), bg
+
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def ansi_of_rgb(value):
+    pc = VGA.index(value)
+    return PC_OF_ANSI.index(pc & 7) + (pc & 8)
+
+
+def coloured_rows(prog):
+    """The pane as rows of (character, foreground, background), from tmux's capture with its
+    SGR sequences followed."""
+    rows = []
+    # tmux carries the rendition on from one line to the next.
+    fg, bg = 7, 0
+    for line in prog.screen(escapes=True).split("\n")[:25]:
+        cells = []
+        at = 0
+        while at < len(line):
+            m = SGR.match(line, at)
+            if not m:
+                cells.append((line[at], fg, bg))
+                at += 1
+                continue
+            at = m.end()
+            params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))] or [0]
+            i = 0
+            while i < len(params):
+                p = params[i]
+                if p == 0:
+                    fg, bg = 7, 0
+                elif 30 <= p <= 37:
+                    fg = p - 30
+                elif 90 <= p <= 97:
+                    fg = p - 90 + 8
+                elif 40 <= p <= 47:
+                    bg = p - 40
+                elif 100 <= p <= 107:
+                    bg = p - 100 + 8
+                elif p == 39:
+                    fg = 7
+                elif p == 49:
+                    bg = 0
+                elif p in (38, 48) and i + 1 < len(params):
+                    if params[i + 1] == 5:
+                        value, i = params[i + 2], i + 2
+                    else:
+                        value = ansi_of_rgb(params[i + 2] << 16 | params[i + 3] << 8 | params[i + 4])
+                        i += 4
+                    if p == 38:
+                        fg = value
+                    else:
+                        bg = value
+                i += 1
+        rows.append(cells + [(" ", fg, bg)] * (COLS - len(cells)))
+    return rows
+
+
+class FarwireAnsi(DemoWithRemote):
+    MAKE_DEMO = MAKE_DEMO
+    REMOTE = REMOTE
+
+    def setUp(self):
+        super().setUp()
+        self.write_demo_file("WREN.PRM", TONE_DIALLING)
