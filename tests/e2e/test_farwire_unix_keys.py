@@ -63,7 +63,7 @@ class UnixKeys(DemoWithRemote):
 
     def call(self, script):
         """The terminal on line, in ANSI mode, with `script` run for the call by telnetd."""
-        program = os.path.join(self.base.name, "host-program")
+        program = os.path.join(self.ws.path, "host-program")
         with open(program, "w") as f:
             f.write(script)
         os.chmod(program, 0o755)
@@ -80,7 +80,7 @@ class UnixKeys(DemoWithRemote):
 
     @unittest.skipUnless(MC, "mc is missing")
     def test_f10_leaves_mc(self):
-        home = os.path.join(self.base.name, "home")
+        home = os.path.join(self.ws.path, "home")
         os.makedirs(os.path.join(home, ".config", "mc"))
         # The ansi entry of terminfo names no function keys; mc is told F10's sequence as its
         # Learn Keys would store it.

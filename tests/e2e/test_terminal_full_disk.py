@@ -113,7 +113,7 @@ class LogOnAFullDisk(OnSmallDisk):
                      "tmux, lrzsz or the binaries are missing")
 class DownloadOntoAFullDisk(OnSmallDisk):
     def remote_args(self):
-        self.files = os.path.join(self.base.name, "BBSFILES")
+        self.files = os.path.join(self.ws.path, "BBSFILES")
         os.mkdir(self.files)
         with open(os.path.join(self.files, "DATA.BIN"), "wb") as f:
             f.write(os.urandom(512 * 1024))

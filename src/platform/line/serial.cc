@@ -59,6 +59,14 @@ int deviceErrorNumber(int errnoValue) {
 
 SerialPort::SerialPort() : modem_(std::make_unique<BuiltInModem>()) {}
 
+bool SerialPort::callTextWaiting() const {
+  return isBuiltInModem() && modem_->callTextWaiting();
+}
+
+bool SerialPort::callAwaitsAnswer() const {
+  return isBuiltInModem() && modem_->callAwaitsAnswer();
+}
+
 void SerialPort::setAnsiTerminal(bool on) { modem_->setAnsiTerminal(on); }
 
 bool SerialPort::callAsksForAnsi() const {
@@ -222,9 +230,9 @@ void SerialPort::write(const std::string& bytes) {
 bool SerialPort::canTakeMore(std::size_t bytes) {
   if (!open_) return false;
   if (line_ == Line::builtInModem) {
-    modem_.service(now());
+    modem_->service(now());
     // Telnet may double every byte (IAC).
-    return modem_.unsent() + 2 * bytes <= BuiltInModem::sendLimit;
+    return modem_->unsent() + 2 * bytes <= BuiltInModem::sendLimit;
   }
   if (fd_ < 0 || hungUp_) return false;
   if (hasModemLines_ && description_.ctsTimeoutMs > 0 && !clearToSend()) return false;

@@ -106,8 +106,8 @@ class SerialPort : public WakeSource {
   // A call being placed that asks the user something (see builtin_modem.h): whether the bytes
   // waiting are its words, to be shown rather than searched for a result, and whether the
   // keys typed now are its answer (written as they are, with Esc giving the call up).
-  bool callTextWaiting() const { return isBuiltInModem() && modem_.callTextWaiting(); }
-  bool callAwaitsAnswer() const { return isBuiltInModem() && modem_.callAwaitsAnswer(); }
+  bool callTextWaiting() const;
+  bool callAwaitsAnswer() const;
 
   // See "Waiting" above. watch() appends to `fds` and returns the seconds until service() is
   // due without activity (a large number when nothing waits on time).

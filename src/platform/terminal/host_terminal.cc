@@ -162,7 +162,7 @@ void HostTerminal::handOverShowing(const VideoMemory& video) {
   appendAttributeChange(out, sgrUnknown, video.attribute(), false, video.brightBackgrounds());
   const Cursor at = video.cursor();
   out += "\x1b[" + std::to_string(at.row) + ";" + std::to_string(at.col) + "H\x1b[?25h";
-  writeAll(outFd_, out);
+  writeToTerminal(outFd_, out);
 }
 
 void HostTerminal::bell() {
