@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "platform/files/files.h"
 
 namespace wren {

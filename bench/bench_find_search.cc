@@ -10,7 +10,7 @@
 
 #include "bench_support.h"
 #include "cards/find_search.h"
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "core/program.h"
 
 namespace wren {

@@ -13,7 +13,7 @@
 
 #include "bench_support.h"
 #include "cards/labels.h"
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "platform/cp437.h"
 #include "platform/files/files.h"
 #include "platform/host.h"

@@ -11,7 +11,7 @@
 #include "bench_support.h"
 #include "cards/card_editing.h"
 #include "core/navigation.h"
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "core/program.h"
 #include "platform/terminal/renderer.h"
 #include "session/main_loop.h"

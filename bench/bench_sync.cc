@@ -11,7 +11,7 @@
 #include "contacts/export.h"
 #include "contacts/import.h"
 #include "contacts/sync.h"
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 #include "platform/files/files.h"
 
 namespace wren {

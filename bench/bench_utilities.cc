@@ -15,7 +15,7 @@
 #include "platform/terminal/renderer.h"
 #include "screen/primitives.h"
 #include "utilities/area_codes.h"
-#include "utilities/note_editor.h"
+#include "notepad/note_editor.h"
 
 namespace wren {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "contacts/card_writers.h"
-#include "core/note_layout.h"
+#include "notepad/note_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace wren;

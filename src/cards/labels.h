@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 #include "core/flow.h"
 #include "core/program.h"
 #include "platform/printer/print_job.h"

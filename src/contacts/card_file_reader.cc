@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 
 namespace wren::contacts {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 #include "platform/clock.h"
 
 namespace wren::contacts {

@@ -9,8 +9,8 @@
 
 #include "contacts/contact.h"
 #include "contacts/to_cp437.h"
-#include "core/card_record.h"
-#include "core/note_layout.h"
+#include "cardfile/card_record.h"
+#include "notepad/note_layout.h"
 
 namespace wren::contacts {
 

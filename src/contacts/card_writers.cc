@@ -10,7 +10,7 @@
 #include "contacts/csv_reader.h"
 #include "contacts/vcard_reader.h"
 #include "platform/ascii.h"
-#include "core/note_layout.h"
+#include "notepad/note_layout.h"
 #include "platform/cp437.h"
 
 namespace wren::contacts {

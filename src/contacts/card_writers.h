@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "contacts/note_labels.h"
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 
 namespace wren::contacts {
 

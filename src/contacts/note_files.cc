@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/import_recovery.h"
+#include "cardfile/import_recovery.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files/file_faults.h"

@@ -21,7 +21,7 @@
 #include "contacts/sync_base.h"
 #include "contacts/sync_mapping.h"
 #include "contacts/sync_vcard_text.h"
-#include "core/import_recovery.h"
+#include "cardfile/import_recovery.h"
 #include "core/record_sorter.h"
 #include "platform/ascii.h"
 #include "platform/error.h"

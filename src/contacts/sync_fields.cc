@@ -1,7 +1,7 @@
 #include "contacts/sync_fields.h"
 
 #include "contacts/note_labels.h"
-#include "core/note_layout.h"
+#include "notepad/note_layout.h"
 #include "platform/ascii.h"
 
 namespace wren::contacts {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 
 namespace wren::contacts {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 
 namespace wren {
 

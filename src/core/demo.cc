@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "core/settings.h"
 #include "platform/error.h"
 #include "platform/files/files.h"

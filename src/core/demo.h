@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 
 namespace wren {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "core/card_file.h"
-#include "core/card_record.h"
+#include "cardfile/card_file.h"
+#include "cardfile/card_record.h"
 #include "core/settings.h"
 #include "platform/host.h"
 #include "screen/snapshot.h"

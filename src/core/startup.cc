@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/import_recovery.h"
+#include "cardfile/import_recovery.h"
 #include "core/modem.h"
 #include "platform/error.h"
 #include "platform/files/files.h"

@@ -12,7 +12,7 @@
 #include "utilities/area_codes.h"
 #include "utilities/calendar.h"
 #include "utilities/dialler.h"
-#include "utilities/notepad.h"
+#include "notepad/notepad.h"
 #include "utilities/parameters.h"
 #include "utilities/wilbox.h"
 

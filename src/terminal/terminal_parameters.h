@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 
 namespace wren {
 

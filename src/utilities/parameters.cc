@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 #include "core/settings.h"
 #include "platform/ascii.h"
 #include "platform/error.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "contacts/card_identity.h"
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "core/card_order.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/file_names.h"

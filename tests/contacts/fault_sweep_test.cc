@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "contacts/command_line.h"
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/file_names.h"
 #include "platform/files/files.h"

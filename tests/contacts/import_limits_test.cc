@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "contacts/command_line.h"
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 #include "platform/files/card_lock.h"
 #include "platform/files/files.h"
 #include "support/card_fixtures.h"

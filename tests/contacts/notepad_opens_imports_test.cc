@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "contacts/command_line.h"
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "platform/files/files.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"

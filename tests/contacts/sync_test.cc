@@ -13,7 +13,7 @@
 #include "contacts/sync_base.h"
 #include "contacts/sync_fields.h"
 #include "contacts/sync_vcard_text.h"
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "platform/files/file_faults.h"
 #include "platform/error.h"
 #include "platform/ascii.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "platform/error.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"

@@ -9,7 +9,7 @@
 
 #include "cards/file_list.h"
 #include "convert/converter.h"
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "core/settings.h"
 #include "platform/error.h"
 #include "platform/files/files.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 
 namespace wren::test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "platform/files/files.h"
 #include "support/session.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 #include "platform/error.h"
 #include "platform/files/card_lock.h"
 #include "platform/files/files.h"

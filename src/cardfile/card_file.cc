@@ -1,4 +1,4 @@
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 
 namespace wren {
 

@@ -1,7 +1,7 @@
 // An import stopped between replacing the card file and moving its notes in is finished by the
 // next start of the program or the contacts tool; one stopped before the replacement is
 // undone. No note is ever removed that a card names, and none is left that no card names.
-#include "core/import_recovery.h"
+#include "cardfile/import_recovery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 
 #include <algorithm>
 #include <cstring>

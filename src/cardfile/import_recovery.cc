@@ -1,4 +1,4 @@
-#include "core/import_recovery.h"
+#include "cardfile/import_recovery.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/card_record.h"
+#include "cardfile/card_record.h"
 #include "platform/error.h"
 #include "platform/files/card_lock.h"
 #include "platform/files/file_batch.h"

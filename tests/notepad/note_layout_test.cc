@@ -1,4 +1,4 @@
-#include "core/note_layout.h"
+#include "notepad/note_layout.h"
 
 #include <gtest/gtest.h>
 

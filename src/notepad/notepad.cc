@@ -1,4 +1,4 @@
-#include "utilities/notepad.h"
+#include "notepad/notepad.h"
 
 #include "core/card_file_guard.h"
 #include "core/main_screen.h"
@@ -9,7 +9,7 @@
 #include "platform/signal_hold.h"
 #include "screen/primitives.h"
 #include "utilities/error_report.h"
-#include "utilities/note_editor.h"
+#include "notepad/note_editor.h"
 
 namespace wren {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/note_layout.h"
+#include "notepad/note_layout.h"
 #include "core/program.h"
 
 namespace wren {

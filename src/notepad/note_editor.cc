@@ -1,4 +1,4 @@
-#include "utilities/note_editor.h"
+#include "notepad/note_editor.h"
 
 #include <algorithm>
 

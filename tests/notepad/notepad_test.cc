@@ -1,4 +1,4 @@
-#include "utilities/notepad.h"
+#include "notepad/notepad.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/card_file.h"
+#include "cardfile/card_file.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "support/card_fixtures.h"
