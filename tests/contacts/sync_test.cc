@@ -234,7 +234,6 @@ std::string vcard(const std::string& uid, const std::string& family, const std::
 struct Sides {
   std::multiset<std::string> cards;
   std::multiset<std::string> files;
-  friend bool operator==(const Sides&, const Sides&) = default;
 };
 
 Sides sidesNow() {
