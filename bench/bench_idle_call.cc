@@ -14,6 +14,8 @@
 #include "bench_support.h"
 #include "platform/files/files.h"
 #include "platform/host.h"
+#include "platform/line/port_description.h"
+#include "platform/line/serial.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/files/files.h"
 #include "platform/host.h"
+#include "platform/printer/printer.h"
 
 namespace wren {
 namespace {

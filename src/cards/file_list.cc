@@ -235,10 +235,21 @@ Next openCardFile(Program& program, const std::string& name, const std::string& 
 
 }  // namespace
 
-void refreshFileList(Program&) {
+void refreshFileList(Program& program) {
   try {
+    refreshFileList(program, directoryNames());
+  } catch (const PlatformError&) {
+    // Select File then shows the list as it was, or reports it missing.
+  }
+}
+
+void refreshFileList(Program& program, const std::vector<std::string>& names) {
+  try {
+    // The card file may have been made or taken back after the names were read.
+    const std::string opened = program.cardFile.isOpen() ? program.cardFile.name() : "";
     std::vector<std::string> lines;
-    for (const std::string& name : listDirectory(listable)) lines.push_back(directoryLine(name));
+    for (const std::string& name : listDirectory(names, listable, opened))
+      lines.push_back(directoryLine(name));
     // Sorted on the name columns alone, and each name listed once: a case-blind system holds
     // one file where this one may hold CLUB.WFL and club.wfl.
     const auto nameColumns = [](const std::string& a, const std::string& b) {
@@ -252,7 +263,10 @@ void refreshFileList(Program&) {
                 lines.end());
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    writeWholeFile(fileListName, text);
+    // Named as the names read spell it; when they hold no spelling of it, by its directory
+    // too, so that no other spelling is looked for in another read of them all.
+    const std::string listName = findName(fileListName, names);
+    writeWholeFile(listName.empty() ? std::string("./") + fileListName : listName, text);
   } catch (const PlatformError&) {
     // Select File then shows the list as it was, or reports it missing.
   }

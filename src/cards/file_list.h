@@ -20,6 +20,9 @@ inline constexpr int fileListSlots = 50;
 // of the current directory, sorted by name. A listing that cannot be made or written leaves
 // the old file list as it was, as a failed listing command would.
 void refreshFileList(Program& program);
+// As refreshFileList, of the directory's names read just before (directoryNames) with the
+// card file opened since; only the card files among them are looked at.
+void refreshFileList(Program& program, const std::vector<std::string>& names);
 
 // The entries of a file list's text: the first 12 characters of each line that names a card
 // file, trailing spaces removed, at most fileListSlots of them.

@@ -39,9 +39,9 @@ namespace {
 // A deletion stopped before its rename leaves its new file under the .TMP name; the card
 // file still holds every card of it, which is made sure of before it goes, since a .TMP of
 // another making could hold the only copy of some card.
-void removeAbandonedRewrite(Program& program) {
-  const std::string temporary = siblingName(program.cardFile.name(), ".TMP");
-  if (!isRegularFile(temporary) || !isAbandonedFile(resolveName(temporary))) return;
+void removeAbandonedRewrite(Program& program, const std::vector<std::string>& names) {
+  const std::string temporary = findName(siblingName(program.cardFile.name(), ".TMP"), names);
+  if (temporary.empty() || !isRegularFile(temporary) || !isAbandonedFile(temporary)) return;
   const std::int64_t count = program.cardFile.recordsHeld();
   std::string records(static_cast<std::size_t>(count) * cardRecordLength, ' ');
   program.cardFile.readCards(1, static_cast<int>(count), records.data());
@@ -58,6 +58,10 @@ void removeAbandonedRewrite(Program& program) {
 }  // namespace
 
 void openCardFileRecovering(Program& program) {
+  openCardFileRecovering(program, directoryNames());
+}
+
+void openCardFileRecovering(Program& program, const std::vector<std::string>& names) {
   const std::string recovered = recoverCardFile(program.cardFileName);
   program.cardFile.open(program.cardFileName);
   // A rewrite stopped before its rename leaves its new file behind; the card file's name
@@ -70,7 +74,7 @@ void openCardFileRecovering(Program& program) {
     } catch (const PlatformError&) {
     }
   }
-  if (!program.cardFile.inUse()) removeAbandonedRewrite(program);
+  if (!program.cardFile.inUse()) removeAbandonedRewrite(program, names);
   const auto shownName = [](const std::string& name) {
     const std::size_t slash = name.rfind('/');
     return upperAscii(name.substr(slash == std::string::npos ? 0 : slash + 1));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "core/program.h"
 
@@ -22,6 +23,9 @@ std::string recoverCardFile(const std::string& cardFileName);
 // Opens cardFileName as the card file, taking it back first as recoverCardFile does; a file
 // taken back is reported on row 23 ("RECOVERED FROM WREN.BAK").
 void openCardFileRecovering(Program& program);
+// As openCardFileRecovering, the leftovers' names looked for among the directory's names
+// already read (directoryNames), not in another read of a directory of many notes.
+void openCardFileRecovering(Program& program, const std::vector<std::string>& names);
 
 // Whether a file holds a whole record that is not among these, cards marked for deletion
 // aside: such a file is the only copy of some card and must not be overwritten.

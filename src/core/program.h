@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "cardfile/card_file.h"
 #include "cardfile/card_record.h"
@@ -47,6 +48,10 @@ struct Program {
   // the terminal started from another card can say whose call it takes up again; empty when
   // no call is known to be up.
   std::string callCard;
+  // The card directory's names as start-up read them, handed to the first main screen so
+  // that a directory of many notes is read once; empty once used, or when start-up changed
+  // the directory after reading them.
+  std::vector<std::string> startNames;
 };
 
 }  // namespace wren

@@ -102,8 +102,17 @@ bool startUp(Program& program) {
   }
   // A card directory: what a program stopped part-way left in it is finished before
   // anything new is begun.
-  const Leftovers leftovers = findLeftovers();
+  std::vector<std::string> names;
+  try {
+    names = directoryNames();
+  } catch (const PlatformError&) {
+  }
+  const Leftovers leftovers = findLeftovers(names);
   finishLeftovers(leftovers);
+  // Finishing leftovers changes the directory; without any, the names stand.
+  if (leftovers.replacements.empty() && leftovers.cardRewrites.empty() &&
+      leftovers.arrivals.empty() && leftovers.importNotes.empty())
+    program.startNames = std::move(names);
   program.settings = loadSettings();
   program.cardFileName = program.settings.defaultFile;
   // An import stopped on its way, of any card file here, is finished or undone before a file

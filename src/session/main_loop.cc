@@ -1,6 +1,8 @@
 #include "session/main_loop.h"
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "cards/card_editing.h"
 #include "cards/file_list.h"
@@ -29,15 +31,23 @@ Next rebuildMainScreen(Program& program) {
   toggleHelpPanel(host, program.helpPanelShown);
   // Read again from the disk, the lock kept.
   if (program.cardFile.isOpen()) program.cardFile.closeKeepingLock();
+  // One read of the directory's names serves the leftovers' look and the file list.
+  std::vector<std::string> names = std::exchange(program.startNames, {});
+  if (names.empty()) {
+    try {
+      names = directoryNames();
+    } catch (const PlatformError&) {
+    }
+  }
   try {
-    openCardFileRecovering(program);
+    openCardFileRecovering(program, names);
   } catch (const PlatformError&) {
     // Without a card file the card commands report this again; the file list is still made,
     // so that Select File can open another.
-    refreshFileList(program);
+    refreshFileList(program, names);
     throw;
   }
-  refreshFileList(program);
+  refreshFileList(program, names);
   return Next::reloadCardFile;
 }
 

@@ -127,6 +127,26 @@ TEST(RefreshFileList, OneLinePerNameAsACaseBlindSystemHasOneFile) {
   EXPECT_NE(text.find(" 208 "), std::string::npos);
 }
 
+// At start-up the list is made of the names read once for every look, before the card
+// file was opened (and perhaps made); the list file is written under the spelling they hold.
+TEST(RefreshFileList, OfNamesReadBeforeTheCardFileWasMade) {
+  for (const bool listThere : {false, true}) {
+    test::Session s;
+    writeWholeFile("CLUB.WFL", "");
+    if (listThere) writeWholeFile("wrenfile", "old list\r\n");
+    const std::vector<std::string> names = directoryNames();
+    s.program.cardFile.open("NEW.WFL");
+    refreshFileList(s.program, names);
+    const std::string listName = listThere ? "wrenfile" : "WRENFILE";
+    EXPECT_EQ(listedIn(readWholeFile(listName)), (Names{entryOf("CLUB"), entryOf("NEW")}))
+        << listThere;
+    EXPECT_EQ(fileExists("WRENFILE.$$$") || fileExists("wrenfile.$$$"), false) << listThere;
+    if (listThere) {
+      EXPECT_FALSE(nameTaken("./WRENFILE"));
+    }
+  }
+}
+
 TEST(RefreshFileList, NoCardFileWritesAnEmptyList) {
   test::Session s;
   writeWholeFile("WRENFILE", "old list\r\n");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -258,6 +259,43 @@ void FileReplacement::commit() {
   syncDirectoryOf(target_);
 }
 
+std::vector<std::string> directoryNames() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  if (!dir) throwErrno("list", ".");
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
+}
+
+std::string findName(const std::string& name, const std::vector<std::string>& names) {
+  const auto sameLetters = [](unsigned char a, unsigned char b) {
+    return a == b || (a < 0x80 && b < 0x80 && std::tolower(a) == std::tolower(b));
+  };
+  std::string found;
+  for (const std::string& candidate : names) {
+    if (candidate.size() != name.size()) continue;
+    if (candidate == name) return name;
+    // Several spellings may exist; the first in byte order is taken, as resolveName does.
+    if (std::equal(candidate.begin(), candidate.end(), name.begin(), sameLetters) &&
+        (found.empty() || candidate < found))
+      found = candidate;
+  }
+  return found;
+}
+
+namespace {
+
+// Whether a name of the directory is a regular file: the entry's type where the file system
+// gives it; a link, and a type not given, are looked at to see what they lead to.
+bool isListedRegular(const char* name, unsigned char type) {
+  if (type != DT_UNKNOWN && type != DT_LNK) return type == DT_REG;
+  struct stat st;
+  return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 std::vector<std::string> listDirectory() { return listDirectory(nullptr); }
 
 std::vector<std::string> listDirectory(bool (*wanted)(const std::string& name)) {
@@ -267,18 +305,26 @@ std::vector<std::string> listDirectory(bool (*wanted)(const std::string& name)) 
   while (dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
     if (wanted != nullptr && !wanted(name)) continue;
-    // The entry's type where the file system gives it; a link, and a type not given, are
-    // looked at to see what they lead to.
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      struct stat st;
-      regular = ::stat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode);
-    }
-    if (regular) names.push_back(std::move(name));
+    if (isListedRegular(entry->d_name, entry->d_type)) names.push_back(std::move(name));
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> listDirectory(const std::vector<std::string>& names,
+                                       bool (*wanted)(const std::string& name),
+                                       const std::string& extra) {
+  std::vector<std::string> listed;
+  // Names read earlier carry no type: only those wanted are looked at.
+  for (const std::string& name : names)
+    if (wanted(name) && isListedRegular(name.c_str(), DT_UNKNOWN)) listed.push_back(name);
+  if (!extra.empty() && wanted(extra) &&
+      std::find(listed.begin(), listed.end(), extra) == listed.end() &&
+      isListedRegular(extra.c_str(), DT_UNKNOWN))
+    listed.push_back(extra);
+  std::sort(listed.begin(), listed.end());
+  return listed;
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) {

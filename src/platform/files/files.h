@@ -13,6 +13,15 @@ namespace wren {
 // A plain name (no directory part) that does not exist is looked up without regard to letter
 // case, as the old system's file names were; the name found, or the name itself.
 std::string resolveName(const std::string& name);
+// The names of every entry of the current directory in the order the directory gives them,
+// in one read: no entry is looked at beyond its name, and none is sorted, so a directory of a
+// note per card costs a pass over its names. One such read serves everyone who needs the
+// names at the same moment.
+std::vector<std::string> directoryNames();
+// The entry of `names` (as directoryNames gives them) that is `name`, or else the first in
+// byte order that differs from it in letter case alone, as resolveName would find it; an
+// empty text when there is none.
+std::string findName(const std::string& name, const std::vector<std::string>& names);
 
 bool fileExists(const std::string& name);
 // Whether anything has the name at all, a link that leads nowhere included.
@@ -46,6 +55,11 @@ std::vector<std::string> listDirectory();
 // As listDirectory, of the names `wanted` takes only: the others are never looked at, so that
 // a directory of many files (a note per card) costs a read of its names, not a look at each.
 std::vector<std::string> listDirectory(bool (*wanted)(const std::string& name));
+// As listDirectory(wanted), of names already read by directoryNames, and `extra` (a name
+// made since) when it is not among them.
+std::vector<std::string> listDirectory(const std::vector<std::string>& names,
+                                       bool (*wanted)(const std::string& name),
+                                       const std::string& extra = {});
 // Whether the file system that holds `directory` has no room left: fewer than a few blocks
 // free, or no free inode. A program that failed there without saying why (a receiver of
 // files) failed for that.

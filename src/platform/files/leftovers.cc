@@ -1,6 +1,5 @@
 #include "platform/files/leftovers.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,35 +9,40 @@
 
 #include "platform/error.h"
 #include "platform/files/file_names.h"
+#include "platform/files/files.h"
 
 namespace wren {
 
 Leftovers findLeftovers() {
+  try {
+    return findLeftovers(directoryNames());
+  } catch (const PlatformError&) {
+    return {};
+  }
+}
+
+Leftovers findLeftovers(const std::vector<std::string>& names) {
   Leftovers found;
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return found;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
+  for (const std::string& name : names) {
     switch (temporaryNameOf(name)) {
       case TemporaryName::none:
         break;
       case TemporaryName::replacement:
-        found.replacements.emplace_back(name);
+        found.replacements.push_back(name);
         break;
       case TemporaryName::cardRewrite:
-        found.cardRewrites.emplace_back(name);
+        found.cardRewrites.push_back(name);
         break;
       case TemporaryName::arrivals:
-        found.arrivals.emplace_back(name);
+        found.arrivals.push_back(name);
         break;
       case TemporaryName::importNotes:
-        found.importNotes.emplace_back(name);
+        found.importNotes.push_back(name);
         break;
     }
   }
-  ::closedir(dir);
-  for (auto* names : {&found.replacements, &found.cardRewrites, &found.arrivals, &found.importNotes})
-    std::sort(names->begin(), names->end());
+  for (auto* kind : {&found.replacements, &found.cardRewrites, &found.arrivals, &found.importNotes})
+    std::sort(kind->begin(), kind->end());
   return found;
 }
 

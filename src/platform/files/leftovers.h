@@ -21,6 +21,8 @@ struct Leftovers {
 // One read of the directory, by names alone: no entry is looked at beyond its name (and the
 // type the directory gives), so a directory of tens of thousands of notes costs one pass.
 Leftovers findLeftovers();
+// As findLeftovers, among names already read (directoryNames of files.h).
+Leftovers findLeftovers(const std::vector<std::string>& names);
 
 // Whether a temporary file is a regular file no live writer holds (a FileReplacement holds a
 // lock on its temporary while it lives).

@@ -133,6 +133,48 @@ TEST(FileReplacement, AFaultAnywhereLeavesTheOldFileOrTheNew) {
   }
 }
 
+// One read of a directory's names stands for the looks that used to read it again each.
+TEST(DirectoryNames, OneReadServesTheLookupsByNameAndTheListing) {
+  test::TempDir dir;
+  // Made by their exact names: a write by name would find another spelling already there.
+  for (const char* f : {"WREN.WFL", "wren.tmp", "Wren.Tmp", "GONE.WFL", "NOTES.TXT"}) {
+    const int fd = ::open(f, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << f;
+    ::close(fd);
+  }
+  ASSERT_EQ(::mkdir("FOLDER.WFL", 0755), 0);
+  ASSERT_EQ(::symlink("WREN.WFL", "LINK.WFL"), 0);
+  ASSERT_EQ(::symlink("nowhere", "DANGLING.WFL"), 0);
+  const std::vector<std::string> names = directoryNames();
+  EXPECT_EQ(names.size(), 10u);  // the two dot entries too: nothing is left out or looked at
+  struct Case {
+    const char* name;
+    const char* found;
+  };
+  for (const Case& c : std::vector<Case>{{"WREN.WFL", "WREN.WFL"},
+                                         {"wren.wfl", "WREN.WFL"},
+                                         {"WREN.TMP", "Wren.Tmp"},  // first spelling in byte order
+                                         {"wren.tmp", "wren.tmp"},  // its own spelling first
+                                         {"WREN.BAK", ""},
+                                         {"WREN.WF", ""}}) {
+    EXPECT_EQ(findName(c.name, names), c.found) << c.name;
+    EXPECT_EQ(findName(c.name, names), c.found[0] ? resolveName(c.name) : "") << c.name;
+  }
+  // The names were read before these changes: a name gone is dropped when looked at, and a
+  // name made since is listed only when it is named.
+  removeFile("GONE.WFL");
+  writeWholeFile("NEW.WFL", "x");
+  const auto cardFiles = [](const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".WFL") == 0;
+  };
+  EXPECT_EQ(listDirectory(names, cardFiles), (std::vector<std::string>{"LINK.WFL", "WREN.WFL"}));
+  EXPECT_EQ(listDirectory(names, cardFiles, "NEW.WFL"),
+            (std::vector<std::string>{"LINK.WFL", "NEW.WFL", "WREN.WFL"}));
+  EXPECT_EQ(listDirectory(names, cardFiles, "WREN.WFL"),
+            (std::vector<std::string>{"LINK.WFL", "WREN.WFL"}));
+  EXPECT_EQ(listDirectory(directoryNames(), cardFiles), listDirectory(cardFiles));
+}
+
 TEST(RegularFileLength, FindsOnlyRegularFilesAndMakesNothing) {
   test::TempDir dir;
   writeWholeFile("FILE", "12345");
