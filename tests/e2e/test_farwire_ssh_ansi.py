@@ -27,7 +27,7 @@ class FarwireSshAnsi(SshCallTest, unittest.TestCase):
             public = f.read().split()
         with open(self.home.known_hosts, "w") as f:
             f.write(f"[localhost]:{server.port} {public[0]} {public[1]}\n")
-        self.program = os.path.join(self.base.name, "curses-program")
+        self.program = self.ws.join("curses-program")
         with open(self.program, "w") as f:
             f.write("#!/bin/sh\nLC_ALL=C; export LC_ALL\nexec dialog --title 'Wrenfold' --msgbox "
                     "'A curses program over SSH, drawn on rows 1 to 24.' 9 44\n")

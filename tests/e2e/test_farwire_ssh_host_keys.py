@@ -32,7 +32,7 @@ class FarwireSshHostKeys(SshCallTest, unittest.TestCase):
     def test_a_key_not_accepted_and_a_changed_key_make_no_call(self):
         server = self.start_server(self.home.default_key())
         # The host's name recorded with another key, as after the server's key was replaced.
-        other = keygen(os.path.join(self.base.name, "other_host_key"))
+        other = keygen(self.ws.join("other_host_key"))
         with open(self.home.known_hosts, "w") as f:
             f.write("# kept by ssh\n")
             f.write(f"[localhost]:{server.port} {' '.join(other.split()[:2])}\n")

@@ -20,7 +20,7 @@ SECRET = "plover-xyzzy"
 class FarwireSshKeyboard(SshCallTest, unittest.TestCase):
     def setUp(self):
         self.make_demo(MAKE_DEMO)
-        self.login = LoginServer(SERVER, os.path.join(self.base.name, "server"), SECRET,
+        self.login = LoginServer(SERVER, self.ws.join("server"), SECRET,
                                  "keyboard-interactive", self.home)
         self.write_demo_file("WRENDIAL.TXT", f"{CARD_NUMBER}  localhost:{self.login.port}  ssh\n")
 
@@ -56,7 +56,7 @@ class FarwireSshKeyboard(SshCallTest, unittest.TestCase):
         finally:
             prog.close()
         for secret in (SECRET, "not-it"):
-            self.assertEqual(files_holding(self.base.name, secret), [])
+            self.assertEqual(files_holding(self.ws.path, secret), [])
 
 
 if __name__ == "__main__":

@@ -60,7 +60,7 @@ class FarwireSshPassphrase(SshCallTest, unittest.TestCase):
         finally:
             prog.close()
         for secret in (PASSPHRASE, "wrong-phrase"):
-            self.assertEqual(files_holding(self.base.name, secret), [])
+            self.assertEqual(files_holding(self.ws.path, secret), [])
 
 
 if __name__ == "__main__":

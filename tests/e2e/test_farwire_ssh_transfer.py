@@ -18,7 +18,7 @@ WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
 class FarwireSshTransfer(SshCallTest, unittest.TestCase):
     def setUp(self):
         self.make_demo(MAKE_DEMO)
-        agent_key = os.path.join(self.base.name, "agent_key")
+        agent_key = self.ws.join("agent_key")
         server = self.start_server(keygen(agent_key))
         self.start_agent(agent_key)
         with open(server.host_key + ".pub") as f:
