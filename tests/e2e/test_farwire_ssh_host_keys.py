@@ -40,9 +40,10 @@ class FarwireSshHostKeys(SshCallTest, unittest.TestCase):
         try:
             prog.send("M-d")
             prog.wait_for("HOST KEY CHANGED")
-            screen = prog.screen()
-            self.assertIn(fingerprint(server.host_key + ".pub"), screen.replace("\n", ""))
-            self.assertIn(f"{self.home.known_hosts} line 2", screen.replace("\n", ""))
+            # The warning's lines may follow its title by a moment.
+            told = (fingerprint(server.host_key + ".pub"), f"{self.home.known_hosts} line 2")
+            prog.wait_until(lambda: all(t in prog.screen().replace("\n", "") for t in told),
+                            "the warning named no key or line")
             prog.wait_at(25, 1, "NO ANSWER")
             self.assertEqual(server.sessions(), 0)
             with open(self.home.known_hosts) as f:
