@@ -132,8 +132,8 @@ class ClientHome:
 class SshCallTest:
     """Mixin: setUp makes a workspace with a demo directory, a client home and an OpenSSH
     server that accepts `authorized` keys; `open_terminal()` opens the terminal on the demo
-    card. The servers stop when the test ends, then the programs are closed and the workspace
-    removed."""
+    card. When the test ends (cleanups, last in first out) the servers and the agent stop, then
+    the workspace closes its programs and only then removes its directory."""
 
     def make_demo(self, make_demo, remote_port=1):
         self.ws = workspace(self)
@@ -141,21 +141,24 @@ class SshCallTest:
         subprocess.run([make_demo, self.demo, str(remote_port)], check=True)
         self.write_demo_file("WREN.PRM", TONE_DIALLING)
         self.home = ClientHome(self.ws.join("home"))
-        self.agent = None
         self.saved = {name: os.environ.pop(name, None)
                       for name in ("WRENFOLD_COM1", "WRENFOLD_PHONEBOOK", "SSH_AUTH_SOCK",
                                    "SSH_AGENT_PID")}
+        self.addCleanup(self.put_back_variables)
         self.env = {"HOME": self.home.dir}
 
     def start_server(self, authorized_keys, entry_options="ssh"):
         self.server = OpenSshServer(self.ws.join("server"), authorized_keys)
+        self.addCleanup(self.server.stop)
         self.write_demo_file("WRENDIAL.TXT", f"{CARD_NUMBER}  {USER}@localhost:{self.server.port}"
                                              f"  {entry_options}\n")
         return self.server
 
     def start_agent(self, key_path):
         sock = self.ws.join("agent.sock")
-        self.agent = subprocess.Popen([AGENT, "-D", "-a", sock], stdout=subprocess.DEVNULL)
+        agent = subprocess.Popen([AGENT, "-D", "-a", sock], stdout=subprocess.DEVNULL)
+        self.addCleanup(agent.wait, timeout=5)
+        self.addCleanup(agent.terminate)
         deadline = time.time() + 10
         while not os.path.exists(sock) and time.time() < deadline:
             time.sleep(0.05)
@@ -172,12 +175,7 @@ class SshCallTest:
         open_terminal_on_demo_card(prog)
         return prog
 
-    def tear_down(self):
-        if getattr(self, "server", None):
-            self.server.stop()
-        if self.agent:
-            self.agent.terminate()
-            self.agent.wait(timeout=5)
+    def put_back_variables(self):
         for name, value in self.saved.items():
             if value is not None:
                 os.environ[name] = value

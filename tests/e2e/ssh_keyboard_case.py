@@ -21,8 +21,5 @@ class KeyboardLogin(SshCallTest, unittest.TestCase):
         self.make_demo(MAKE_DEMO)
         self.login = LoginServer(SERVER, self.ws.join("server"), SECRET,
                                  "keyboard-interactive", self.home)
+        self.addCleanup(self.login.stop)
         self.write_demo_file("WRENDIAL.TXT", f"{CARD_NUMBER}  localhost:{self.login.port}  ssh\n")
-
-    def tearDown(self):
-        self.login.stop()
-        self.tear_down()

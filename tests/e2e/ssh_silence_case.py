@@ -28,9 +28,6 @@ class SilentHost(SshCallTest, unittest.TestCase):
         self.silent = socket.socket()
         self.silent.bind(("127.0.0.1", 0))
         self.silent.listen(8)
+        self.addCleanup(self.silent.close)
         self.write_demo_file("WRENDIAL.TXT",
                              f"{CARD_NUMBER}  localhost:{self.silent.getsockname()[1]}  ssh\n")
-
-    def tearDown(self):
-        self.silent.close()
-        self.tear_down()

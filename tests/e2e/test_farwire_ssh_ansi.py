@@ -35,9 +35,6 @@ class FarwireSshAnsi(SshCallTest, unittest.TestCase):
         # drawing reaches the terminal on line rather than in modem command mode.
         server.set_session(f'echo "type=$TERM"\nread x\nexec {self.program}\n')
 
-    def tearDown(self):
-        self.tear_down()
-
     def test_dialog_over_ssh_draws_as_on_an_ansi_terminal(self):
         reference = reference_screen(self.program)
         prog = self.open_terminal(WRENFD82)

@@ -26,9 +26,6 @@ class FarwireSshHostKeys(SshCallTest, unittest.TestCase):
     def setUp(self):
         self.make_demo(MAKE_DEMO)
 
-    def tearDown(self):
-        self.tear_down()
-
     def test_a_key_not_accepted_and_a_changed_key_make_no_call(self):
         server = self.start_server(self.home.default_key())
         # The host's name recorded with another key, as after the server's key was replaced.

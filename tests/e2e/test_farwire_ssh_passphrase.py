@@ -32,9 +32,6 @@ class FarwireSshPassphrase(SshCallTest, unittest.TestCase):
             f.write(f"[localhost]:{server.port} {public[0]} {public[1]}\n")
         self.key = key
 
-    def tearDown(self):
-        self.tear_down()
-
     def test_passphrase_asked_unseen_then_the_call_hung_up_by_hand(self):
         prog = self.open_terminal(WRENFD82)
         try:

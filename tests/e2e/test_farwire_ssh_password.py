@@ -23,13 +23,10 @@ class FarwireSshPassword(SshCallTest, unittest.TestCase):
         self.make_demo(MAKE_DEMO)
         self.login = LoginServer(SERVER, self.ws.join("server"), PASSWORD,
                                  "password", self.home)
+        self.addCleanup(self.login.stop)
         self.write_demo_file("WRENDIAL.TXT", f"{CARD_NUMBER}  localhost:{self.login.port}  ssh\n")
         self.printer = self.ws.join("printer.out")
         self.env["WRENFOLD_PRINTER"] = self.printer
-
-    def tearDown(self):
-        self.login.stop()
-        self.tear_down()
 
     def test_password_typed_unseen_and_kept_nowhere(self):
         prog = self.open_terminal(WRENFD82)

@@ -26,9 +26,6 @@ class FarwireSshTransfer(SshCallTest, unittest.TestCase):
         with open(self.home.known_hosts, "w") as f:
             f.write(f"[localhost]:{server.port} {public[0]} {public[1]}\n")
 
-    def tearDown(self):
-        self.tear_down()
-
     def test_zmodem_both_ways_over_a_call_the_agent_logged_in(self):
         down = os.urandom(200_000) + bytes(range(256)) * 64
         up = bytes(range(256)) * 256 + os.urandom(100_000)
