@@ -17,6 +17,12 @@ def pdf_text(path):
                           check=True).stdout
 
 
+def pdf_text_so_far(path):
+    """The text of a PDF that may still be being written: none until it reads whole."""
+    done = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True)
+    return done.stdout if done.returncode == 0 else ""
+
+
 def path_without_print_tools():
     """The PATH with every directory that holds an lp or an lpstat taken out."""
     dirs = os.environ.get("PATH", "/usr/bin:/bin").split(":")
@@ -48,7 +54,8 @@ class LabelsWithNoSetting(unittest.TestCase):
         prog.wait_at(25, 1, "PRINTS/LABELS-")
         name = prog.screen().splitlines()[24].split()[0]
         self.assertRegex(name, r"^PRINTS/LABELS-\d{8}-\d{6}\.pdf$")
-        self.assertIn("Rosalind Abernathy", pdf_text(os.path.join(demo, name)))
+        prog.wait_until(lambda: "Rosalind Abernathy" in pdf_text_so_far(os.path.join(demo, name)),
+                        "the PDF does not hold the card's label")
         self.assertNotIn("FAULT", prog.screen())
         prog.send("M-x")
         self.assertEqual(prog.exit_status(), 0)

@@ -80,7 +80,9 @@ class TwoWriters(unittest.TestCase):
                                 [n for n in os.listdir(self.dir) if n.startswith(".exit-status")]))
         # The writer goes on as ever.
         add(first, "Cole", 3)
-        self.assertEqual(names(self.dir), ["Able", "Baker", "Cole"])
+        # The count on the screen may come before the card file's write.
+        first.wait_until(lambda: names(self.dir) == ["Able", "Baker", "Cole"],
+                         "the writer's new card is not in the file")
         self.quit(second)
         self.quit(first)
         self.assertEqual(names(self.dir), ["Able", "Baker", "Cole"])
