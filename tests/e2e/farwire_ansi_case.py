@@ -183,6 +183,21 @@ def coloured_rows(prog):
     return rows
 
 
+def drawn_as(prog, reference, timeout=15):
+    """The pane's rows once rows 1 to 24 hold the reference's cells, or as they stand at the
+    timeout, for the test to name the first cell that differs: a drawing still arriving is
+    waited for, never compared half done."""
+    want = [[(c.data or " ", *expected_colours(c)) for c in
+             (reference.buffer[y][x] for x in range(COLS))] for y in range(ROWS)]
+    deadline = time.time() + timeout
+    while True:
+        rows = coloured_rows(prog)
+        drawn = len(rows) >= ROWS and all(rows[y][:COLS] == want[y] for y in range(ROWS))
+        if drawn or time.time() >= deadline:
+            return rows
+        time.sleep(0.2)
+
+
 class FarwireAnsi(DemoWithRemote):
     MAKE_DEMO = MAKE_DEMO
     REMOTE = REMOTE

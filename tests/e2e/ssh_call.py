@@ -7,11 +7,10 @@ import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram  # noqa: E402
+from tmux_harness import workspace  # noqa: E402
 from demo_call import TONE_DIALLING, open_terminal_on_demo_card  # noqa: E402
 
 SSHD = "/usr/sbin/sshd"
@@ -131,30 +130,35 @@ class ClientHome:
 
 
 class SshCallTest:
-    """Mixin: setUp makes a demo directory, a client home and an OpenSSH server that accepts
-    `authorized` keys; `start()` opens the terminal on the demo card."""
+    """Mixin: setUp makes a workspace with a demo directory, a client home and an OpenSSH
+    server that accepts `authorized` keys; `open_terminal()` opens the terminal on the demo
+    card. When the test ends (cleanups, last in first out) the servers and the agent stop, then
+    the workspace closes its programs and only then removes its directory."""
 
     def make_demo(self, make_demo, remote_port=1):
-        self.base = tempfile.TemporaryDirectory()
-        self.demo = os.path.join(self.base.name, "demo")
+        self.ws = workspace(self)
+        self.demo = self.ws.join("demo")
         subprocess.run([make_demo, self.demo, str(remote_port)], check=True)
         self.write_demo_file("WREN.PRM", TONE_DIALLING)
-        self.home = ClientHome(os.path.join(self.base.name, "home"))
-        self.agent = None
+        self.home = ClientHome(self.ws.join("home"))
         self.saved = {name: os.environ.pop(name, None)
                       for name in ("WRENFOLD_COM1", "WRENFOLD_PHONEBOOK", "SSH_AUTH_SOCK",
                                    "SSH_AGENT_PID")}
+        self.addCleanup(self.put_back_variables)
         self.env = {"HOME": self.home.dir}
 
     def start_server(self, authorized_keys, entry_options="ssh"):
-        self.server = OpenSshServer(os.path.join(self.base.name, "server"), authorized_keys)
+        self.server = OpenSshServer(self.ws.join("server"), authorized_keys)
+        self.addCleanup(self.server.stop)
         self.write_demo_file("WRENDIAL.TXT", f"{CARD_NUMBER}  {USER}@localhost:{self.server.port}"
                                              f"  {entry_options}\n")
         return self.server
 
     def start_agent(self, key_path):
-        sock = os.path.join(self.base.name, "agent.sock")
-        self.agent = subprocess.Popen([AGENT, "-D", "-a", sock], stdout=subprocess.DEVNULL)
+        sock = self.ws.join("agent.sock")
+        agent = subprocess.Popen([AGENT, "-D", "-a", sock], stdout=subprocess.DEVNULL)
+        self.addCleanup(agent.wait, timeout=5)
+        self.addCleanup(agent.terminate)
         deadline = time.time() + 10
         while not os.path.exists(sock) and time.time() < deadline:
             time.sleep(0.05)
@@ -167,17 +171,11 @@ class SshCallTest:
             f.write(data if isinstance(data, bytes) else data.encode())
 
     def open_terminal(self, wrenfd82):
-        prog = TmuxProgram(wrenfd82, self.demo, env=self.env)
+        prog = self.ws.start(wrenfd82, self.demo, env=self.env)
         open_terminal_on_demo_card(prog)
         return prog
 
-    def tear_down(self):
-        if getattr(self, "server", None):
-            self.server.stop()
-        if self.agent:
-            self.agent.terminate()
-            self.agent.wait(timeout=5)
-        self.base.cleanup()
+    def put_back_variables(self):
         for name, value in self.saved.items():
             if value is not None:
                 os.environ[name] = value

@@ -7,12 +7,12 @@ storage and the configuration of all three tools; nothing outside it is touched.
 """
 import http.client
 import os
-import shutil
 import socket
 import subprocess
-import tempfile
 import time
 import unittest
+
+from tmux_harness import workspace
 
 RECORD = 208
 FIELDS = {"name": (0, 32), "address": (32, 32), "city": (64, 26), "state": (90, 20),
@@ -105,7 +105,9 @@ class SyncCase(unittest.TestCase):
     WFLCARDS = None
 
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="wren-sync-")
+        # Removed after the server has stopped, which keeps its collection in it.
+        self.ws = workspace(self, prefix="wren-sync-")
+        self.root = self.ws.path
         self.cards = os.path.join(self.root, "WREN.WFL")
         self.vdir = os.path.join(self.root, "vdir")
         os.makedirs(self.vdir)
@@ -125,9 +127,6 @@ class SyncCase(unittest.TestCase):
             f.write("[addressbooks]\n[[wren]]\npath = %s\n\n[general]\ndefault_action = list\n"
                     "editor = true\nmerge_editor = true\n" % self.vdir)
         self.vdirsyncer("discover")
-
-    def tearDown(self):
-        shutil.rmtree(self.root, ignore_errors=True)
 
     # The tools.
 

@@ -33,15 +33,7 @@ class CursesOverTelnet(FarwireAnsi):
         prog.wait_at(25, 1, "ON-LINE")
         prog.wait_at(25, 47, " ANSI ")
         prog.wait_for("OK  >")
-        # Drawn when two looks a moment apart agree.
-        previous = None
-        deadline = time.time() + 15
-        while time.time() < deadline:
-            rows = coloured_rows(prog)
-            if rows == previous:
-                break
-            previous = rows
-            time.sleep(0.5)
+        rows = drawn_as(prog, reference)
         for y in range(ROWS):
             for x in range(COLS):
                 char = reference.buffer[y][x]

@@ -5,7 +5,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux  # noqa: E402
 from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
@@ -23,8 +23,7 @@ class HangUp(DemoWithRemote):
         self.write_demo_file("WREN.PRM", TONE_DIALLING)
 
     def start(self):
-        prog = TmuxProgram(WRENFD82, self.demo)
-        self.addCleanup(prog.close)
+        prog = self.ws.start(WRENFD82, self.demo)
         open_terminal_on_demo_card(prog)
         return prog
 

@@ -5,7 +5,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux  # noqa: E402
 from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
@@ -34,8 +34,7 @@ class LineSpeeds(DemoWithRemote):
             f.write(cards.replace(OLD_NOTE, note.ljust(40).encode()))
 
     def start(self):
-        prog = TmuxProgram(WRENFD82, self.demo)
-        self.addCleanup(prog.close)
+        prog = self.ws.start(WRENFD82, self.demo)
         open_terminal_on_demo_card(prog)
         return prog
 
@@ -50,8 +49,7 @@ class LineSpeeds(DemoWithRemote):
 
     def test_a_note_no_reading_takes_names_the_wrong_word(self):
         self.set_board_note("Baud=115200 Parity=N,9,1 Duplex=F Pro=Z")
-        prog = TmuxProgram(WRENFD82, self.demo)
-        self.addCleanup(prog.close)
+        prog = self.ws.start(WRENFD82, self.demo)
         prog.wait_for("CARDS:  12")
         prog.send("Down")
         prog.wait_at(15, 12, "Brightwater BBS")

@@ -7,13 +7,12 @@ import pty
 import select
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux, workspace  # noqa: E402
 from demo_call import TONE_DIALLING  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
@@ -75,16 +74,15 @@ class PtyModem:
 @unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO, "tmux or the binaries are missing")
 class PtyModemCalls(unittest.TestCase):
     def call(self, delay):
-        base = tempfile.TemporaryDirectory()
-        self.addCleanup(base.cleanup)
-        demo = os.path.join(base.name, "demo")
+        modem = PtyModem(delay)
+        self.addCleanup(modem.stop)
+        # After the modem, so that the program has ended before the modem's side goes.
+        ws = workspace(self)
+        demo = ws.join("demo")
         subprocess.run([MAKE_DEMO, demo], check=True)
         with open(os.path.join(demo, "WREN.PRM"), "wb") as f:
             f.write(TONE_DIALLING)
-        modem = PtyModem(delay)
-        self.addCleanup(modem.stop)
-        prog = TmuxProgram(WRENFD82, demo, env={"WRENFOLD_COM1": modem.path})
-        self.addCleanup(prog.close)
+        prog = ws.start(WRENFD82, demo, env={"WRENFOLD_COM1": modem.path})
         prog.wait_for("CARDS:  12")
         prog.send("Down")
         prog.wait_at(15, 12, "Brightwater BBS")

@@ -26,9 +26,6 @@ class FarwireSsh(SshCallTest, unittest.TestCase):
     def setUp(self):
         self.make_demo(MAKE_DEMO)
 
-    def tearDown(self):
-        self.tear_down()
-
     def test_unknown_key_accepted_then_known_and_exit_ends_the_call(self):
         server = self.start_server(self.home.default_key())
         server.set_session(f'echo "type=$TERM"\ncd {server.files}\nPS1="remote$ " exec /bin/sh -i\n')

@@ -4,13 +4,12 @@ as another emulator (pyte) draws the same program's output."""
 import os
 import shutil
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import have_tmux  # noqa: E402
 from ssh_call import USER, SshCallTest, have_openssh  # noqa: E402
-from test_farwire_ansi import COLS, ROWS, coloured_rows, expected_colours, pyte, reference_screen  # noqa: E402,E501
+from farwire_ansi_case import COLS, ROWS, drawn_as, expected_colours, pyte, reference_screen  # noqa: E402,E501
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
 WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
@@ -27,7 +26,7 @@ class FarwireSshAnsi(SshCallTest, unittest.TestCase):
             public = f.read().split()
         with open(self.home.known_hosts, "w") as f:
             f.write(f"[localhost]:{server.port} {public[0]} {public[1]}\n")
-        self.program = os.path.join(self.base.name, "curses-program")
+        self.program = self.ws.join("curses-program")
         with open(self.program, "w") as f:
             f.write("#!/bin/sh\nLC_ALL=C; export LC_ALL\nexec dialog --title 'Wrenfold' --msgbox "
                     "'A curses program over SSH, drawn on rows 1 to 24.' 9 44\n")
@@ -35,9 +34,6 @@ class FarwireSshAnsi(SshCallTest, unittest.TestCase):
         # The remote says its terminal type and waits for Enter before drawing, so that the
         # drawing reaches the terminal on line rather than in modem command mode.
         server.set_session(f'echo "type=$TERM"\nread x\nexec {self.program}\n')
-
-    def tearDown(self):
-        self.tear_down()
 
     def test_dialog_over_ssh_draws_as_on_an_ansi_terminal(self):
         reference = reference_screen(self.program)
@@ -56,14 +52,7 @@ class FarwireSshAnsi(SshCallTest, unittest.TestCase):
             prog.wait_at(25, 1, "ON-LINE")
             prog.send("Enter")
             prog.wait_for("A curses program")
-            previous = None
-            deadline = time.time() + 10
-            while time.time() < deadline:
-                rows = coloured_rows(prog)
-                if rows == previous:
-                    break
-                previous = rows
-                time.sleep(0.5)
+            rows = drawn_as(prog, reference)
             for y in range(ROWS):
                 for x in range(COLS):
                     char = reference.buffer[y][x]

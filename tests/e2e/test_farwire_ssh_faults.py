@@ -38,9 +38,6 @@ class FarwireSshFaults(SshCallTest, unittest.TestCase):
     def setUp(self):
         self.make_demo(MAKE_DEMO)
 
-    def tearDown(self):
-        self.tear_down()
-
     def test_refused_port_is_busy_and_a_close_in_the_key_exchange_no_call(self):
         closer = closing_server()
         self.write_demo_file("WRENDIAL.TXT",

@@ -26,13 +26,10 @@ class FarwireSshHostKeys(SshCallTest, unittest.TestCase):
     def setUp(self):
         self.make_demo(MAKE_DEMO)
 
-    def tearDown(self):
-        self.tear_down()
-
     def test_a_key_not_accepted_and_a_changed_key_make_no_call(self):
         server = self.start_server(self.home.default_key())
         # The host's name recorded with another key, as after the server's key was replaced.
-        other = keygen(os.path.join(self.base.name, "other_host_key"))
+        other = keygen(self.ws.join("other_host_key"))
         with open(self.home.known_hosts, "w") as f:
             f.write("# kept by ssh\n")
             f.write(f"[localhost]:{server.port} {' '.join(other.split()[:2])}\n")
@@ -40,9 +37,10 @@ class FarwireSshHostKeys(SshCallTest, unittest.TestCase):
         try:
             prog.send("M-d")
             prog.wait_for("HOST KEY CHANGED")
-            screen = prog.screen()
-            self.assertIn(fingerprint(server.host_key + ".pub"), screen.replace("\n", ""))
-            self.assertIn(f"{self.home.known_hosts} line 2", screen.replace("\n", ""))
+            # The warning's lines may follow its title by a moment.
+            told = (fingerprint(server.host_key + ".pub"), f"{self.home.known_hosts} line 2")
+            prog.wait_until(lambda: all(t in prog.screen().replace("\n", "") for t in told),
+                            "the warning named no key or line")
             prog.wait_at(25, 1, "NO ANSWER")
             self.assertEqual(server.sessions(), 0)
             with open(self.home.known_hosts) as f:

@@ -1,47 +1,23 @@
 """Farwire's SSH login by keyboard-interactive, against a libssh server of the tests: the
-server's own prompt shown and answered without echo; a wrong answer a failed login that says
-so and hangs up; the right one a call."""
+server's own prompt shown and the right answer typed without echo is a call, the answer kept
+nowhere."""
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import have_tmux  # noqa: E402
-from ssh_call import CARD_NUMBER, LoginServer, SshCallTest, files_holding  # noqa: E402
-
-ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
-WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
-SERVER = os.path.join(os.path.dirname(WRENFD82 or "."), "wren_ssh_login_server")
-SECRET = "plover-xyzzy"
+from ssh_call import files_holding  # noqa: E402
+from ssh_keyboard_case import SECRET, WRENFD82, KeyboardLogin  # noqa: E402
 
 
-@unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and os.path.exists(SERVER),
-                     "tmux or the binaries are missing")
-class FarwireSshKeyboard(SshCallTest, unittest.TestCase):
-    def setUp(self):
-        self.make_demo(MAKE_DEMO)
-        self.login = LoginServer(SERVER, os.path.join(self.base.name, "server"), SECRET,
-                                 "keyboard-interactive", self.home)
-        self.write_demo_file("WRENDIAL.TXT", f"{CARD_NUMBER}  localhost:{self.login.port}  ssh\n")
-
-    def tearDown(self):
-        self.login.stop()
-        self.tear_down()
-
-    def test_prompts_answered_unseen_and_a_wrong_answer_hangs_up(self):
+class FarwireSshKeyboard(KeyboardLogin):
+    def test_the_answer_typed_unseen_logs_in(self):
         prog = self.open_terminal(WRENFD82)
         try:
             prog.send("M-l")
             prog.send("M-d")
             prog.wait_for("Secret word:")
             self.assertIn("Give the secret word.", prog.screen())
-            prog.send("-l", "not-it")
-            prog.send("Enter")
-            prog.wait_for("LOGIN FAILED")
-            prog.wait_at(25, 1, "NO ANSWER")
-            prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
-            prog.send("M-d")
-            prog.wait_for("Secret word:")
             prog.send("-l", SECRET)
             # Typed, and nothing of it shows.
             prog.send("BSpace")
@@ -55,8 +31,7 @@ class FarwireSshKeyboard(SshCallTest, unittest.TestCase):
             prog.wait_at(25, 1, "OFF-LINE")
         finally:
             prog.close()
-        for secret in (SECRET, "not-it"):
-            self.assertEqual(files_holding(self.base.name, secret), [])
+        self.assertEqual(files_holding(self.ws.path, SECRET), [])
 
 
 if __name__ == "__main__":

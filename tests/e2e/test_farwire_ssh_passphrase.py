@@ -32,9 +32,6 @@ class FarwireSshPassphrase(SshCallTest, unittest.TestCase):
             f.write(f"[localhost]:{server.port} {public[0]} {public[1]}\n")
         self.key = key
 
-    def tearDown(self):
-        self.tear_down()
-
     def test_passphrase_asked_unseen_then_the_call_hung_up_by_hand(self):
         prog = self.open_terminal(WRENFD82)
         try:
@@ -60,7 +57,7 @@ class FarwireSshPassphrase(SshCallTest, unittest.TestCase):
         finally:
             prog.close()
         for secret in (PASSPHRASE, "wrong-phrase"):
-            self.assertEqual(files_holding(self.base.name, secret), [])
+            self.assertEqual(files_holding(self.ws.path, secret), [])
 
 
 if __name__ == "__main__":

@@ -21,15 +21,12 @@ PASSWORD = "Tr0ub4dor-x9"
 class FarwireSshPassword(SshCallTest, unittest.TestCase):
     def setUp(self):
         self.make_demo(MAKE_DEMO)
-        self.login = LoginServer(SERVER, os.path.join(self.base.name, "server"), PASSWORD,
+        self.login = LoginServer(SERVER, self.ws.join("server"), PASSWORD,
                                  "password", self.home)
+        self.addCleanup(self.login.stop)
         self.write_demo_file("WRENDIAL.TXT", f"{CARD_NUMBER}  localhost:{self.login.port}  ssh\n")
-        self.printer = os.path.join(self.base.name, "printer.out")
+        self.printer = self.ws.join("printer.out")
         self.env["WRENFOLD_PRINTER"] = self.printer
-
-    def tearDown(self):
-        self.login.stop()
-        self.tear_down()
 
     def test_password_typed_unseen_and_kept_nowhere(self):
         prog = self.open_terminal(WRENFD82)
@@ -70,7 +67,7 @@ class FarwireSshPassword(SshCallTest, unittest.TestCase):
             # The echo has the typed keys and the remote's echo of them mixed.
             self.assertIn(b"LOGGED IN", f.read())
         for secret in (PASSWORD, "wrong-guess"):
-            self.assertEqual(files_holding(self.base.name, secret), [])
+            self.assertEqual(files_holding(self.ws.path, secret), [])
 
 
 if __name__ == "__main__":

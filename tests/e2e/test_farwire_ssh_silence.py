@@ -1,55 +1,21 @@
-"""Farwire's SSH call to a host that takes the connection and never speaks: the screen goes on
-(Esc gives the call up at once), and with no word from it the call is NO CARRIER after S7."""
+"""Farwire's SSH call to a host that takes the connection and never speaks: with no word from
+it the call is NO ANSWER once S7 has passed."""
 import os
-import socket
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import have_tmux  # noqa: E402
-from ssh_call import CARD_NUMBER, SshCallTest  # noqa: E402
-
-ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
-WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
-
-# Tone dialling, with S7 (the wait for an answer) of 5 seconds in the modem string: past the
-# terminal's three seconds of reading the dial's echo, which would take a result with it.
-SHORT_WAIT = (b'"1","T","WREN.WFL","ATV1S7=5",""\r\n' + b'"",' * 5 + b'""\r\n'
-              + b'"",' * 5 + b'""\r\n')
+from ssh_silence_case import WRENFD82, SilentHost  # noqa: E402
 
 
-@unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO, "tmux or the binaries are missing")
-class FarwireSshSilence(SshCallTest, unittest.TestCase):
-    def setUp(self):
-        self.make_demo(MAKE_DEMO)
-        self.write_demo_file("WREN.PRM", SHORT_WAIT)
-        # Listening, so the connection is made; nothing is ever accepted or said.
-        self.silent = socket.socket()
-        self.silent.bind(("127.0.0.1", 0))
-        self.silent.listen(8)
-        self.write_demo_file("WRENDIAL.TXT",
-                             f"{CARD_NUMBER}  localhost:{self.silent.getsockname()[1]}  ssh\n")
-
-    def tearDown(self):
-        self.silent.close()
-        self.tear_down()
-
-    def test_esc_gives_up_and_silence_is_no_carrier(self):
+class SshSilence(SilentHost):
+    def test_silence_is_no_answer_after_s7(self):
         prog = self.open_terminal(WRENFD82)
-        try:
-            prog.send("M-d")
-            # Keys are read while the key exchange waits: Esc abandons the call.
-            time.sleep(1.2)
-            prog.send("Escape")
-            prog.wait_at(25, 1, " ABORT CALL ")
-            prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
-            started = time.time()
-            prog.send("M-d")
-            prog.wait_at(25, 1, "NO ANSWER", timeout=20)
-            self.assertGreaterEqual(time.time() - started, 5)
-        finally:
-            prog.close()
+        started = time.time()
+        prog.send("M-d")
+        prog.wait_at(25, 1, "NO ANSWER", timeout=20)
+        self.assertGreaterEqual(time.time() - started, 5)
 
 
 if __name__ == "__main__":

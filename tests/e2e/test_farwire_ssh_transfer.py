@@ -18,16 +18,13 @@ WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
 class FarwireSshTransfer(SshCallTest, unittest.TestCase):
     def setUp(self):
         self.make_demo(MAKE_DEMO)
-        agent_key = os.path.join(self.base.name, "agent_key")
+        agent_key = self.ws.join("agent_key")
         server = self.start_server(keygen(agent_key))
         self.start_agent(agent_key)
         with open(server.host_key + ".pub") as f:
             public = f.read().split()
         with open(self.home.known_hosts, "w") as f:
             f.write(f"[localhost]:{server.port} {public[0]} {public[1]}\n")
-
-    def tearDown(self):
-        self.tear_down()
 
     def test_zmodem_both_ways_over_a_call_the_agent_logged_in(self):
         down = os.urandom(200_000) + bytes(range(256)) * 64

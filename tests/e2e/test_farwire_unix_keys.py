@@ -10,7 +10,7 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux  # noqa: E402
 from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
@@ -70,8 +70,7 @@ class UnixKeys(DemoWithRemote):
         server = TelnetServer(program)
         self.addCleanup(server.stop)
         self.write_demo_file("WRENDIAL.TXT", f"503-555-0190  127.0.0.1:{server.port} telnet ansi\n")
-        prog = TmuxProgram(WRENFD82, self.demo)
-        self.addCleanup(prog.close)
+        prog = self.ws.start(WRENFD82, self.demo)
         open_terminal_on_demo_card(prog)
         prog.send("M-d")
         prog.wait_at(25, 1, "ON-LINE")

@@ -5,12 +5,11 @@ import os
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux, workspace  # noqa: E402
 from demo_call import TONE_DIALLING, open_terminal_on_demo_card  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
@@ -57,10 +56,9 @@ class DeafRemote:
 class HostileRemote(unittest.TestCase):
     def start(self, remote):
         self.remote = remote
-        self.base = tempfile.TemporaryDirectory()
-        self.addCleanup(self.base.cleanup)
+        self.ws = workspace(self)
         self.addCleanup(remote.stop)
-        demo = os.path.join(self.base.name, "demo")
+        demo = self.ws.join("demo")
         subprocess.run([MAKE_DEMO, demo, str(remote.port)], check=True,
                        stdout=subprocess.DEVNULL)
         with open(os.path.join(demo, "WREN.PRM"), "wb") as f:
@@ -71,8 +69,7 @@ class HostileRemote(unittest.TestCase):
         for name in ("WRENFOLD_COM1", "WRENFOLD_PHONEBOOK"):
             if name in os.environ:
                 self.addCleanup(os.environ.__setitem__, name, os.environ.pop(name))
-        prog = TmuxProgram(WRENFD82, demo)
-        self.addCleanup(prog.close)
+        prog = self.ws.start(WRENFD82, demo)
         self.demo = demo
         return prog
 
@@ -101,7 +98,7 @@ class HostileRemote(unittest.TestCase):
         prog = self.start(DeafRemote())
         self.call(prog)
         prog.wait_for("Hello.")
-        paste = os.path.join(self.base.name, "paste")
+        paste = self.ws.join("paste")
         with open(paste, "w") as f:
             f.write("x" * (70 * 1024))
         subprocess.run(["tmux", "-L", prog.socket, "load-buffer", "-b", "paste", paste],

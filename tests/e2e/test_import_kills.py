@@ -13,12 +13,11 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux, workspace  # noqa: E402
 
 WRENFD82 = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
 WFLCARDS = os.path.join(os.path.dirname(WRENFD82), "wflcards") if WRENFD82 else None
@@ -39,7 +38,8 @@ def records(path):
 @unittest.skipUnless(have_tmux() and WRENFD82, "tmux or the binaries are missing")
 class KilledImports(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="wren-import-kills-")
+        self.ws = workspace(self, prefix="wren-import-kills-")
+        self.dir = self.ws.path
         with open(os.path.join(self.dir, "many.vcf"), "w", newline="") as f:
             for n in range(CONTACTS):
                 f.write("BEGIN:VCARD\r\nN:Person;%05d\r\nTEL:555-%05d\r\nEMAIL:p%d@example.org"
@@ -49,9 +49,6 @@ class KilledImports(unittest.TestCase):
                 f.write("BEGIN:VCARD\r\nFN:Old %d\r\nEMAIL:old%d@example.org\r\nEND:VCARD\r\n"
                         % (n, n))
         open(os.path.join(self.dir, "none.vcf"), "w").close()
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def fresh(self):
         """WREN.WFL of the old cards, each with its note file, and WREN.PRM naming it."""
@@ -65,7 +62,7 @@ class KilledImports(unittest.TestCase):
                        capture_output=True)
 
     def start_and_quit_wrenfd82(self):
-        prog = TmuxProgram(WRENFD82, self.dir, env={"WRENFOLD_COM1": ""})
+        prog = self.ws.start(WRENFD82, self.dir, env={"WRENFOLD_COM1": ""})
         try:
             prog.wait_for("PRESS ANY KEY TO CONTINUE")
             prog.send("Enter")

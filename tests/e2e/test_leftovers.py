@@ -4,11 +4,10 @@ save's NAME.$$$ beside a note and WREN.PRM, a deletion's WREN.TMP, a transfer's
 torn last record is kept in WREN.BAD instead of becoming a card."""
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import Workspace, have_tmux  # noqa: E402
 
 WRENFD82 = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
 
@@ -24,7 +23,8 @@ def card(name):
 @unittest.skipUnless(have_tmux() and WRENFD82, "tmux or the binaries are missing")
 class Leftovers(unittest.TestCase):
     def test_the_next_start_finishes_or_removes_each(self):
-        with tempfile.TemporaryDirectory() as cwd:
+        with Workspace() as ws:
+            cwd = ws.path
             def put(name, data):
                 os.makedirs(os.path.dirname(os.path.join(cwd, name)), exist_ok=True)
                 with open(os.path.join(cwd, name), "wb") as f:
@@ -40,7 +40,7 @@ class Leftovers(unittest.TestCase):
             put(".wren-arrivals.k1ll3d/REPORT.TXT", b"whole report")
             os.utime(os.path.join(cwd, ".wren-arrivals.k1ll3d/REPORT.TXT"), (1000000, 1000000))
             put(".wren-arrivals.k1ll3d/HALF.TXT", b"half")
-            prog = TmuxProgram(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
+            prog = ws.start(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
             try:
                 prog.wait_for("PRESS ANY KEY TO CONTINUE")
                 prog.send("Enter")

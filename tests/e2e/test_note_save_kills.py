@@ -6,12 +6,11 @@ import os
 import re
 import signal
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import Workspace, have_tmux  # noqa: E402
 
 WRENFD82 = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
 
@@ -53,12 +52,13 @@ def program_pid(prog):
 @unittest.skipUnless(have_tmux() and WRENFD82, "tmux or the binaries are missing")
 class NoteSaveKills(unittest.TestCase):
     def run_once(self, sig, text):
-        with tempfile.TemporaryDirectory() as cwd:
+        with Workspace() as ws:
+            cwd = ws.path
             with open(os.path.join(cwd, "WREN.PRM"), "wb") as f:
                 f.write(SETTINGS)
             with open(os.path.join(cwd, "WREN.WFL"), "wb") as f:
                 f.write(card("Able") + card("Baker"))
-            prog = TmuxProgram(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
+            prog = ws.start(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
             try:
                 prog.wait_for("PRESS ANY KEY TO CONTINUE")
                 prog.send("Enter")
@@ -105,12 +105,13 @@ class NoteSaveKills(unittest.TestCase):
 
     def test_a_signal_in_the_middle_of_an_edit_writes_nothing_of_it(self):
         for sig in (signal.SIGHUP, signal.SIGTERM):
-            with self.subTest(signal=sig.name), tempfile.TemporaryDirectory() as cwd:
+            with self.subTest(signal=sig.name), Workspace() as ws:
+                cwd = ws.path
                 with open(os.path.join(cwd, "WREN.PRM"), "wb") as f:
                     f.write(SETTINGS)
                 with open(os.path.join(cwd, "WREN.WFL"), "wb") as f:
                     f.write(card("Able") + card("Baker"))
-                prog = TmuxProgram(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
+                prog = ws.start(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
                 try:
                     prog.wait_for("PRESS ANY KEY TO CONTINUE")
                     prog.send("Enter")

@@ -6,11 +6,10 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux, workspace  # noqa: E402
 from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
@@ -76,16 +75,14 @@ LIGHT_CYAN, BLUE = 14, 4  # ANSI numbers of the PC's colours 11 and 1
 @unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO, "tmux or the binaries are missing")
 class OutsideCommandScreens(unittest.TestCase):
     def setUp(self):
-        self.base = tempfile.TemporaryDirectory()
-        self.addCleanup(self.base.cleanup)
-        self.demo = os.path.join(self.base.name, "demo")
+        self.ws = workspace(self)
+        self.demo = self.ws.join("demo")
         subprocess.run([MAKE_DEMO, self.demo], check=True)
         # The command waits for Enter, so its screen can be looked at while it runs.
         with open(os.path.join(self.demo, "WREN.PRM"), "wb") as f:
             f.write(b'"1","T","WREN.WFL","ATV1",""\r\n"Greeting","","","","",""\r\n'
                     b'"echo HELLO-FROM-CMD; read x","","","","",""\r\n')
-        self.prog = TmuxProgram(WRENFD82, self.demo)
-        self.addCleanup(self.prog.close)
+        self.prog = self.ws.start(WRENFD82, self.demo)
         self.prog.wait_for("CARDS:  12")
 
     def run_greeting(self):
@@ -134,8 +131,7 @@ class TransferScreen(DemoWithRemote):
         self.write_demo_file("WREN.PRM", TONE_DIALLING)
 
     def test_the_progress_screen_keeps_the_status_line(self):
-        prog = TmuxProgram(WRENFD82, self.demo)
-        self.addCleanup(prog.close)
+        prog = self.ws.start(WRENFD82, self.demo)
         open_terminal_on_demo_card(prog)
         prog.send("M-d")
         prog.wait_at(25, 1, "ON-LINE", timeout=20)

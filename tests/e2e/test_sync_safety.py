@@ -15,7 +15,6 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sync_support  # noqa: E402
-from tmux_harness import TmuxProgram  # noqa: E402
 from sync_support import vcard  # noqa: E402
 
 PEOPLE = [vcard("p%d" % i, "Person %d" % i, "%d;Person;;;" % i, "TEL:555-010%d" % i)
@@ -120,7 +119,7 @@ class SyncSafety(sync_support.SyncCase):
         with open(os.path.join(self.root, "WREN.PRM"), "wb") as f:
             f.write(b'"1","P","WREN.WFL","ATV1",""\r\n' + b'"",' * 5 + b'""\r\n'
                     + b'"",' * 5 + b'""\r\n')
-        prog = TmuxProgram(WRENFD82, self.root, env={"WRENFOLD_COM1": ""})
+        prog = self.ws.start(WRENFD82, self.root, env={"WRENFOLD_COM1": ""})
         try:
             prog.wait_for("PRESS ANY KEY TO CONTINUE")
             prog.send("Enter")

@@ -9,7 +9,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux  # noqa: E402
 from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
@@ -34,21 +34,16 @@ class OnSmallDisk(DemoWithRemote):
                                     args[1]], stderr=subprocess.DEVNULL)
                 if mounted.returncode != 0:
                     raise unittest.SkipTest("no tmpfs can be mounted here")
-                self.mounted = args[1]
+                self.ws.before_removal(
+                    lambda: real_run(["umount", "-l", args[1]], check=True))
             return real_run(args, **kwargs)
 
-        self.mounted = None
         subprocess.run = mount_then_make
         try:
             super().setUp()
         finally:
             subprocess.run = real_run
         self.write_demo_file("WREN.PRM", TONE_DIALLING)
-
-    def tearDown(self):
-        if self.mounted:
-            subprocess.run(["umount", "-l", self.mounted])
-        super().tearDown()
 
     def leave_room(self, free):
         """Fills the disk up to `free` bytes left (none: not a byte)."""
@@ -77,36 +72,33 @@ class OnSmallDisk(DemoWithRemote):
                      "tmux or the binaries are missing")
 class LogOnAFullDisk(OnSmallDisk):
     def test_the_log_switches_off_on_a_full_disk_and_alt_l_opens_it_again(self):
-        prog = TmuxProgram(WRENFD82, self.demo)
-        try:
-            self.call(prog)
-            prog.send("M-l")
-            prog.wait_at(25, 55, " LOG ON  ")
-            self.leave_room(0)
-            prog.send("L")
-            prog.wait_at(24, 12, "DISK FULL")
-            prog.wait_at(25, 55, " LOG OFF ")
-            prog.send("Space")
-            # The call went on under the message.
-            prog.wait_for("--- end of the long text ---")
-            os.remove(os.path.join(self.demo, "FILLER"))
-            prog.send("M-l")
-            prog.wait_at(25, 55, " LOG ON  ")
-            prog.send("E")
-            prog.wait_for("Echo on.")
-            prog.send("M-l")
-            prog.wait_at(25, 55, " LOG OFF ")
-            with open(os.path.join(self.demo, "FW.LOG"), "rb") as f:
-                log = f.read()
-            self.assertEqual(log.count(b"LOG OPENED: "), 2)
-            self.assertIn(b"Echo on.", log)
-            self.assertIn(b"LOG CLOSED: ", log)
-            prog.send("M-x")
-            prog.wait_for("CARDS:  12")
-            prog.send("M-x")
-            self.assertEqual(prog.exit_status(), 0)
-        finally:
-            prog.close()
+        prog = self.ws.start(WRENFD82, self.demo)
+        self.call(prog)
+        prog.send("M-l")
+        prog.wait_at(25, 55, " LOG ON  ")
+        self.leave_room(0)
+        prog.send("L")
+        prog.wait_at(24, 12, "DISK FULL")
+        prog.wait_at(25, 55, " LOG OFF ")
+        prog.send("Space")
+        # The call went on under the message.
+        prog.wait_for("--- end of the long text ---")
+        os.remove(os.path.join(self.demo, "FILLER"))
+        prog.send("M-l")
+        prog.wait_at(25, 55, " LOG ON  ")
+        prog.send("E")
+        prog.wait_for("Echo on.")
+        prog.send("M-l")
+        prog.wait_at(25, 55, " LOG OFF ")
+        with open(os.path.join(self.demo, "FW.LOG"), "rb") as f:
+            log = f.read()
+        self.assertEqual(log.count(b"LOG OPENED: "), 2)
+        self.assertIn(b"Echo on.", log)
+        self.assertIn(b"LOG CLOSED: ", log)
+        prog.send("M-x")
+        prog.wait_for("CARDS:  12")
+        prog.send("M-x")
+        self.assertEqual(prog.exit_status(), 0)
 
 
 @unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE and shutil.which("sz"),
@@ -120,34 +112,31 @@ class DownloadOntoAFullDisk(OnSmallDisk):
         return ["--files", self.files]
 
     def test_a_zmodem_download_that_runs_out_of_room_ends_with_disk_full(self):
-        prog = TmuxProgram(WRENFD82, self.demo)
-        try:
-            self.call(prog)
-            self.leave_room(64 * 1024)
-            prog.send("z")
-            prog.wait_for("File name:")
-            prog.send("-l", "DATA.BIN")
-            prog.send("Enter")
-            prog.wait_for("Start your ZMODEM download now.")
-            prog.send("NPage")
-            prog.wait_at(11, 34, " ZMODEM ")
-            prog.send("Enter")
-            # The transfer program leads with the disk; lrzsz's words follow as the detail.
-            prog.wait_for("DISK FULL: no room is left", timeout=30)
-            prog.wait_for("Press a key to return to the terminal.")
-            screen = prog.screen()
-            self.assertLess(screen.index("DISK FULL"), screen.index("In detail:"))
-            prog.send("Space")
-            prog.wait_at(24, 12, "DISK FULL")
-            prog.send("Space")
-            prog.wait_until(lambda: "DISK FULL" not in prog.screen(), "the message stayed")
-            prog.wait_at(25, 1, "ON-LINE")
-            prog.send("M-x")
-            prog.wait_for("CARDS:  12")
-            prog.send("M-x")
-            self.assertEqual(prog.exit_status(), 0)
-        finally:
-            prog.close()
+        prog = self.ws.start(WRENFD82, self.demo)
+        self.call(prog)
+        self.leave_room(64 * 1024)
+        prog.send("z")
+        prog.wait_for("File name:")
+        prog.send("-l", "DATA.BIN")
+        prog.send("Enter")
+        prog.wait_for("Start your ZMODEM download now.")
+        prog.send("NPage")
+        prog.wait_at(11, 34, " ZMODEM ")
+        prog.send("Enter")
+        # The transfer program leads with the disk; lrzsz's words follow as the detail.
+        prog.wait_for("DISK FULL: no room is left", timeout=30)
+        prog.wait_for("Press a key to return to the terminal.")
+        screen = prog.screen()
+        self.assertLess(screen.index("DISK FULL"), screen.index("In detail:"))
+        prog.send("Space")
+        prog.wait_at(24, 12, "DISK FULL")
+        prog.send("Space")
+        prog.wait_until(lambda: "DISK FULL" not in prog.screen(), "the message stayed")
+        prog.wait_at(25, 1, "ON-LINE")
+        prog.send("M-x")
+        prog.wait_for("CARDS:  12")
+        prog.send("M-x")
+        self.assertEqual(prog.exit_status(), 0)
 
 
 if __name__ == "__main__":

@@ -3,11 +3,10 @@ while wrenfd82 has the file open loses nothing, whether the import waits its tur
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import TmuxProgram, have_tmux  # noqa: E402
+from tmux_harness import have_tmux, workspace  # noqa: E402
 
 WRENFD82 = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
 # Built beside wrenfd82.
@@ -29,8 +28,8 @@ def names(directory):
     return sorted(data[at:at + 32].decode("cp437").rstrip() for at in range(0, len(data), RECORD))
 
 
-def start(directory):
-    prog = TmuxProgram(WRENFD82, directory, env={"WRENFOLD_COM1": ""})
+def start(ws):
+    prog = ws.start(WRENFD82, ws.path, env={"WRENFOLD_COM1": ""})
     prog.wait_for("PRESS ANY KEY TO CONTINUE")
     prog.send("Enter")
     prog.wait_for("CARDS:")
@@ -48,28 +47,20 @@ def add(prog, name, count):
 @unittest.skipUnless(have_tmux() and WRENFD82, "tmux or the binaries are missing")
 class TwoWriters(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
+        self.ws = workspace(self)
+        self.dir = self.ws.path
         with open(os.path.join(self.dir, "WREN.PRM"), "wb") as f:
             f.write(SETTINGS)
         with open(os.path.join(self.dir, "WREN.WFL"), "wb") as f:
             f.write(card("Able") + card("Baker"))
-        self.progs = []
-
-    def tearDown(self):
-        for prog in self.progs:
-            prog.close()
-        self.tmp.cleanup()
 
     def quit(self, prog):
         prog.send("M-x")
         self.assertEqual(prog.exit_status(), 0)
 
     def test_a_second_program_reads_only_and_loses_nothing(self):
-        first = start(self.dir)
-        self.progs.append(first)
-        second = start(self.dir)
-        self.progs.append(second)
+        first = start(self.ws)
+        second = start(self.ws)
         second.wait_at(25, 1, IN_USE)
         # Each key that would write is refused, and writes nothing.
         for sends in ([["M-a"]], [["C-d", "y", "Enter"]], [["C-e", "C-i"]],
@@ -89,7 +80,9 @@ class TwoWriters(unittest.TestCase):
                                 [n for n in os.listdir(self.dir) if n.startswith(".exit-status")]))
         # The writer goes on as ever.
         add(first, "Cole", 3)
-        self.assertEqual(names(self.dir), ["Able", "Baker", "Cole"])
+        # The count on the screen may come before the card file's write.
+        first.wait_until(lambda: names(self.dir) == ["Able", "Baker", "Cole"],
+                         "the writer's new card is not in the file")
         self.quit(second)
         self.quit(first)
         self.assertEqual(names(self.dir), ["Able", "Baker", "Cole"])
@@ -99,8 +92,7 @@ class TwoWriters(unittest.TestCase):
         with open(os.path.join(self.dir, "in.vcf"), "w") as f:
             for i in range(40):
                 f.write("BEGIN:VCARD\nN:Imported;Person %02d\nEND:VCARD\n" % i)
-        prog = start(self.dir)
-        self.progs.append(prog)
+        prog = start(self.ws)
         done = subprocess.run([WFLCARDS, "import", "in.vcf", "WREN.WFL"], cwd=self.dir,
                               capture_output=True, timeout=30)
         imported = ["Imported, Person %02d" % i for i in range(40)]

@@ -15,12 +15,9 @@ WFLCARDS = None
 
 class Wflcards(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="wren-wflcards-")
+        self.dir = workspace(self, prefix="wren-wflcards-").path
         with open(os.path.join(self.dir, "people.vcf"), "wb") as f:
             f.write(vcards(3000))
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def run_piped(self, *args):
         return subprocess.run([WFLCARDS, *args], cwd=self.dir, capture_output=True, timeout=60)

@@ -17,12 +17,9 @@ class Interchange(unittest.TestCase):
     """Exports read by other readers: vCard by vobject, CSV by Python's csv module."""
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="wren-wflcards-")
+        self.dir = workspace(self, prefix="wren-wflcards-").path
         with open(os.path.join(self.dir, "kim.vcf"), "w", newline="") as f:
             f.write(EVERYTHING)
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def wflcards(self, *args, status=0):
         done = subprocess.run([WFLCARDS, *args], cwd=self.dir, capture_output=True, timeout=60)

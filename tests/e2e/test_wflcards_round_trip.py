@@ -8,10 +8,8 @@ Usage: test_wflcards_round_trip.py WRENFD82 ... (wflcards is built beside it)
 import csv
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 try:
@@ -19,6 +17,9 @@ try:
 except ImportError:
     sys.path.append("/usr/lib/python3/dist-packages")
     import vobject
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmux_harness import workspace  # noqa: E402
 
 WFLCARDS = None
 RECORD = 208
@@ -75,12 +76,9 @@ def cards_and_notes(directory, name):
 
 class RoundTrip(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="wren-round-trip-")
+        self.dir = workspace(self, prefix="wren-round-trip-").path
         with open(os.path.join(self.dir, "source.vcf"), "w", encoding="utf-8", newline="") as f:
             f.write(SOURCE)
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def wflcards(self, *args, cwd=None, status=0):
         done = subprocess.run([WFLCARDS, *args], cwd=cwd or self.dir, capture_output=True,

@@ -191,6 +191,7 @@ class Workspace:
     def __init__(self, prefix="wren-e2e-"):
         self.path = tempfile.mkdtemp(prefix=prefix)
         self.programs = []
+        self.undo = []
 
     def join(self, *names):
         return os.path.join(self.path, *names)
@@ -200,12 +201,21 @@ class Workspace:
         self.programs.append(prog)
         return prog
 
+    def before_removal(self, undo):
+        """undo() is called once the programs have ended and before the directory goes: for
+        what a program must not outlive (a file system mounted in the directory)."""
+        self.undo.append(undo)
+
     def close(self):
         try:
             for prog in reversed(self.programs):
                 prog.close()
         finally:
-            shutil.rmtree(self.path)
+            try:
+                for undo in reversed(self.undo):
+                    undo()
+            finally:
+                shutil.rmtree(self.path)
 
     def __enter__(self):
         return self

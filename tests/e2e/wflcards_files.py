@@ -11,9 +11,10 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
+
+from tmux_harness import workspace
 
 try:
     import vobject
@@ -76,7 +77,7 @@ class KilledImports(unittest.TestCase):
     runs = range(0)
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="wren-wflcards-kill-")
+        self.dir = workspace(self, prefix="wren-wflcards-kill-").path
         with open(os.path.join(self.dir, "many.vcf"), "w", newline="") as f:
             for n in range(self.CONTACTS):
                 f.write("BEGIN:VCARD\r\nN:Person;%05d\r\nTEL:555-%05d\r\nEMAIL:p%d@example.org"
@@ -85,9 +86,6 @@ class KilledImports(unittest.TestCase):
             for n in range(50):
                 f.write("BEGIN:VCARD\r\nFN:Old %d\r\nNOTE:%s\r\nEND:VCARD\r\n" % (n, LONG_NOTE))
         open(os.path.join(self.dir, "none.vcf"), "w").close()
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def fresh(self):
         """A card file of the 50 old cards and their notes, alone in the directory."""
