@@ -93,7 +93,9 @@ class UnixKeys(DemoWithRemote):
 
     @unittest.skipUnless(BASH, "bash is missing")
     def test_alt_b_and_ctrl_left_move_a_word_back_in_bash(self):
-        prog = self.call(f"#!/bin/sh\nPS1='host$ ' exec {BASH} --norc --noprofile -i\n")
+        # No history file: the test's shell writes nothing into the account's home.
+        prog = self.call(f"#!/bin/sh\nHISTFILE=/dev/null PS1='host$ ' exec {BASH} --norc "
+                         "--noprofile -i\n")
         prog.wait_for("host$")
         prog.send("-l", "echo one two")
         prog.send("M-b")
