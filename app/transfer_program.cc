@@ -181,7 +181,7 @@ class ProgressScreen {
     progress_.carried(receiving_ ? fromLine : toLine);
     // A receiver that fills the disk may remove its cut file before it ends (rz does), and
     // the room comes back: the disk is watched while the transfer runs.
-    if (receiving_ && !diskFilled_) diskFilled_ = wren::noRoomLeft(".");
+    diskFilled();
   }
   // Whether the disk the files arrive on (this program's directory) ran out of room.
   bool diskFilled() {

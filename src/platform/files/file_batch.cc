@@ -80,19 +80,6 @@ void syncFileSystemOf(const std::string& directory) {
   if (synced != 0) throwErrno("flush", directory);
 }
 
-void syncDirectory(const std::string& directory) {
-  if (const FaultVerdict v = fileFaultFor(FileOp::sync); v != FaultVerdict::proceed)
-    raiseFault(v, FileOp::sync, "flush", directory);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throwErrno("flush", directory);
-  // Some file systems cannot flush a directory; the renames are then as safe as they make it.
-  const bool failed = ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS;
-  const int saved = errno;
-  ::close(fd);
-  errno = saved;
-  if (failed) throwErrno("flush", directory);
-}
-
 FileBatch::~FileBatch() {
   if (committed_) return;
   for (const std::string& name : names_) {

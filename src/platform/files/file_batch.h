@@ -57,7 +57,5 @@ class OpenDirectory {
 
 // One flush of the whole file system the directory lies on (syncfs).
 void syncFileSystemOf(const std::string& directory);
-// Flushes the directory's own entries.
-void syncDirectory(const std::string& directory);
 
 }  // namespace wren

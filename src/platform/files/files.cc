@@ -161,23 +161,18 @@ std::string directoryOf(const std::string& name) {
   return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-namespace {
-
-void syncDirectoryOf(const std::string& name) {
-  const std::string dir = directoryOf(name);
+void syncDirectory(const std::string& directory) {
   if (const FaultVerdict v = fileFaultFor(FileOp::sync); v != FaultVerdict::proceed)
-    raiseFault(v, FileOp::sync, "flush", dir);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throwErrno("flush", dir);
-  // Some file systems cannot flush a directory; the rename is then as safe as they make it.
+    raiseFault(v, FileOp::sync, "flush", directory);
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throwErrno("flush", directory);
+  // Some file systems cannot flush a directory; the renames are then as safe as they make it.
   const bool failed = ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS;
   const int saved = errno;
   ::close(fd);
   errno = saved;
-  if (failed) throwErrno("flush", dir);
+  if (failed) throwErrno("flush", directory);
 }
-
-}  // namespace
 
 namespace {
 
@@ -256,7 +251,7 @@ void FileReplacement::commit() {
   committed_ = true;
   if (guard_ >= 0) ::close(guard_);
   guard_ = -1;
-  syncDirectoryOf(target_);
+  syncDirectory(directoryOf(target_));
 }
 
 std::vector<std::string> directoryNames() {

@@ -66,6 +66,8 @@ std::vector<std::string> listDirectory(const std::vector<std::string>& names,
 bool noRoomLeft(const std::string& directory);
 // The directory a file name lies in: "." for a plain name.
 std::string directoryOf(const std::string& name);
+// Flushes the directory's own entries, so that the renames and links made in it last.
+void syncDirectory(const std::string& directory);
 
 // An open file descriptor, closed with the object.
 class FileHandle {
