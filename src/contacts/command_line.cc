@@ -174,25 +174,18 @@ int runExport(const std::vector<std::string>& args, const Console& console, cons
     if (formatGiven && request.format != ExportFormat::vcard)
       return fail(console, "a vdir holds vCards only");
     request.from = names[0];
-    try {
-      if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
-      if (!isDirectory(request.vdir)) return fail(console, "no directory " + request.vdir);
-      std::string warning;
-      exportCards(request, clock, &warning);
-      if (!warning.empty()) std::fprintf(console.err, "wflcards: %s\n", printable(warning).c_str());
-      return taken;
-    } catch (const std::exception& e) {
-      return fail(console, e.what());
-    }
+  } else {
+    if (names.size() != 2) return usageMistake(console, "export takes FROM.WFL and OUT");
+    request.from = names[0];
+    request.out = names[1];
+    if (isCardFileName(request.out))
+      return fail(console, "will not write an export over a card file: " + request.out);
+    if (!formatGiven) request.format = formatForName(request.out);
   }
-  if (names.size() != 2) return usageMistake(console, "export takes FROM.WFL and OUT");
-  request.from = names[0];
-  request.out = names[1];
-  if (isCardFileName(request.out))
-    return fail(console, "will not write an export over a card file: " + request.out);
-  if (!formatGiven) request.format = formatForName(request.out);
   try {
     if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
+    if (!request.vdir.empty() && !isDirectory(request.vdir))
+      return fail(console, "no directory " + request.vdir);
     std::string warning;
     exportCards(request, clock, &warning);
     if (!warning.empty()) std::fprintf(console.err, "wflcards: %s\n", printable(warning).c_str());
