@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/command_messages.h"
 #include "contacts/export.h"
 #include "contacts/import.h"
 #include "contacts/sync_command.h"
@@ -40,25 +41,9 @@ constexpr const char* help =
     "         kept in its note file.\n"
     "query    prints the cards whose name, city or numbers hold TEXT.\n";
 
-bool isCardFileName(const std::string& name) {
-  return name.size() >= 4 && lowerAscii(name.substr(name.size() - 4)) == ".wfl";
-}
-
-// A message for the terminal: control bytes from a file name or a source shown as "?".
-std::string printable(const std::string& text) {
-  std::string out;
-  for (const char c : text) out += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-  return out;
-}
-
 bool isDirectory(const std::string& name) {
   struct stat st;
   return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-int fail(const Console& console, const std::string& message) {
-  std::fprintf(console.err, "wflcards: %s\n", printable(message).c_str());
-  return failed;
 }
 
 // An option of no command: a typing mistake, never a file name (a file whose name begins with
@@ -174,25 +159,18 @@ int runExport(const std::vector<std::string>& args, const Console& console, cons
     if (formatGiven && request.format != ExportFormat::vcard)
       return fail(console, "a vdir holds vCards only");
     request.from = names[0];
-    try {
-      if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
-      if (!isDirectory(request.vdir)) return fail(console, "no directory " + request.vdir);
-      std::string warning;
-      exportCards(request, clock, &warning);
-      if (!warning.empty()) std::fprintf(console.err, "wflcards: %s\n", printable(warning).c_str());
-      return taken;
-    } catch (const std::exception& e) {
-      return fail(console, e.what());
-    }
+  } else {
+    if (names.size() != 2) return usageMistake(console, "export takes FROM.WFL and OUT");
+    request.from = names[0];
+    request.out = names[1];
+    if (isCardFileName(request.out))
+      return fail(console, "will not write an export over a card file: " + request.out);
+    if (!formatGiven) request.format = formatForName(request.out);
   }
-  if (names.size() != 2) return usageMistake(console, "export takes FROM.WFL and OUT");
-  request.from = names[0];
-  request.out = names[1];
-  if (isCardFileName(request.out))
-    return fail(console, "will not write an export over a card file: " + request.out);
-  if (!formatGiven) request.format = formatForName(request.out);
   try {
     if (!fileExists(request.from)) return fail(console, "no card file " + request.from);
+    if (!request.vdir.empty() && !isDirectory(request.vdir))
+      return fail(console, "no directory " + request.vdir);
     std::string warning;
     exportCards(request, clock, &warning);
     if (!warning.empty()) std::fprintf(console.err, "wflcards: %s\n", printable(warning).c_str());

@@ -45,30 +45,22 @@ struct ImportSummary {
   // A failure after the new card file was in place, which the user should hear of.
   std::string warning;
 
-  long notUnderstood() const {
-    long n = 0;
-    for (const SourceReport& s : sources) n += s.notUnderstood.total;
-    return n;
-  }
-  long cut() const {
-    long n = 0;
-    for (const SourceReport& s : sources) n += s.cut.total;
-    return n;
-  }
-  long notAdded() const {
-    long n = 0;
-    for (const SourceReport& s : sources) n += s.notAdded.total;
-    return n;
-  }
-  long notKept() const {
-    long n = 0;
-    for (const SourceReport& s : sources) n += s.notKept.total;
-    return n;
-  }
+  long notUnderstood() const { return total(&SourceReport::notUnderstood); }
+  long cut() const { return total(&SourceReport::cut); }
+  long notAdded() const { return total(&SourceReport::notAdded); }
+  long notKept() const { return total(&SourceReport::notKept); }
   // Whether every contact read was added whole.
   bool whole() const {
     return duplicates == 0 && notUnderstood() == 0 && cut() == 0 && notAdded() == 0 &&
            notKept() == 0;
+  }
+
+ private:
+  // One kind of line counted over every source.
+  long total(LineReport SourceReport::*kind) const {
+    long n = 0;
+    for (const SourceReport& s : sources) n += (s.*kind).total;
+    return n;
   }
 };
 

@@ -16,6 +16,7 @@
 #include "contacts/card_identity.h"
 #include "contacts/export.h"
 #include "contacts/card_mapping.h"
+#include "contacts/command_messages.h"
 #include "contacts/card_writers.h"
 #include "contacts/note_files.h"
 #include "contacts/sync_base.h"
@@ -45,12 +46,6 @@ std::string pathIn(const std::string& directory, const std::string& name) {
 
 bool endsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-std::string printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) out += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-  return out;
 }
 
 std::string nameOf(const CardRecord& card) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "contacts/command_messages.h"
 #include "contacts/sync.h"
 #include "contacts/sync_resolve.h"
 #include "platform/files/files.h"
@@ -9,25 +10,6 @@
 namespace wren::contacts {
 
 namespace {
-
-std::string printable(const std::string& text) {
-  std::string out;
-  for (const char c : text) out += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-  return out;
-}
-
-int fail(const Console& console, const std::string& message) {
-  std::fprintf(console.err, "wflcards: %s\n", printable(message).c_str());
-  return 2;
-}
-
-bool isCardFileName(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string end = name.substr(name.size() - 4);
-  for (char& c : end)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return end == ".WFL";
-}
 
 bool takePrefer(const std::vector<std::string>& args, std::size_t& i, Prefer& prefer,
                 std::string& message) {

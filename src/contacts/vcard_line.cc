@@ -130,10 +130,11 @@ bool splitLine(std::string_view line, Property& p) {
   return !p.name.empty();
 }
 
-// The parameters of a line splitLine took apart, into its types and character set.
-void takeParams(Property& p) {
-  bool haveCharset = false;
-  std::string_view rest = p.params;
+namespace {
+
+// Calls each(name, value) for the parameters, name empty for a bare word.
+template <typename Each>
+void eachParam(std::string_view rest, Each each) {
   while (!rest.empty()) {
     std::size_t end = bytes::firstOf(rest, 0, ';', '"', ';');
     // A quoted value may hold semicolons of its own.
@@ -147,30 +148,6 @@ void takeParams(Property& p) {
     const std::string_view item = rest.substr(0, end);
     const std::size_t eq = placeOf(item, '=');
     if (eq == item.size())
-      noteParam(p, {}, item, haveCharset);
-    else
-      noteParam(p, item.substr(0, eq), unquoted(item.substr(eq + 1)), haveCharset);
-    if (end >= rest.size()) break;
-    rest.remove_prefix(end + 1);
-  }
-}
-
-
-namespace {
-
-// Calls each(name, value) for the parameters, name empty for a bare word.
-template <typename Each>
-void eachParam(std::string_view rest, Each each) {
-  while (!rest.empty()) {
-    std::size_t end = 0;
-    bool inQuotes = false;
-    for (; end < rest.size(); ++end) {
-      if (rest[end] == '"') inQuotes = !inQuotes;
-      else if (rest[end] == ';' && !inQuotes) break;
-    }
-    const std::string_view item = rest.substr(0, end);
-    const std::size_t eq = placeOf(item, '=');
-    if (eq == item.size())
       each(std::string_view(), item);
     else
       each(item.substr(0, eq), unquoted(item.substr(eq + 1)));
@@ -180,6 +157,14 @@ void eachParam(std::string_view rest, Each each) {
 }
 
 }  // namespace
+
+// The parameters of a line splitLine took apart, into its types and character set.
+void takeParams(Property& p) {
+  bool haveCharset = false;
+  eachParam(p.params, [&](std::string_view name, std::string_view value) {
+    noteParam(p, name, value, haveCharset);
+  });
+}
 
 std::string typeWordsOf(std::string_view params) {
   std::string out;

@@ -78,12 +78,11 @@ namespace {
 // hands on if that one stands later, and so on.
 Next dispatch(Program& program, Key key) {
   const auto& table = dispatchTable();
-  // The entry that handed the key on; the next runs only if it stands later.
-  std::size_t handedBy = 0;
-  bool first = true;
+  // The first place a key's entry may stand: after the entry that handed the key on.
+  std::size_t from = 0;
   for (;;) {
     const std::size_t at = dispatchIndexOf(key);
-    if (at == table.size() || (!first && at <= handedBy)) return Next::dispatch;
+    if (at == table.size() || at < from) return Next::dispatch;
     const DispatchEntry& entry = table[at];
     if (entry.command == nullptr) return Next::dispatch;
     Key handed = key;
@@ -91,8 +90,7 @@ Next dispatch(Program& program, Key key) {
     const Next next = entry.command(program, handed);
     if (next != Next::dispatch) return next;
     key = entry.handsOn == HandsOn::chosenKey ? handed : program.host.lastKeyRead;
-    handedBy = at;
-    first = false;
+    from = at + 1;
   }
 }
 
