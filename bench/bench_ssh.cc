@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "bench_support.h"
+#include "host_screen.h"
 #include "core/program.h"
 #include "platform/files/files.h"
 #include "platform/terminal/renderer.h"
@@ -29,6 +30,9 @@
 
 namespace wren {
 namespace {
+
+using bench::Screen;
+using bench::writeAll;
 
 constexpr std::size_t received = 10 * 1024 * 1024;
 namespace fs = std::filesystem;
@@ -127,61 +131,6 @@ class Server {
   fs::path dir_;
   int port_ = 0;
   pid_t pid_ = -1;
-};
-
-struct Pty {
-  Pty() {
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-      throw std::runtime_error("openpty");
-    termios t{};
-    ::tcgetattr(slave, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(slave, TCSANOW, &t);
-  }
-  ~Pty() {
-    ::close(master);
-    ::close(slave);
-  }
-  int master = -1, slave = -1;
-};
-
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    }
-  }
-}
-
-struct Screen {
-  Screen() {
-    drainer = std::thread([this] {
-      char buffer[65536];
-      for (;;) {
-        pollfd p{pty.master, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) {
-          if (done) return;
-          continue;
-        }
-        const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
-        if (n > 0) shown += static_cast<std::size_t>(n);
-      }
-    });
-  }
-  void finish(std::size_t written) {
-    while (shown.load() < written) std::this_thread::yield();
-    done = true;
-    drainer.join();
-  }
-  Pty pty;
-  std::thread drainer;
-  std::atomic<std::size_t> shown{0};
-  std::atomic<bool> done{false};
 };
 
 struct Fixture {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "bench_support.h"
+#include "host_screen.h"
 #include "core/program.h"
 #include "platform/files/files.h"
 #include "platform/terminal/ansi_parser.h"
@@ -27,6 +28,9 @@
 
 namespace wren {
 namespace {
+
+using bench::Screen;
+using bench::writeAll;
 
 constexpr std::size_t received = 10 * 1024 * 1024;
 
@@ -86,35 +90,6 @@ const std::string& ansiText() {
   return text;
 }
 
-struct Pty {
-  Pty() {
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-    termios t{};
-    ::tcgetattr(slave, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(slave, TCSANOW, &t);
-  }
-  ~Pty() {
-    ::close(master);
-    if (slave >= 0) ::close(slave);
-  }
-  int master = -1, slave = -1;
-  char name[128] = {};
-};
-
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    }
-  }
-}
-
 // A board on the loopback network: for every byte a caller sends, the whole text.
 class Board {
  public:
@@ -146,34 +121,6 @@ class Board {
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;
-};
-
-// The host terminal's side: a reader that takes everything the program writes to the pty.
-struct Screen {
-  Screen() {
-    drainer = std::thread([this] {
-      char buffer[65536];
-      for (;;) {
-        pollfd p{pty.master, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) {
-          if (done) return;
-          continue;
-        }
-        const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
-        if (n > 0) shown += static_cast<std::size_t>(n);
-      }
-    });
-  }
-  // Waits until the terminal has taken all that was written to it.
-  void finish(std::size_t written) {
-    while (shown.load() < written) std::this_thread::yield();
-    done = true;
-    drainer.join();
-  }
-  Pty pty;
-  std::thread drainer;
-  std::atomic<std::size_t> shown{0};
-  std::atomic<bool> done{false};
 };
 
 // Calls the board and takes its text `state.iterations()` times, each chunk as it is read

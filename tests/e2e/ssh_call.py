@@ -39,6 +39,12 @@ def keygen(path):
         return f.read()
 
 
+def fingerprint(public_key_file):
+    out = subprocess.run([KEYGEN, "-l", "-E", "sha256", "-f", public_key_file],
+                         check=True, capture_output=True, text=True).stdout
+    return out.split()[1]
+
+
 def wait_listening(port, timeout=10):
     deadline = time.time() + timeout
     while time.time() < deadline:

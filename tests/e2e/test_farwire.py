@@ -29,7 +29,8 @@ class Farwire(PtyModemCase):
         prog.wait_for("macro text")
         prog.send("M-c")
         prog.send("Enter", "~")  # the remote answers with a form feed: the area is cleared
-        time.sleep(0.5)
+        prog.wait_until(lambda: "Welcome to the test board" not in prog.screen(),
+                        "the board's form feed did not clear the area")
         prog.send("M-r")
         prog.wait_at(25, 67, "SNAPSHOT")
         self.assertIn("Welcome to the test board", prog.screen())

@@ -1,7 +1,6 @@
 """A Farwire dial that nothing answers, given up with Escape (a scripted modem on a pty)."""
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -19,7 +18,7 @@ class GiveUp(PtyModemCase):
     def test_escape_gives_up_a_call_nothing_answers(self):
         prog = self.open_terminal([None])
         prog.send("M-d")
-        time.sleep(2)
+        prog.wait_until(lambda: b"ATD" in self.modem.received.upper(), "the modem was not dialled")
         prog.send("Escape")
         prog.wait_at(25, 1, " ABORT CALL ")
         prog.wait_at(25, 1, "▒▒▒▒")

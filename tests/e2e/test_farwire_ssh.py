@@ -7,17 +7,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import have_tmux  # noqa: E402
-from ssh_call import SshCallTest, have_openssh  # noqa: E402
+from ssh_call import SshCallTest, fingerprint, have_openssh  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
 WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
-
-
-def fingerprint(public_key_file):
-    import subprocess
-    out = subprocess.run(["ssh-keygen", "-l", "-E", "sha256", "-f", public_key_file],
-                         check=True, capture_output=True, text=True).stdout
-    return out.split()[1]
 
 
 @unittest.skipUnless(have_tmux() and have_openssh() and WRENFD82 and MAKE_DEMO,

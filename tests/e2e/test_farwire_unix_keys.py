@@ -3,52 +3,18 @@
 words with Alt-B and Ctrl-Left."""
 import os
 import shutil
-import socket
-import subprocess
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import have_tmux  # noqa: E402
 from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
+from farwire_ansi_case import TELNETD, TelnetServer  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
 WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
-TELNETD = "/usr/sbin/telnetd"
 MC = shutil.which("mc")
 BASH = shutil.which("bash")
-
-
-class TelnetServer:
-    """telnetd on a loopback port: each call gets one, with the socket as its standard input
-    and output, running `program` in place of login."""
-
-    def __init__(self, program):
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(4)
-        self.port = self.listener.getsockname()[1]
-        self.program = program
-        self.servers = []
-        threading.Thread(target=self._accept, daemon=True).start()
-
-    def _accept(self):
-        while True:
-            try:
-                conn, _ = self.listener.accept()
-            except OSError:
-                return
-            self.servers.append(subprocess.Popen([TELNETD, "-h", "-E", self.program], stdin=conn,
-                                                 stdout=conn, stderr=subprocess.DEVNULL))
-            conn.close()
-
-    def stop(self):
-        self.listener.close()
-        for server in self.servers:
-            if server.poll() is None:
-                server.terminate()
-            server.wait(timeout=5)
 
 
 @unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE and os.path.exists(TELNETD),

@@ -49,21 +49,31 @@ def program_pid(prog):
     raise AssertionError("the program's process was not found")
 
 
+def start_on_able_and_baker(ws):
+    """wrenfd82 in the workspace on a card file of Able and Baker, with no modem."""
+    with open(ws.join("WREN.PRM"), "wb") as f:
+        f.write(SETTINGS)
+    with open(ws.join("WREN.WFL"), "wb") as f:
+        f.write(card("Able") + card("Baker"))
+    return ws.start(WRENFD82, ws.path, env={"WRENFOLD_COM1": ""})
+
+
+def main_screen_pid(prog):
+    """The program's process id, once its opening screen is passed and the cards shown."""
+    prog.wait_for("PRESS ANY KEY TO CONTINUE")
+    prog.send("Enter")
+    prog.wait_for("CARDS:  2")
+    return program_pid(prog)
+
+
 @unittest.skipUnless(have_tmux() and WRENFD82, "tmux or the binaries are missing")
 class NoteSaveKills(unittest.TestCase):
     def run_once(self, sig, text):
         with Workspace() as ws:
             cwd = ws.path
-            with open(os.path.join(cwd, "WREN.PRM"), "wb") as f:
-                f.write(SETTINGS)
-            with open(os.path.join(cwd, "WREN.WFL"), "wb") as f:
-                f.write(card("Able") + card("Baker"))
-            prog = ws.start(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
+            prog = start_on_able_and_baker(ws)
             try:
-                prog.wait_for("PRESS ANY KEY TO CONTINUE")
-                prog.send("Enter")
-                prog.wait_for("CARDS:  2")
-                pid = program_pid(prog)
+                pid = main_screen_pid(prog)
                 prog.send("Down")
                 prog.wait_at(15, 12, "Baker")
                 prog.send("C-n")
@@ -107,16 +117,9 @@ class NoteSaveKills(unittest.TestCase):
         for sig in (signal.SIGHUP, signal.SIGTERM):
             with self.subTest(signal=sig.name), Workspace() as ws:
                 cwd = ws.path
-                with open(os.path.join(cwd, "WREN.PRM"), "wb") as f:
-                    f.write(SETTINGS)
-                with open(os.path.join(cwd, "WREN.WFL"), "wb") as f:
-                    f.write(card("Able") + card("Baker"))
-                prog = ws.start(WRENFD82, cwd, env={"WRENFOLD_COM1": ""})
+                prog = start_on_able_and_baker(ws)
                 try:
-                    prog.wait_for("PRESS ANY KEY TO CONTINUE")
-                    prog.send("Enter")
-                    prog.wait_for("CARDS:  2")
-                    pid = program_pid(prog)
+                    pid = main_screen_pid(prog)
                     prog.send("M-m")
                     prog.send("-l", "Zed")
                     prog.wait_at(15, 12, "Zed")
