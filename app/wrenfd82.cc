@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/program_options.h"
+#include "cards/label_printer.h"
 #include "core/program.h"
 #include "platform/terminal/host_terminal.h"
 #include "session/main_loop.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   wren::Host host(wren::Clock::real());
+  wren::useLabelSheets(host.printer);
   wren::HostTerminal terminal;
   host.display = &terminal;
   host.keySource = &terminal;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "cards/label_printer.h"
 #include "cards/labels.h"
 #include "cardfile/card_file.h"
 #include "platform/cp437.h"
@@ -71,6 +72,7 @@ void BM_PrintAllLabelsToPdf(benchmark::State& state) {
   program.cardCount = program.cardFile.countCards();
   program.card = program.cardFile.readCard(1);
   host.printer.setTarget("pdf:out");
+  useLabelSheets(host.printer);
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
     Key key = keys::alt('q');
@@ -128,6 +130,7 @@ void BM_HeapWithTheJobOpen(benchmark::State& state) {
   const int cards = static_cast<int>(state.range(0));
   Host host(Clock::real());
   host.printer.setTarget("pdf:out");
+  useLabelSheets(host.printer);
   double held = 0;
   for (auto _ : state) {
     // fontconfig and the font's caches, made once a run, are no part of a job's pages.

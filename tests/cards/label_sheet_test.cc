@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "cards/label_layout.h"
 #include "cards/labels.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
-#include "platform/printer/label_layout.h"
 #include "platform/printer/printer.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cards/label_printer.h"
 #include "core/settings.h"
 
 namespace wren::test {
@@ -77,6 +78,8 @@ Session::Session() : host(Clock::simulated(Date{1992, 6, 15}, 10 * 3600.0)), pro
   host.keySource = &script;
   host.display = &frames;
   host.printer.setTarget(dir.path() + "/printer.out");
+  // As the program does where it makes its host.
+  useLabelSheets(host.printer);
 }
 
 std::string Session::printed() const {

@@ -41,15 +41,15 @@ void selectFont(cairo_t* cr, cairo_font_weight_t weight) {
 
 }  // namespace
 
-PdfJob::PdfJob(PdfDestination destination, LabelSetting labels, bool letterPaper)
+PdfJob::PdfJob(PdfDestination destination, LabelPlacement labels, bool letterPaper)
     : destination_(std::move(destination)),
-      labels_(labels),
+      labels_(std::move(labels)),
       paperWidth_(letterPaper ? 8.5 * inch : 595.28),
       paperHeight_(letterPaper ? 11 * inch : 841.89),
       textPages_(linesPerTextPage(paperHeight_)) {
-  surface_ = cairo_pdf_surface_create_for_stream(writeToDestination, &destination_,
-                                                 labels_.sheet->pageWidth,
-                                                 labels_.sheet->pageHeight);
+  // Every page is given its own size as it begins: a sheet's, or the paper's for text.
+  surface_ = cairo_pdf_surface_create_for_stream(writeToDestination, &destination_, paperWidth_,
+                                                 paperHeight_);
   cr_ = cairo_create(surface_);
   check();
   selectFont(cr_, CAIRO_FONT_WEIGHT_BOLD);
@@ -97,15 +97,18 @@ void PdfJob::endPage() {
 }
 
 void PdfJob::label(const LabelLines& label) {
+  if (!labels_)
+    throw PlatformError(err::deviceFault,
+                        "printer " + destination_.shown() + ": no placement for labels");
   if (textSeen_) {
     textPages_.finish();
     drawTextPages();
     textSeen_ = false;
   }
-  PlacedLabel placed = placeLabel(labels_, labelsDrawn_, label, font_);
+  const PlacedLabel placed = labels_(labelsDrawn_, label, font_);
   if (placed.page != sheet_) {
     endPage();
-    beginPage(labels_.sheet->pageWidth, labels_.sheet->pageHeight);
+    beginPage(placed.pageWidth, placed.pageHeight);
     selectFont(cr_, CAIRO_FONT_WEIGHT_BOLD);
     sheet_ = placed.page;
   }

@@ -1,12 +1,11 @@
-// The PDF sheet: labels on the label sheet of the setting, text on 80-column pages, each page
+// The PDF sheet: labels where the placement puts them, text on 80-column pages, each page
 // finished as it fills, so a long run keeps nothing of the pages before.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/printer/label_layout.h"
-#include "platform/printer/label_sheets.h"
+#include "platform/printer/label_placement.h"
 #include "platform/printer/pdf_destination.h"
 #include "platform/printer/print_job.h"
 #include "platform/printer/text_pages.h"
@@ -18,8 +17,8 @@ namespace wren {
 
 class PdfJob : public PrintJob {
  public:
-  // `letterPaper` is the paper of the text pages.
-  PdfJob(PdfDestination destination, LabelSetting labels, bool letterPaper);
+  // `letterPaper` is the paper of the text pages. Without a placement the job takes no labels.
+  PdfJob(PdfDestination destination, LabelPlacement labels, bool letterPaper);
   ~PdfJob() override;
   PdfJob(const PdfJob&) = delete;
   PdfJob& operator=(const PdfJob&) = delete;
@@ -36,7 +35,7 @@ class PdfJob : public PrintJob {
   void check();
 
   PdfDestination destination_;
-  LabelSetting labels_;
+  LabelPlacement labels_;
   double paperWidth_;
   double paperHeight_;
   cairo_surface_t* surface_ = nullptr;

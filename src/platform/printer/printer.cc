@@ -2,9 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/error.h"
 #include "platform/printer/default_queue.h"
-#include "platform/printer/label_sheets.h"
+#include "platform/printer/paper.h"
 #include "platform/printer/pdf_job.h"
 #include "platform/printer/stream_job.h"
 
@@ -13,15 +12,6 @@ namespace wren {
 namespace {
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// A setting's value as the message row can show it: printable bytes only, and short enough
-// to leave the row its " - PRESS ANY KEY".
-std::string shownSetting(std::string_view value) {
-  std::string shown;
-  for (char c : value.substr(0, 16))
-    shown += static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127 ? c : '?';
-  return shown;
-}
 
 }  // namespace
 
@@ -47,16 +37,12 @@ std::unique_ptr<PrintJob> Printer::open() {
     return std::make_unique<StreamJob>(target, timeLimitMs_);
 
   const bool letter = localePaperIsLetter();
-  const char* sheet = std::getenv("WRENFOLD_LABELS");
-  std::optional<LabelSetting> labels = parseLabelSetting(sheet ? sheet : "", letter);
-  if (!labels)
-    throw PlatformError(err::deviceFault, std::string("printer: no label sheet \"") + sheet + "\"",
-                        "BAD WRENFOLD_LABELS " + shownSetting(sheet));
+  LabelPlacement labels = placement_ ? placement_() : LabelPlacement();
   const Clock real = Clock::real();
   PdfDestination destination =
       toDirectory ? PdfDestination::directory(target.substr(4), clock_ ? *clock_ : real)
                   : PdfDestination::queue(target.substr(3), timeLimitMs_);
-  return std::make_unique<PdfJob>(std::move(destination), *labels, letter);
+  return std::make_unique<PdfJob>(std::move(destination), std::move(labels), letter);
 }
 
 PrintJob& Printer::job() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/printer/label_placement.h"
 #include "platform/printer/print_job.h"
 
 namespace wren {
@@ -21,8 +22,9 @@ namespace wren {
 //   run without a shell. A missing `lp` or a job it refuses is error 25.
 // - Anything else is the byte stream of a StreamJob.
 //
-// The PDF's labels go on the sheet WRENFOLD_LABELS names (see parseLabelSetting); a name not
-// known is error 25 when the job begins.
+// The PDF's labels go where the placement of setLabelPlacement() puts them, asked for as the
+// job begins (so a setting it cannot read fails the job then, text or labels); without one,
+// a PDF job prints text only, and a label is error 25.
 //
 // A failed job is over: the next label or text begins a new one.
 class Printer {
@@ -48,6 +50,8 @@ class Printer {
   void setTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
   // The clock a PDF file is named after; the host's real time when none is given.
   void setClock(const Clock* clock) { clock_ = clock; }
+  // Where the labels of each PDF job from the next one on go.
+  void setLabelPlacement(LabelPlacementSource placement) { placement_ = std::move(placement); }
 
   void label(const LabelLines& label);
   // Text, or control codes of the printer where it takes them.
@@ -64,6 +68,7 @@ class Printer {
   std::string target_;
   int timeLimitMs_ = defaultTimeLimitMs;
   const Clock* clock_ = nullptr;
+  LabelPlacementSource placement_;
   std::unique_ptr<PrintJob> job_;
 };
 

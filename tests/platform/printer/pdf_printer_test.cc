@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "cards/label_printer.h"
+#include "cards/label_sheets.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
-#include "platform/printer/label_sheets.h"
 #include "platform/printer/printer.h"
 #include "support/error_of.h"
 #include "support/modem_peer.h"
@@ -51,9 +52,11 @@ struct PdfPrinter : ::testing::Test {
   test::ScopedEnv sheet{"WRENFOLD_LABELS", "5160"};
   Printer printer;
 
+  // The labels go on the card program's sheets, as where the program makes its printer.
   PdfPrinter() {
     printer.setClock(&clock);
     printer.setTarget("pdf:out");
+    useLabelSheets(printer);
   }
 
   // Label k of a run: words that say which label they belong to, one line much too long.
@@ -114,6 +117,58 @@ TEST_F(PdfPrinter, EachLabelsWordsLieInsideItsBoxOnEverySheet) {
   }
 }
 
+// The job draws what it is given: the sheet's size and each line's place are the placement's,
+// asked for once as the job begins. Without one a PDF job takes text but no labels.
+TEST_F(PdfPrinter, LabelsGoWhereThePlacementPutsThem) {
+  int jobsBegun = 0;
+  Printer given;
+  given.setClock(&clock);
+  given.setTarget("pdf:given");
+  given.setLabelPlacement([&] {
+    ++jobsBegun;
+    return [](int n, const LabelLines& label, const FontShape&) {
+      PlacedLabel p{n / 2, 40.0 + 100 * (n % 2), 20, 100, 60, {}, 250, 120};
+      for (std::size_t i = 0; i < label.lines.size(); ++i)
+        p.lines.push_back({label.lines[i], p.x, 40.0 + 20 * static_cast<double>(i), 10});
+      return p;
+    };
+  });
+  for (int k = 0; k < 3; ++k)
+    given.label({{"Word" + std::to_string(k), "Next" + std::to_string(k)}});
+  const std::vector<test::PdfPage> pages = test::readPdf(given.flush());
+  EXPECT_EQ(jobsBegun, 1);
+  ASSERT_EQ(pages.size(), 2u);
+  for (const test::PdfPage& page : pages) {
+    EXPECT_NEAR(page.width, 250, 0.5);
+    EXPECT_NEAR(page.height, 120, 0.5);
+  }
+  struct Expected {
+    std::size_t page;
+    const char* word;
+    double x, baseline;
+  };
+  const Expected expected[] = {{0, "Word0", 40, 40}, {0, "Next0", 40, 60}, {0, "Word1", 140, 40},
+                               {0, "Next1", 140, 60}, {1, "Word2", 40, 40}, {1, "Next2", 40, 60}};
+  for (const Expected& e : expected) {
+    const std::vector<test::PdfWord>& words = pages[e.page].words;
+    auto w = std::find_if(words.begin(), words.end(),
+                          [&](const test::PdfWord& word) { return word.text == e.word; });
+    ASSERT_NE(w, words.end()) << e.word;
+    EXPECT_NEAR(w->xMin, e.x, 1) << e.word;
+    EXPECT_LT(w->yMin, e.baseline) << e.word;
+    EXPECT_GT(w->yMax, e.baseline) << e.word;
+  }
+
+  Printer none;
+  none.setClock(&clock);
+  none.setTarget("pdf:none");
+  EXPECT_EQ(errorOf([&] { none.label(numbered(1)); }), err::deviceFault);
+  EXPECT_EQ(none.flush(), "");
+  EXPECT_EQ(namesIn("none"), std::vector<std::string>{});
+  none.write("only text\r");
+  EXPECT_EQ(test::pageText(test::readPdf(none.flush())[0]), "only text");
+}
+
 TEST_F(PdfPrinter, CodePageLettersBecomeTheirUnicodeCharacters) {
   printer.label({{"J\x81rgen M\x81ller", "Stra\xe1" "e 7", "K\x94ln, \x8e  \x9c"}});
   const std::vector<test::PdfPage> pages = test::readPdf(printer.flush());
@@ -142,6 +197,7 @@ TEST_F(PdfPrinter, AJobDroppedOrFailedLeavesNothing) {
   {
     Printer dropped;
     dropped.setTarget("pdf:out");
+    useLabelSheets(dropped);
     dropped.label(numbered(1));
   }
   EXPECT_EQ(namesIn("out"), std::vector<std::string>{});

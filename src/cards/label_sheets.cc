@@ -1,12 +1,10 @@
-#include "platform/printer/label_sheets.h"
+#include "cards/label_sheets.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <cstdint>
 #include <cstdlib>
 
 #include "platform/ascii.h"
+#include "platform/error.h"
+#include "platform/printer/paper.h"
 
 namespace wren {
 
@@ -27,9 +25,14 @@ constexpr LabelSheet sheets[] = {
     {"continuous", 3.5 * inch, 1 * inch, 1, 1, 0, 0, 3.5 * inch, 1 * inch, 3.5 * inch, 1 * inch},
 };
 
-// The countries whose paper is US Letter, as the C library's locales have it.
-constexpr std::string_view letterCountries[] = {"US", "CA", "MX", "PH", "CL", "CO", "CR",
-                                                "GT", "NI", "PA", "PR", "SV", "VE", "DO"};
+// A setting's value as the message row can show it: printable bytes only, and short enough
+// to leave the row its " - PRESS ANY KEY".
+std::string shownSetting(std::string_view value) {
+  std::string shown;
+  for (char c : value.substr(0, 16))
+    shown += static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127 ? c : '?';
+  return shown;
+}
 
 }  // namespace
 
@@ -56,29 +59,14 @@ std::optional<LabelSetting> parseLabelSetting(std::string_view text, bool letter
   return LabelSetting{sheet, start};
 }
 
-bool localeNameUsesLetter(std::string_view localeName) {
-  std::size_t underscore = localeName.find('_');
-  if (underscore == std::string_view::npos) return false;
-  std::string_view country = localeName.substr(underscore + 1, 2);
-  for (std::string_view c : letterCountries)
-    if (country == c) return true;
-  return false;
-}
-
-bool localePaperIsLetter() {
-  // A locale of its own, so the program's locale stays as it was.
-  if (locale_t paper = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr))) {
-    // The C library hands the width in millimetres as the pointer's value.
-    auto width = reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_WIDTH, paper));
-    ::freelocale(paper);
-    // The C locale's A4 stands for no choice made: the name may still say where we are.
-    if (width == 216) return true;
-  }
-  for (const char* variable : {"LC_ALL", "LC_PAPER", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) return localeNameUsesLetter(value);
-  }
-  return false;
+LabelSetting labelSettingOfTheEnvironment() {
+  const char* sheet = std::getenv("WRENFOLD_LABELS");
+  std::optional<LabelSetting> setting =
+      parseLabelSetting(sheet ? sheet : "", localePaperIsLetter());
+  if (!setting)
+    throw PlatformError(err::deviceFault, std::string("printer: no label sheet \"") + sheet + "\"",
+                        "BAD WRENFOLD_LABELS " + shownSetting(sheet));
+  return *setting;
 }
 
 }  // namespace wren

@@ -1,8 +1,10 @@
-#include "platform/printer/label_layout.h"
+#include "cards/label_layout.h"
+#include "cards/label_printer.h"
 
 #include <algorithm>
 
 #include "platform/ascii.h"
+#include "platform/printer/printer.h"
 
 namespace wren {
 
@@ -16,7 +18,9 @@ PlacedLabel placeLabel(const LabelSetting& setting, int n, const LabelLines& lab
                      sheet.top + (onSheet / sheet.columns) * sheet.rowPitch,
                      sheet.labelWidth,
                      sheet.labelHeight,
-                     {}};
+                     {},
+                     sheet.pageWidth,
+                     sheet.pageHeight};
   if (label.lines.empty()) return placed;
 
   const double roomX = sheet.labelWidth - 2 * labelPaddingX;
@@ -38,6 +42,16 @@ PlacedLabel placeLabel(const LabelSetting& setting, int n, const LabelLines& lab
     top += pitch;
   }
   return placed;
+}
+
+void useLabelSheets(Printer& printer) {
+  // Read as each job begins, so a setting changed between jobs holds from the next one.
+  printer.setLabelPlacement([] {
+    const LabelSetting setting = labelSettingOfTheEnvironment();
+    return [setting](int n, const LabelLines& label, const FontShape& font) {
+      return placeLabel(setting, n, label, font);
+    };
+  });
 }
 
 }  // namespace wren

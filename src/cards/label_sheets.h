@@ -39,10 +39,8 @@ const LabelSheet* findLabelSheet(std::string_view name);
 // a start position not on the sheet.
 std::optional<LabelSetting> parseLabelSetting(std::string_view text, bool letterPaper);
 
-// Whether a locale's name (ll_TT.charset@modifier) is of a country whose paper is US Letter.
-bool localeNameUsesLetter(std::string_view localeName);
-// Whether the paper of the user's locale (LC_ALL, LC_PAPER, LANG) is US Letter: the locale's
-// own paper size where it is installed, else the country in its name.
-bool localePaperIsLetter();
+// The setting of WRENFOLD_LABELS as it stands, for the paper of the user's locale; error 25
+// naming the setting when it cannot be read.
+LabelSetting labelSettingOfTheEnvironment();
 
 }  // namespace wren

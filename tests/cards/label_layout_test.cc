@@ -1,4 +1,4 @@
-#include "platform/printer/label_layout.h"
+#include "cards/label_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -146,13 +146,6 @@ TEST(LabelSetting, NamesStartPositionsAndThePaperOfThePlace) {
     EXPECT_STREQ(s->sheet->name, c.sheet) << c.text;
     EXPECT_EQ(s->start, c.start) << c.text;
   }
-}
-
-TEST(LabelSetting, LetterCountriesByTheLocalesName) {
-  for (const char* letter : {"en_US.UTF-8", "en_CA", "es_MX.utf8@euro", "fr_CA.UTF-8"})
-    EXPECT_TRUE(localeNameUsesLetter(letter)) << letter;
-  for (const char* a4 : {"en_GB.UTF-8", "de_DE", "C", "C.UTF-8", "POSIX", "", "en"})
-    EXPECT_FALSE(localeNameUsesLetter(a4)) << a4;
 }
 
 }  // namespace

@@ -2,37 +2,11 @@
 // the job and the font's proportions, so it is tested without drawing anything.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "platform/printer/label_sheets.h"
+#include "cards/label_sheets.h"
+#include "platform/printer/label_placement.h"
 #include "platform/printer/print_job.h"
 
 namespace wren {
-
-// A monospaced font's proportions, per point of its size.
-struct FontShape {
-  double advance;  // the width of every character
-  double ascent;
-  double descent;
-};
-
-struct PlacedLine {
-  std::string text;  // code page 437 bytes, trailing blanks (which print nothing) removed
-  double x;
-  double baseline;
-  double size;  // points
-};
-
-// Lengths in points from the page's top left corner.
-struct PlacedLabel {
-  int page;  // 0 for the job's first sheet
-  double x;
-  double y;
-  double width;
-  double height;
-  std::vector<PlacedLine> lines;
-};
 
 // The font size a label's lines have unless one is too long for the label.
 inline constexpr double labelFontSize = 11;
