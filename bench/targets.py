@@ -247,6 +247,14 @@ FIGURES = [
               "screen_notes/abook_screen", 1.0),
     WholeRuns("First screen beside 30,000 note files, against the card file alone",
               "screen_notes/screen_alone", extra_ms=10),
+    # The file system alone, for 30,000 note files made, moved in beside a card file and read
+    # back by the plainest calls: the floor under the import and export of notes above.
+    Seconds("File system alone: make 30,000 note files", "bench_note_files_floor",
+            "BM_MakeNoteFiles/iterations:1"),
+    Seconds("File system alone: move 30,000 note files in", "bench_note_files_floor",
+            "BM_MoveNoteFilesIn/iterations:1"),
+    Seconds("File system alone: read 30,000 note files", "bench_note_files_floor",
+            "BM_ReadNoteFiles"),
     # The terminal's throughput: 10 MB received on a call from the loopback network, to the
     # last byte on a pty standing for the host terminal, against a cat of the same bytes into
     # the same kind of pty; and the built-in modem alone, 100 MB to the program's reads.

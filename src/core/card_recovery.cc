@@ -1,5 +1,6 @@
 #include "core/card_recovery.h"
 
+#include "cardfile/import_recovery.h"
 #include "core/card_file_guard.h"
 
 #include "platform/ascii.h"
@@ -34,12 +35,12 @@ std::string recoverCardFile(const std::string& cardFileName) {
   return {};
 }
 
-namespace {
-
 // A deletion stopped before its rename leaves its new file under the .TMP name; the card
 // file still holds every card of it, which is made sure of before it goes, since a .TMP of
 // another making could hold the only copy of some card.
 void removeAbandonedRewrite(Program& program, const std::vector<std::string>& names) {
+  // While another program holds the file, the name may be its deletion under way.
+  if (!program.cardFile.isOpen() || program.cardFile.inUse()) return;
   const std::string temporary = findName(siblingName(program.cardFile.name(), ".TMP"), names);
   if (temporary.empty() || !isRegularFile(temporary) || !isAbandonedFile(temporary)) return;
   const std::int64_t count = program.cardFile.recordsHeld();
@@ -55,14 +56,14 @@ void removeAbandonedRewrite(Program& program, const std::vector<std::string>& na
   }
 }
 
-}  // namespace
-
 void openCardFileRecovering(Program& program) {
-  openCardFileRecovering(program, directoryNames());
-}
-
-void openCardFileRecovering(Program& program, const std::vector<std::string>& names) {
   const std::string recovered = recoverCardFile(program.cardFileName);
+  // An import stopped on its way is finished or undone before the file opens, so that no
+  // card opens a note still left aside; one that cannot be is tried again at the next opening.
+  try {
+    finishStoppedImport(resolveName(program.cardFileName));
+  } catch (const PlatformError&) {
+  }
   program.cardFile.open(program.cardFileName);
   // A rewrite stopped before its rename leaves its new file behind; the card file's name
   // still holds the whole old one, so the leftover is never the only copy of anything. While
@@ -74,7 +75,7 @@ void openCardFileRecovering(Program& program, const std::vector<std::string>& na
     } catch (const PlatformError&) {
     }
   }
-  if (!program.cardFile.inUse()) removeAbandonedRewrite(program, names);
+  program.upkeepDue.abandonedRewrite = true;
   const auto shownName = [](const std::string& name) {
     const std::size_t slash = name.rfind('/');
     return upperAscii(name.substr(slash == std::string::npos ? 0 : slash + 1));

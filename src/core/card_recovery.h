@@ -21,11 +21,13 @@ std::string siblingName(const std::string& cardFileName, const std::string& exte
 std::string recoverCardFile(const std::string& cardFileName);
 
 // Opens cardFileName as the card file, taking it back first as recoverCardFile does; a file
-// taken back is reported on row 23 ("RECOVERED FROM WREN.BAK").
+// taken back is reported on row 23 ("RECOVERED FROM WREN.BAK"). A stopped import of it is
+// finished first; the look for its deletion file waits for the directory's upkeep.
 void openCardFileRecovering(Program& program);
-// As openCardFileRecovering, the leftovers' names looked for among the directory's names
-// already read (directoryNames), not in another read of a directory of many notes.
-void openCardFileRecovering(Program& program, const std::vector<std::string>& names);
+// The deletion file (.TMP) a deletion of the open card file stopped before its rename left
+// behind, removed when the card file holds every card of it and no other program has it;
+// looked for among the directory's names already read (directoryNames).
+void removeAbandonedRewrite(Program& program, const std::vector<std::string>& names);
 
 // Whether a file holds a whole record that is not among these, cards marked for deletion
 // aside: such a file is the only copy of some card and must not be overwritten.

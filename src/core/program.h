@@ -14,6 +14,18 @@
 
 namespace wren {
 
+// What is left to do in the card directory once a main screen is shown.
+struct DirectoryUpkeep {
+  // What programs that were stopped left behind: looked for once, at the start.
+  bool leftovers = false;
+  // The opened card file's abandoned deletion file (its .TMP), after every opening.
+  bool abandonedRewrite = false;
+  // The file list WRENFILE made again.
+  bool fileList = false;
+
+  bool any() const { return leftovers || abandonedRewrite || fileList; }
+};
+
 struct Program {
   explicit Program(Host& h) : host(h) {}
 
@@ -48,10 +60,9 @@ struct Program {
   // the terminal started from another card can say whose call it takes up again; empty when
   // no call is known to be up.
   std::string callCard;
-  // The card directory's names as start-up read them, handed to the first main screen so
-  // that a directory of many notes is read once; empty once used, or when start-up changed
-  // the directory after reading them.
-  std::vector<std::string> startNames;
+  // The directory's upkeep that waits until a main screen is out: a directory that holds a
+  // note per card takes a while to read, and nothing of it is needed to show a card.
+  DirectoryUpkeep upkeepDue;
 };
 
 }  // namespace wren

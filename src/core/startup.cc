@@ -2,11 +2,9 @@
 
 #include <string_view>
 
-#include "cardfile/import_recovery.h"
 #include "core/modem.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
-#include "platform/files/leftovers.h"
 #include "platform/line/serial.h"
 #include "screen/modem_notice.h"
 #include "screen/primitives.h"
@@ -100,30 +98,12 @@ bool startUp(Program& program) {
     showMissingSettingsNotice(program);
     return false;
   }
-  // A card directory: what a program stopped part-way left in it is finished before
-  // anything new is begun.
-  std::vector<std::string> names;
-  try {
-    names = directoryNames();
-  } catch (const PlatformError&) {
-  }
-  const Leftovers leftovers = findLeftovers(names);
-  finishLeftovers(leftovers);
-  // Finishing leftovers changes the directory; without any, the names stand.
-  if (leftovers.replacements.empty() && leftovers.cardRewrites.empty() &&
-      leftovers.arrivals.empty() && leftovers.importNotes.empty())
-    program.startNames = std::move(names);
+  // What a program stopped part-way left in the directory is looked for once the first
+  // screen is out (DirectoryUpkeep); only the card file's own leftovers come first, when it
+  // is opened.
+  program.upkeepDue.leftovers = true;
   program.settings = loadSettings();
   program.cardFileName = program.settings.defaultFile;
-  // An import stopped on its way, of any card file here, is finished or undone before a file
-  // is opened, so that no card opens a note still left aside; one that cannot be is tried
-  // again at the next start.
-  for (const std::string& notes : leftovers.importNotes) {
-    try {
-      finishStoppedImport(cardFileOfImportNotes(notes));
-    } catch (const PlatformError&) {
-    }
-  }
   openModem(program);
   return true;
 }

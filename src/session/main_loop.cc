@@ -17,6 +17,7 @@
 #include "screen/help_panel.h"
 #include "screen/primitives.h"
 #include "session/dispatch_table.h"
+#include "session/directory_upkeep.h"
 #include "utilities/error_report.h"
 
 namespace wren {
@@ -31,23 +32,16 @@ Next rebuildMainScreen(Program& program) {
   toggleHelpPanel(host, program.helpPanelShown);
   // Read again from the disk, the lock kept.
   if (program.cardFile.isOpen()) program.cardFile.closeKeepingLock();
-  // One read of the directory's names serves the leftovers' look and the file list.
-  std::vector<std::string> names = std::exchange(program.startNames, {});
-  if (names.empty()) {
-    try {
-      names = directoryNames();
-    } catch (const PlatformError&) {
-    }
-  }
+  // The file list is made again once the card is shown: it is read only by Select File.
+  program.upkeepDue.fileList = true;
   try {
-    openCardFileRecovering(program, names);
+    openCardFileRecovering(program);
   } catch (const PlatformError&) {
-    // Without a card file the card commands report this again; the file list is still made,
+    // Without a card file the card commands report this again; the file list is made first,
     // so that Select File can open another.
-    refreshFileList(program, names);
+    doDirectoryUpkeep(program);
     throw;
   }
-  refreshFileList(program, names);
   return Next::reloadCardFile;
 }
 
@@ -56,6 +50,8 @@ Next reloadCardFile(Program& program) {
   if (program.cardFile.countCards() == 0) {
     program.cardCount = 0;
     program.currentCard = 1;
+    // Add Card waits for keys of its own before the command loop's first.
+    doDirectoryUpkeep(program);
     host.video.setPages(host.video.drawingPage(), 2);
     Key key;
     addCard(program, key);
@@ -100,6 +96,7 @@ Next commandLoop(Program& program) {
   Host& host = program.host;
   bool idle = false;
   for (;;) {
+    doDirectoryUpkeep(program);
     // A key typed ahead of a command is taken at once; otherwise the status fields are drawn
     // after every command, then again only when the clock they show has moved on. Without
     // them there is nothing to wake for but a key.

@@ -1,5 +1,5 @@
 // An import stopped between replacing the card file and moving its notes in is finished by the
-// next start of the program or the contacts tool; one stopped before the replacement is
+// next opening of the card file by the program or the contacts tool; one stopped before the replacement is
 // undone. No note is ever removed that a card names, and none is left that no card names.
 #include "cardfile/import_recovery.h"
 
@@ -7,10 +7,12 @@
 
 #include <filesystem>
 
+#include "core/card_recovery.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "platform/files/card_lock.h"
 #include "platform/files/files.h"
+#include "session/directory_upkeep.h"
 #include "support/card_fixtures.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
@@ -72,15 +74,24 @@ TEST(StoppedImport, NothingIsDoneWhileAnotherHoldsTheCardFile) {
   EXPECT_EQ(readWholeFile("10-00-00.41"), "Anna's note");
 }
 
-TEST(StoppedImport, TheProgramsStartFinishesItBeforeTheCardFileOpens) {
-  test::Session s;
-  saveSettings(Settings{});
-  stoppedAfterTheReplacement("WREN.WFL");
-  test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
-  s.run([&] { startUp(s.program); });
-  EXPECT_EQ(readWholeFile("10-00-00.41"), "Anna's note");
-  EXPECT_FALSE(fs::exists("10-00-02.41"));
-  EXPECT_FALSE(fs::exists(".WREN.WFL.notes"));
+// The card file the program opens has its import finished first, so that no card opens a
+// note still aside; another card file's waits until the first screen is out.
+TEST(StoppedImport, TheProgramFinishesItsOwnBeforeOpeningAndAnothersOnceTheScreenIsOut) {
+  for (const std::string file : {"WREN.WFL", "LIST.WFL"}) {
+    test::Session s;
+    saveSettings(Settings{});
+    stoppedAfterTheReplacement(file);
+    test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
+    s.run([&] {
+      startUp(s.program);
+      openCardFileRecovering(s.program);
+    });
+    EXPECT_EQ(fs::exists("10-00-00.41"), file == "WREN.WFL") << file;
+    s.run([&] { doDirectoryUpkeep(s.program); });
+    EXPECT_EQ(readWholeFile("10-00-00.41"), "Anna's note") << file;
+    EXPECT_FALSE(fs::exists("10-00-02.41")) << file;
+    EXPECT_FALSE(fs::exists("." + file + ".notes")) << file;
+  }
 }
 
 }  // namespace

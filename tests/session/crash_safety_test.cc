@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
+#include "session/directory_upkeep.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
 
@@ -123,6 +124,8 @@ Outcome runUnder(const Command& command, FaultPlan& plan) {
   Program next(s.host);
   next.cardFileName = "WREN.WFL";
   openCardFileRecovering(next);
+  // As the main screen does once the card is shown.
+  doDirectoryUpkeep(next);
   next.cardFile.close();
   const std::string bytes = readWholeFile("WREN.WFL");
   out.length = static_cast<std::int64_t>(bytes.size());
