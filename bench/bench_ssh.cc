@@ -25,6 +25,7 @@
 #include "core/program.h"
 #include "platform/files/files.h"
 #include "platform/terminal/renderer.h"
+#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "screen/snapshot.h"
 

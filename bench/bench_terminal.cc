@@ -23,6 +23,7 @@
 #include "platform/files/files.h"
 #include "platform/terminal/ansi_parser.h"
 #include "platform/terminal/renderer.h"
+#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "screen/snapshot.h"
 

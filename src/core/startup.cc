@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/files/files.h"
 #include "platform/files/leftovers.h"
+#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "screen/modem_notice.h"
 #include "screen/primitives.h"

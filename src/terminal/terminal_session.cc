@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/modem.h"
+#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "screen/primitives.h"
 #include "screen/snapshot.h"
