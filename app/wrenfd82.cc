@@ -5,6 +5,7 @@
 
 #include "app/program_options.h"
 #include "core/program.h"
+#include "platform/host.h"
 #include "platform/terminal/host_terminal.h"
 #include "session/main_loop.h"
 

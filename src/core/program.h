@@ -9,10 +9,11 @@
 #include "cardfile/card_file.h"
 #include "cardfile/card_record.h"
 #include "core/settings.h"
-#include "platform/host.h"
 #include "screen/snapshot.h"
 
 namespace wren {
+
+struct Host;
 
 struct Program {
   explicit Program(Host& h) : host(h) {}

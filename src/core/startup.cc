@@ -4,9 +4,11 @@
 
 #include "cardfile/import_recovery.h"
 #include "core/modem.h"
+#include "core/program.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
 #include "platform/files/leftovers.h"
+#include "platform/host.h"
 #include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "screen/modem_notice.h"

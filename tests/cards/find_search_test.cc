@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/line/serial.h"
+#include "platform/terminal/display.h"
 #include "support/card_fixtures.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
