@@ -11,8 +11,8 @@ header in it. The counts are those of `ninja -n` after touching the header, with
 it: the objects whose recorded dependencies name it. A test of the suite keeps the headers of
 the devices that the rest reaches through pointers (platform/line/, platform/printer/) under
 their limit, so that a wide include does not creep back in. The serial port's class
-(serial.h) has a limit of its own: the terminal, the dialler, the start-up and their tests all
-write to and read from the port, and each of them includes it.
+(serial.h) has a limit of its own: every file that writes to or reads from the port (the
+terminal, the dialler, the start-up, the modem commands and their tests) includes it.
 """
 import os
 import pathlib
