@@ -8,6 +8,7 @@
 #include "app/program_options.h"
 #include "convert/converter.h"
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "platform/terminal/host_terminal.h"
 #include "platform/terminal/page_text.h"
 

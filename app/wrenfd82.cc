@@ -6,6 +6,7 @@
 #include "app/program_options.h"
 #include "cards/label_printer.h"
 #include "core/program.h"
+#include "platform/host.h"
 #include "platform/terminal/host_terminal.h"
 #include "session/main_loop.h"
 

@@ -14,6 +14,7 @@
 
 #include "core/card_order.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 
 namespace wren {
 namespace {

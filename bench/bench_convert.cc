@@ -13,6 +13,8 @@
 #include "convert/converter.h"
 #include "convert/legacy_record.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
+#include "platform/terminal/display.h"
 #include "platform/terminal/renderer.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "cards/find_search.h"
 #include "cardfile/card_file.h"
 #include "core/program.h"
+#include "platform/host.h"
 
 namespace wren {
 namespace {

@@ -13,6 +13,7 @@
 #include "core/navigation.h"
 #include "cardfile/card_file.h"
 #include "core/program.h"
+#include "platform/host.h"
 #include "platform/terminal/renderer.h"
 #include "session/main_loop.h"
 

@@ -15,6 +15,7 @@
 
 #include "bench_support.h"
 #include "platform/files/files.h"
+#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 
 namespace wren {

@@ -24,7 +24,9 @@
 #include "host_screen.h"
 #include "core/program.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 #include "platform/terminal/renderer.h"
+#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "screen/snapshot.h"
 

@@ -22,6 +22,7 @@
 #include "bench_support.h"
 #include "platform/files/arrivals.h"
 #include "platform/line/line_lending.h"
+#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "remote/remote_system.h"
 #include "remote/remote_transfers.h"

@@ -12,6 +12,8 @@
 #include "bench_support.h"
 #include "core/program.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
+#include "platform/terminal/display.h"
 #include "platform/terminal/renderer.h"
 #include "screen/primitives.h"
 #include "utilities/area_codes.h"

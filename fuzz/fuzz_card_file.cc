@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 
 namespace {
 

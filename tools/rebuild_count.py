@@ -10,9 +10,9 @@ HEADER is a path from the source root (src/platform/line/telnet.h) or a folder, 
 header in it. The counts are those of `ninja -n` after touching the header, without touching
 it: the objects whose recorded dependencies name it. A test of the suite keeps the headers of
 the devices that the rest reaches through pointers (platform/line/, platform/printer/) under
-their limit, so that a wide include does not creep back in. The serial port's own interface
-(serial.h and the port_description.h it names) has a limit of its own: every file that uses
-the port includes it.
+their limit, so that a wide include does not creep back in. The serial port's class
+(serial.h) has a limit of its own: every file that writes to or reads from the port (the
+terminal, the dialler, the start-up, the modem commands and their tests) includes it.
 """
 import os
 import pathlib

@@ -1,12 +1,13 @@
 // The commands that change the open card file: add, modify, delete, export and import.
 #pragma once
 
-#include "core/card_recovery.h"
+#include "cardfile/card_file.h"
 #include "core/flow.h"
-#include "core/program.h"
 #include "platform/terminal/key.h"
 
 namespace wren {
+
+struct Program;
 
 // The most cards a file can hold: the card number is a 16-bit signed number on screen and in
 // every table.

@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/files/file_names.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 #include "platform/terminal/video.h"
 #include "screen/help_panel.h"
 #include "platform/ascii.h"

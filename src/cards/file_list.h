@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "core/flow.h"
-#include "core/program.h"
 #include "platform/terminal/key.h"
 
 namespace wren {
+
+struct Program;
 
 // The list's table holds this many entries; further card files are opened by name.
 inline constexpr int fileListSlots = 50;

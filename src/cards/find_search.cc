@@ -8,8 +8,10 @@
 
 #include "core/card_order.h"
 #include "core/main_screen.h"
+#include "core/program.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/host.h"
 #include "platform/text_search.h"
 #include "screen/primitives.h"
 #include "utilities/dialler.h"

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "core/flow.h"
-#include "core/program.h"
 #include "platform/terminal/key.h"
 
 namespace wren {
+
+struct Program;
 
 // The most cards the note search takes in one table, as many as a card file can hold.
 inline constexpr int searchTableSlots = 32767;

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/ascii.h"
+#include "platform/host.h"
 #include "platform/printer/printer.h"
 #include "screen/primitives.h"
 

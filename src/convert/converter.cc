@@ -12,6 +12,7 @@
 #include "platform/files/card_lock.h"
 #include "platform/files/files.h"
 #include "platform/files/leftovers.h"
+#include "platform/host.h"
 
 namespace wren {
 

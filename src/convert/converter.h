@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-
 namespace wren {
+
+struct Host;
 
 struct ConversionFiles {
   std::string source;  // the old list, base name + ".DAT"

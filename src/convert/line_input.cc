@@ -1,5 +1,7 @@
 #include "convert/line_input.h"
 
+#include "platform/host.h"
+
 namespace wren {
 
 namespace {

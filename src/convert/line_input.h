@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/host.h"
-
 namespace wren {
+
+struct Host;
 
 // Reads a line typed at the cursor, echoing it as it comes: Backspace takes back the last
 // character, Esc the whole line, Enter ends it and moves the cursor to the next row. Other

@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "core/program.h"
-
 namespace wren {
+
+class CardRecord;
+struct Program;
 
 // Shown on row 25 while another program holds the card file, and by every key that would
 // write it.

@@ -5,9 +5,11 @@
 #include <new>
 
 #include "core/main_screen.h"
+#include "core/program.h"
 #include "core/record_sorter.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/host.h"
 #include "screen/primitives.h"
 
 namespace wren {

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/program.h"
+#include "cardfile/card_record.h"
 
 namespace wren {
+
+struct Program;
 
 // The sort table: one whole 208-byte record per slot, all back to back in one block, so that
 // the file is loaded in a few large transfers and written back in one. A command provides it

@@ -1,6 +1,8 @@
 #include "core/main_screen.h"
 
+#include "core/program.h"
 #include "platform/ascii.h"
+#include "platform/host.h"
 #include "screen/primitives.h"
 
 namespace wren {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "core/program.h"
-
 namespace wren {
+
+struct Program;
 
 // A card's line on the main screen: its 32-character name and the six columns of its number,
 // which end one column inside the card's right edge.

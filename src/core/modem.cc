@@ -1,5 +1,6 @@
 #include "core/modem.h"
 
+#include "platform/host.h"
 #include "platform/line/serial.h"
 
 namespace wren {

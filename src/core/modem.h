@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/host.h"
-
 namespace wren {
+
+struct Host;
 
 // Sends a text one byte at a time, waiting 0.01 second before each byte.
 void sendToModem(Host& host, const std::string& text);

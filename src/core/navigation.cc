@@ -1,6 +1,7 @@
 #include "core/navigation.h"
 
 #include "core/main_screen.h"
+#include "core/program.h"
 #include "screen/primitives.h"
 
 namespace wren {

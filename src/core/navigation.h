@@ -2,10 +2,11 @@
 #pragma once
 
 #include "core/flow.h"
-#include "core/program.h"
 #include "platform/terminal/key.h"
 
 namespace wren {
+
+struct Program;
 
 Next nextCard(Program& program, Key& key);
 Next previousCard(Program& program, Key& key);

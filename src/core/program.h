@@ -9,10 +9,11 @@
 #include "cardfile/card_file.h"
 #include "cardfile/card_record.h"
 #include "core/settings.h"
-#include "platform/host.h"
 #include "screen/snapshot.h"
 
 namespace wren {
+
+struct Host;
 
 // What is left to do in the card directory once a main screen is shown.
 struct DirectoryUpkeep {

@@ -3,8 +3,11 @@
 #include <string_view>
 
 #include "core/modem.h"
+#include "core/program.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
+#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "screen/modem_notice.h"
 #include "screen/primitives.h"

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/program.h"
-
 namespace wren {
+
+struct Host;
+struct Program;
 
 // Returns false when WREN.PRM is missing or empty: the notice was shown and the program ends.
 bool startUp(Program& program);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/program.h"
+#include "platform/host.h"
 #include "platform/terminal/key.h"
 #include "screen/primitives.h"
 #include "utilities/field_editor.h"

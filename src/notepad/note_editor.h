@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "notepad/note_layout.h"
-#include "core/program.h"
 
 namespace wren {
+
+struct Program;
 
 // Marks the insertion point while a text is re-wrapped; counts as a non-blank character.
 inline constexpr char notePlaceholder = '\xFF';

@@ -2,10 +2,12 @@
 
 #include "core/card_file_guard.h"
 #include "core/main_screen.h"
+#include "core/program.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/files/file_names.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 #include "platform/signal_hold.h"
 #include "screen/primitives.h"
 #include "utilities/error_report.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/program.h"
-
 namespace wren {
+
+struct Program;
 
 // The Ctrl-N command: opens the current card's note over the top of the main screen.
 void openNotepad(Program& program);

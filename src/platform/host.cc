@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/terminal/display.h"
 #include "platform/terminal/end_request.h"
 #include "platform/terminal/signal_restore.h"
 #include "platform/line/serial.h"

@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "platform/clock.h"
-#include "platform/terminal/display.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/video.h"
 
 namespace wren {
 
-class SerialPort;
+class Display;
 class Printer;
+class SerialPort;
 
 // The serial port and the printer are held behind pointers so that the code that only draws
 // and reads keys (most of it) compiles without the modem, telnet or print jobs; a file that

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host.h"
+
 namespace wren {
 
 namespace {

@@ -1,11 +1,12 @@
 // The Utilities box of Alt-U: the list of Ctrl-key commands.
 #pragma once
 
-#include "platform/host.h"
 #include "platform/terminal/key.h"
 #include "screen/primitives.h"
 
 namespace wren {
+
+struct Host;
 
 // Fills a 19 x 14 box into an image of at least 532 bytes.
 void buildCtrlKeysBox(CellImage& image);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/host.h"
+
 namespace wren {
 
 std::string readLine(Host& host, int maxLength, std::string_view refused) {

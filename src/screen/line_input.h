@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-
 namespace wren {
+
+struct Host;
 
 // Reads until Enter. Printable characters are echoed and kept (up to maxLength), Backspace
 // takes the last one back; other keys are ignored. The characters in `refused` are turned

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host.h"
 #include "screen/primitives.h"
 
 namespace wren {

@@ -2,10 +2,11 @@
 // commands by name instead of by shortcut.
 #pragma once
 
-#include "platform/host.h"
 #include "platform/terminal/key.h"
 
 namespace wren {
+
+struct Host;
 
 // Runs the bar until a command is chosen or Esc is pressed. The key passed in is ignored; on
 // return it holds the shortcut key of the chosen command (a Ctrl-key character or an Alt-key)

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/host.h"
 #include "screen/primitives.h"
 
 namespace wren {

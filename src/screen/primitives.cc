@@ -1,5 +1,7 @@
 #include "screen/primitives.h"
 
+#include "platform/host.h"
+
 namespace wren {
 
 void setColour(Host& host, int fg, int bg) { host.video.setColour(fg, bg); }

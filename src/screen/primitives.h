@@ -5,14 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "screen/cell_image.h"
 
 namespace wren {
 
-// A buffer of screen cells, two bytes per cell (character, attribute), row by row.
-using CellImage = std::string;
-
-inline CellImage makeCellImage(std::size_t bytes) { return CellImage(bytes, ' '); }
+struct Host;
 
 // Sets the current colour: foreground 0..31 (16 and up blink), background 0..15.
 void setColour(Host& host, int fg, int bg);

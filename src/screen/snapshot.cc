@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/host.h"
+#include "screen/primitives.h"
+
 namespace wren {
 
 namespace {

@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "screen/primitives.h"
+#include "screen/cell_image.h"
 
 namespace wren {
+
+struct Host;
 
 // Kept for the whole run of the program, so that a snapshot of one call can be shown again in
 // a later one.

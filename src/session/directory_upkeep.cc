@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/files/files.h"
 #include "platform/files/leftovers.h"
+#include "platform/host.h"
 
 namespace wren {
 

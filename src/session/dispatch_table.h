@@ -5,10 +5,11 @@
 #include <cstddef>
 
 #include "core/flow.h"
-#include "core/program.h"
 #include "platform/terminal/key.h"
 
 namespace wren {
+
+struct Program;
 
 // A command that comes back with Next::dispatch may hand a key on to the table; the key it
 // hands on is the one its entry names (below).

@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 #include "platform/terminal/end_request.h"
 #include "platform/line/serial.h"
 #include "screen/card_form.h"

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "core/flow.h"
-#include "core/program.h"
 
 namespace wren {
+
+struct Program;
 
 // Builds the whole screen on page 2, reopens the card file, refreshes the file list.
 Next rebuildMainScreen(Program& program);

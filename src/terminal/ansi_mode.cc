@@ -1,6 +1,7 @@
 #include "terminal/ansi_mode.h"
 
 #include "core/modem.h"
+#include "platform/host.h"
 #include "platform/line/serial.h"
 #include "screen/primitives.h"
 #include "terminal/ansi_keys.h"

@@ -1,5 +1,6 @@
 #include "terminal/error_line.h"
 
+#include "platform/host.h"
 #include "screen/primitives.h"
 
 namespace wren {

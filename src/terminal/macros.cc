@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 #include "screen/line_input.h"
 #include "screen/primitives.h"
 #include "terminal/error_line.h"

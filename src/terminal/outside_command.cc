@@ -1,5 +1,6 @@
 #include "terminal/outside_command.h"
 
+#include "platform/host.h"
 #include "platform/programs/command_interpreter.h"
 #include "screen/primitives.h"
 #include "terminal/terminal_screen.h"

@@ -1,5 +1,6 @@
 #include "terminal/remote_output.h"
 
+#include "platform/host.h"
 #include "platform/line/serial.h"
 #include "terminal/error_line.h"
 

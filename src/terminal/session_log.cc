@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include "platform/error.h"
+#include "platform/host.h"
 #include "platform/printer/printer.h"
 #include "screen/primitives.h"
 #include "terminal/error_line.h"

@@ -2,6 +2,7 @@
 // under it put back afterwards.
 #pragma once
 
+#include "platform/host.h"
 #include "screen/primitives.h"
 
 namespace wren {

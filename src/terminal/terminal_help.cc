@@ -1,5 +1,6 @@
 #include "terminal/terminal_help.h"
 
+#include "platform/host.h"
 #include "terminal/terminal_box.h"
 
 namespace wren {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "cardfile/card_record.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/line/port_description.h"

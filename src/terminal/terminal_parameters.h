@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "cardfile/card_record.h"
-
 namespace wren {
+
+class CardRecord;
 
 struct TerminalParameters {
   std::string speed;

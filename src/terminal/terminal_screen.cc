@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/host.h"
+#include "screen/primitives.h"
 #include "terminal/ansi_mode.h"
 
 namespace wren {

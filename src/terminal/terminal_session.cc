@@ -3,6 +3,9 @@
 #include <string>
 
 #include "core/modem.h"
+#include "core/program.h"
+#include "platform/host.h"
+#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "screen/primitives.h"
 #include "screen/snapshot.h"

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "core/flow.h"
-#include "core/program.h"
 #include "platform/terminal/key.h"
 #include "terminal/terminal_parameters.h"
 
 namespace wren {
+
+struct Program;
 
 // Runs the terminal on the open port until the user leaves it. The port stays open and a call
 // in progress is not hung up.

@@ -5,18 +5,21 @@
 #include <array>
 #include <string>
 
-#include "core/program.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 #include "platform/terminal/ansi_parser.h"
 #include "platform/terminal/ansi_screen.h"
+#include "screen/cell_image.h"
 #include "terminal/output_queue.h"
 #include "terminal/report_answers.h"
 #include "terminal/terminal_parameters.h"
 
 namespace wren {
 
+struct Program;
+
 struct Terminal {
-  Terminal(Program& p, TerminalParameters params) : program(p), host(p.host), call(std::move(params)) {}
+  Terminal(Program& p, TerminalParameters params);
 
   Program& program;
   Host& host;

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/files/file_names.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 #include "platform/line/serial.h"
 #include "screen/snapshot.h"
 #include "terminal/ansi_keys.h"

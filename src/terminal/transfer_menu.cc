@@ -4,8 +4,10 @@
 
 #include <optional>
 
+#include "core/program.h"
 #include "platform/files/arrivals.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 #include "platform/programs/command_interpreter.h"
 #include "platform/line/line_lending.h"
 #include "screen/line_input.h"

@@ -4,8 +4,10 @@
 #include <deque>
 #include <string>
 
+#include "core/program.h"
 #include "platform/ascii.h"
 #include "platform/files/files.h"
+#include "platform/host.h"
 #include "screen/line_input.h"
 #include "screen/primitives.h"
 #include "utilities/area_table.h"

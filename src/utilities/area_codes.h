@@ -2,9 +2,9 @@
 // searched by state and by city.
 #pragma once
 
-#include "core/program.h"
-
 namespace wren {
+
+struct Program;
 
 inline constexpr const char* areaTableName = "WRENAREA.TXT";
 

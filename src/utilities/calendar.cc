@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/program.h"
+#include "platform/host.h"
 #include "screen/primitives.h"
 
 namespace wren {

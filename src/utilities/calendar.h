@@ -2,9 +2,10 @@
 // by year over the middle of the main screen.
 #pragma once
 
-#include "core/program.h"
-
 namespace wren {
+
+struct Host;
+struct Program;
 
 bool isLeapYear(int year);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/modem.h"
+#include "core/program.h"
 #include "platform/error.h"
+#include "platform/host.h"
 #include "platform/line/serial.h"
 #include "platform/terminal/video.h"
 #include "platform/ascii.h"

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "core/flow.h"
-#include "core/program.h"
 #include "platform/terminal/key.h"
 
 namespace wren {
+
+struct Program;
 
 // Runs the dialler for the card in the card buffer. Every way out goes on at reloadCardFile,
 // or, when a search started it (fromSearch), back to that search (Next::dispatch).

@@ -1,6 +1,8 @@
 #include "utilities/error_report.h"
 
+#include "core/program.h"
 #include "platform/error.h"
+#include "platform/host.h"
 #include "screen/modem_notice.h"
 #include "screen/primitives.h"
 

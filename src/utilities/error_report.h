@@ -4,10 +4,11 @@
 #include <string>
 
 #include "core/flow.h"
-#include "core/program.h"
 #include "platform/error.h"
 
 namespace wren {
+
+struct Program;
 
 // The message for an error number, without " - PRESS ANY KEY"; empty for the numbers that
 // show no message (57) or a modem notice (24, 68).

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/program.h"
-
 namespace wren {
+
+struct Program;
 
 // Where a field of a form starts on the screen (1-based row and column).
 struct FieldPlace {

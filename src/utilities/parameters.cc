@@ -4,9 +4,11 @@
 #include <string>
 
 #include "cardfile/card_record.h"
+#include "core/program.h"
 #include "core/settings.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/host.h"
 #include "screen/primitives.h"
 #include "utilities/field_editor.h"
 

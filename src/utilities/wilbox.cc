@@ -4,6 +4,7 @@
 
 #include "core/card_recovery.h"
 #include "core/main_screen.h"
+#include "platform/host.h"
 #include "platform/programs/command_interpreter.h"
 #include "screen/card_form.h"
 #include "screen/help_panel.h"

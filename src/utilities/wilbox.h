@@ -5,9 +5,10 @@
 #include <string>
 
 #include "core/flow.h"
-#include "core/program.h"
 
 namespace wren {
+
+struct Program;
 
 // Shows the six Wilbox entries and waits for a digit 1 to 6 (the entry's command line, which
 // may be empty) or Esc (the empty text). The screen under the menu is put back.

@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/line/serial.h"
+#include "platform/terminal/display.h"
 #include "support/card_fixtures.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
@@ -268,7 +269,7 @@ TEST(SearchNotes, DiallingAMatchGoesOnWithTheNextCardWithoutWaiting) {
     std::vector<CardRecord> cards = withNotes();
     cards[0].set(CardField::phone1, "5551234");
     Searching s(cards);
-    s.host.serial.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS"));
+    test::openCom1(s.host.serial);
     s.script.text("lunch").key(keys::enter).key(keys::alt('d'));
     for (Key k : c.inDialler) s.script.key(k);
     s.script.key(keys::esc);

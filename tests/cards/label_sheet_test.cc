@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/files/files.h"
 #include "platform/printer/printer.h"
+#include "platform/terminal/display.h"
 #include "support/card_fixtures.h"
 #include "support/main_screen_session.h"
 #include "support/modem_peer.h"

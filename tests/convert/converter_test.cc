@@ -11,6 +11,7 @@
 #include "platform/files/card_lock.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
+#include "platform/terminal/display.h"
 #include "support/session.h"
 
 namespace wren {

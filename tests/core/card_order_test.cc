@@ -10,6 +10,7 @@
 
 #include "platform/error.h"
 #include "platform/files/files.h"
+#include "platform/terminal/display.h"
 #include "screen/primitives.h"
 #include "support/session.h"
 #include "support/small_disk.h"

@@ -1,3 +1,4 @@
+#include "screen/primitives.h"
 #include "screen/snapshot.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 namespace wren::test {
 
 ModemCall::ModemCall() {
-  port.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
+  openCom1(port, 2400);
   port.write("ATE0S13=0S14=0\r");
   receiveUntil("\r\nOK\r\n");
 }

@@ -11,9 +11,15 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/line/port_description.h"
+#include "platform/line/serial.h"
 #include "support/deadline.h"
 
 namespace wren::test {
+
+void openCom1(SerialPort& port, int bitsPerSecond) {
+  port.open(parsePortDescription("COM1:" + std::to_string(bitsPerSecond) + ",N,8,1,CS5000,CD,DS"));
+}
 
 namespace {
 

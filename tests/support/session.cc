@@ -1,4 +1,5 @@
 #include "platform/printer/printer.h"
+#include "platform/terminal/display.h"
 #include "support/session.h"
 
 #include <unistd.h>

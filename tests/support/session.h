@@ -10,6 +10,7 @@
 
 #include "core/program.h"
 #include "platform/host.h"
+#include "platform/terminal/display.h"
 
 namespace wren::test {
 

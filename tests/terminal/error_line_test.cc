@@ -1,3 +1,4 @@
+#include "screen/primitives.h"
 #include "terminal/error_line.h"
 
 #include <gtest/gtest.h>

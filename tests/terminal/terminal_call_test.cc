@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "platform/files/files.h"
-#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "screen/primitives.h"
 #include "support/call_session.h"
@@ -123,7 +122,7 @@ TEST(TerminalStatusLine, OnLineStaysThroughEveryRedrawDuringACall) {
 
 TEST(TerminalStatusLine, OnLineOnlyWhileTheCallIsUp) {
   CallSession s;
-  s.host.serial.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
+  test::openCom1(s.host.serial, 2400);
   Terminal t(s.program, {});
   setUpTerminalScreen(t);
   // A pty has carrier while its other side is open; off line that is no call.

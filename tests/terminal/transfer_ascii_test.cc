@@ -1,4 +1,3 @@
-#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "terminal/transfer_ascii.h"
 
@@ -66,7 +65,7 @@ std::string fileBytes(const std::string& name) {
 // A call on line in the normal terminal view, the remote side a pty on COM1.
 struct AsciiCall : test::Session {
   AsciiCall() {
-    host.serial.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
+    test::openCom1(host.serial, 2400);
     host.video.setTextView(1, 24);
     setColour(host, 15, 4);
     host.video.clearScreen();

@@ -127,7 +127,7 @@ struct SerialRemote : test::TempDir {
     for (int i = 0; i < 2000 && !std::filesystem::exists(line); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     env_.emplace("WRENFOLD_COM1", line.c_str());
-    port.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
+    test::openCom1(port, 2400);
   }
 
   // Runs a transfer program's command line in "local" with the line lent; its wait status.

@@ -35,7 +35,7 @@ struct Dialling : test::Session {
     program.cardCount = 1;
     program.card = program.cardFile.readCard(1);
     showCard(program);
-    if (portOpen) host.serial.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS"));
+    if (portOpen) test::openCom1(host.serial);
   }
 
   // Runs the dialler until it leaves or the script runs out; Next::quit when it did not leave.
@@ -257,7 +257,7 @@ TEST(DialNumber, IsTheDiallerFromTheMainScreen) {
 struct BuiltInDialling {
   BuiltInDialling() : s(phones("5551234", ""), /*portOpen=*/false) {
     writeWholeFile("WRENDIAL.TXT", board.phoneBookEntry("5551234"));
-    s.host.serial.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS"));
+    test::openCom1(s.host.serial);
     s.program.settings.dialMode = "T";
   }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/line/serial.h"
 #include "platform/write_all.h"
 
 namespace wren {

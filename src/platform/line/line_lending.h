@@ -8,9 +8,9 @@
 #include <exception>
 #include <string>
 
-#include "platform/line/serial.h"
-
 namespace wren {
+
+class SerialPort;
 
 // The environment variable that names the lent line to the outside program.
 inline constexpr const char* lentLineVariable = "WRENFOLD_LINE";

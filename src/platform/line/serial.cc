@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/line/builtin_modem.h"
+#include "platform/line/port_description.h"
 #include "platform/write_all.h"
 
 namespace wren {
@@ -123,7 +124,7 @@ void SerialPort::open(const PortDescription& description) {
   if (line == Line::builtInModem) {
     // The modem stays powered across openings; its buffer and call belong to it, not the UART.
     line_ = Line::builtInModem;
-    description_ = description;
+    ctsTimeoutMs_ = description.ctsTimeoutMs;
     device_ = "built-in modem";
     modem_->setSpeed(description.speed);
     open_ = true;
@@ -163,7 +164,7 @@ void SerialPort::openDevice(const std::string& path, const PortDescription& desc
   open_ = true;
   hungUp_ = false;
   device_ = path;
-  description_ = description;
+  ctsTimeoutMs_ = description.ctsTimeoutMs;
   hasModemLines_ = ::ioctl(fd, TIOCMGET, &lines) == 0;
   try {
     waitClearToSend();
@@ -196,7 +197,7 @@ void SerialPort::requireOpen(const char* operation) const {
 }
 
 int SerialPort::waitLimitMs() const {
-  return description_.ctsTimeoutMs > 0 ? description_.ctsTimeoutMs : drainLimitWithoutCtsMs;
+  return ctsTimeoutMs_ > 0 ? ctsTimeoutMs_ : drainLimitWithoutCtsMs;
 }
 
 void SerialPort::writeModem(const std::string& bytes) {
@@ -235,7 +236,7 @@ bool SerialPort::canTakeMore(std::size_t bytes) {
     return modem_->unsent() + 2 * bytes <= BuiltInModem::sendLimit;
   }
   if (fd_ < 0 || hungUp_) return false;
-  if (hasModemLines_ && description_.ctsTimeoutMs > 0 && !clearToSend()) return false;
+  if (hasModemLines_ && ctsTimeoutMs_ > 0 && !clearToSend()) return false;
   pollfd p{fd_, POLLOUT, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
 }
@@ -373,10 +374,10 @@ bool SerialPort::clearToSend() {
 }
 
 void SerialPort::waitClearToSend() {
-  if (!hasModemLines_ || description_.ctsTimeoutMs <= 0) return;
+  if (!hasModemLines_ || ctsTimeoutMs_ <= 0) return;
   const auto start = std::chrono::steady_clock::now();
   while (!clearToSend()) {
-    if (millisecondsSince(start) >= description_.ctsTimeoutMs)
+    if (millisecondsSince(start) >= ctsTimeoutMs_)
       throw PlatformError(err::deviceTimeout, device_ + ": no Clear To Send");
     ::poll(nullptr, 0, ctsPollMs);
   }

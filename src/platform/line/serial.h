@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/line/port_description.h"
 #include "platform/wake_source.h"
 
 namespace wren {
@@ -24,6 +23,7 @@ int deviceErrorNumber(int errnoValue);
 
 class BuiltInModem;
 class Clock;
+struct PortDescription;
 
 // Everything the program writes goes through write(); everything received waits in the port's
 // buffer until bytesWaiting()/readWaiting() take it, however long the program draws, pauses or
@@ -141,7 +141,9 @@ class SerialPort : public WakeSource {
   bool open_ = false;
   int fd_ = -1;
   std::string device_;
-  PortDescription description_;
+  // The open description's time-out for Clear To Send (0: not tested), the one part of it the
+  // port keeps.
+  int ctsTimeoutMs_ = 1000;
   bool hasModemLines_ = false;
   // The device hung up (its other side closed, or it was unplugged): it is not waited on.
   bool hungUp_ = false;

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host.h"
 #include "platform/programs/exit_word.h"
+#include "platform/terminal/display.h"
 
 extern char** environ;
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.h"
-
 namespace wren {
+
+struct Host;
 
 struct ChildRun {
   // Added to the child's environment, replacing a variable of the same name.

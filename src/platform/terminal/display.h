@@ -1,9 +1,9 @@
 // The place the visible page is shown, as the host's waits see it.
 #pragma once
 
-#include "platform/terminal/video.h"
-
 namespace wren {
+
+class VideoMemory;
 
 // Where the visible page is shown: the host terminal in a real run, nothing in tests.
 class Display {

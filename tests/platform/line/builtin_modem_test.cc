@@ -11,6 +11,7 @@
 #include "platform/files/files.h"
 #include "platform/host.h"
 #include "platform/line/builtin_modem.h"
+#include "platform/line/port_description.h"
 #include "platform/line/serial.h"
 #include "platform/line/telnet.h"
 #include "support/loopback_server.h"

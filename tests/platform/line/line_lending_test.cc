@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/error.h"
+#include "platform/line/serial.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
 
@@ -35,7 +36,7 @@ pid_t startChild(const std::string& line, const LentLine& lent) {
 
 // A call on COM1 with the remote side a pty the test plays.
 struct LentCall : test::TempDir {
-  LentCall() { port.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS")); }
+  LentCall() { test::openCom1(port, 2400); }
 
   // What arrives in the port within a time, up to `count` bytes.
   std::string portBytes(std::size_t count, double seconds = 2.0) {

@@ -13,7 +13,7 @@ namespace {
 
 class ScriptedModemTest : public ::testing::Test {
  protected:
-  ScriptedModemTest() { port.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS")); }
+  ScriptedModemTest() { test::openCom1(port); }
 
   // What the program finds after sending a text and letting the modem answer.
   std::string exchange(const std::string& text) {
@@ -66,7 +66,7 @@ TEST(AnsweringKeys, TheProgramFindsTheAnswerAtItsNextKeyPoll) {
   test::AnsweringKeys keys(modem, s.script);
   s.host.keySource = &keys;
   s.script.idle(1).key(Key::character('x'));
-  s.host.serial.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS"));
+  test::openCom1(s.host.serial);
   sendToModem(s.host, "ATZ\r");
   EXPECT_EQ(s.host.serial.bytesWaiting(), 0);
   s.host.pollKey();

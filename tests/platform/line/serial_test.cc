@@ -10,6 +10,7 @@
 
 #include "core/modem.h"
 #include "platform/error.h"
+#include "platform/line/port_description.h"
 #include "support/error_of.h"
 #include "support/modem_peer.h"
 #include "support/session.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/terminal/display.h"
 #include "support/session.h"
 
 namespace wren {

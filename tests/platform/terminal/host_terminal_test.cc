@@ -288,7 +288,7 @@ TEST(HostTerminal, AByteOnTheLineWakesTheWaitForKeys) {
   terminal.start();
   test::ModemPeer peer;
   SerialPort port;
-  port.open(parsePortDescription("COM1:1200,N,8,1,CS5000,CD,DS"));
+  test::openCom1(port);
   terminal.alsoWake = &port;
   Keyboard keyboard;
   Clock clock = Clock::real();
