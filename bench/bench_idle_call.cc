@@ -15,7 +15,7 @@
 #include "platform/files/files.h"
 #include "platform/host.h"
 #include "platform/line/port_description.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "platform/host.h"
 #include "platform/terminal/renderer.h"
 #include "platform/line/port_description.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "screen/snapshot.h"
 
 namespace wren {
@@ -152,7 +152,7 @@ void BM_SshCallToTheHostTerminal(benchmark::State& state) {
   ::unsetenv("WRENFOLD_PHONEBOOK");
   writeWholeFile("WRENDIAL.TXT", "1 localhost:" + std::to_string(f.server.port()) + " ssh\n");
   Host host(Clock::real());
-  SerialPort& port = host.serial;
+  SerialLine& port = host.serial;
   port.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
   port.write("ATE0S13=0\r");
   std::size_t sent = 0;

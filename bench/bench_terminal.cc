@@ -25,7 +25,7 @@
 #include "platform/terminal/ansi_parser.h"
 #include "platform/terminal/renderer.h"
 #include "platform/line/port_description.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "screen/snapshot.h"
 
 namespace wren {
@@ -135,7 +135,7 @@ void receiveToTheHostTerminal(benchmark::State& state, const std::string& text, 
   ::unsetenv("WRENFOLD_PHONEBOOK");
   writeWholeFile("WRENDIAL.TXT", "1 127.0.0.1:" + std::to_string(board.port()) + " raw\n");
   Host host(Clock::real());
-  SerialPort& port = host.serial;
+  SerialLine& port = host.serial;
   port.open(parsePortDescription("COM1:2400,N,8,1,CS5000,CD,DS"));
   port.write("ATE0S13=0DT1\r");
   std::string seen;

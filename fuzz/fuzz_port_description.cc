@@ -5,7 +5,6 @@
 
 #include "platform/error.h"
 #include "platform/line/port_description.h"
-#include "platform/line/serial.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

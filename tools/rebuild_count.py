@@ -10,9 +10,11 @@ HEADER is a path from the source root (src/platform/line/telnet.h) or a folder, 
 header in it. The counts are those of `ninja -n` after touching the header, without touching
 it: the objects whose recorded dependencies name it. A test of the suite keeps the headers of
 the devices that the rest reaches through pointers (platform/line/, platform/printer/) under
-their limit, so that a wide include does not creep back in. The serial port's class
-(serial.h) has a limit of its own: every file that writes to or reads from the port (the
-terminal, the dialler, the start-up, the modem commands and their tests) includes it.
+one limit, so that a wide include does not creep back in. The serial port's own class
+(line/serial.h) is under it too: the files that write to or read from the port (the
+terminal, the dialler, the start-up, the modem commands and their tests) include
+platform/serial_line.h, what a serial line does, and only the host that makes the port and
+the port's own code and tests name the device behind it.
 """
 import os
 import pathlib

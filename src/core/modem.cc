@@ -1,7 +1,7 @@
 #include "core/modem.h"
 
 #include "platform/host.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 
 namespace wren {
 

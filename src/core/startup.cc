@@ -8,7 +8,7 @@
 #include "platform/files/files.h"
 #include "platform/host.h"
 #include "platform/line/port_description.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "screen/modem_notice.h"
 #include "screen/primitives.h"
 
@@ -45,7 +45,7 @@ void sendModemCommand(Host& host, const std::string& command) {
   const std::size_t before = host.serial.peekWaiting().size();
   // The built-in modem takes a command line whole; the pacing is for a real modem's UART,
   // and would make most of the start-up's time.
-  if (host.serial.line() == SerialPort::Line::builtInModem)
+  if (host.serial.line() == SerialLine::Line::builtInModem)
     host.serial.write(command);
   else
     sendToModem(host, command);

@@ -12,11 +12,12 @@ namespace wren {
 
 class Display;
 class Printer;
-class SerialPort;
+class SerialLine;
 
 // The serial port and the printer are held behind pointers so that the code that only draws
 // and reads keys (most of it) compiles without the modem, telnet or print jobs; a file that
-// uses them includes platform/line/serial.h or platform/printer/printer.h itself.
+// uses them includes platform/serial_line.h or platform/printer/printer.h itself. The port is
+// seen as a serial line: what the program does with it, not the device behind it.
 struct Host {
   explicit Host(Clock c);
   ~Host();
@@ -28,11 +29,11 @@ struct Host {
   Keyboard keyboard;
 
  private:
-  std::unique_ptr<SerialPort> serial_;
+  std::unique_ptr<SerialLine> serial_;
   std::unique_ptr<Printer> printer_;
 
  public:
-  SerialPort& serial;
+  SerialLine& serial;
   Printer& printer;
   KeySource* keySource = nullptr;
   Display* display = nullptr;

@@ -13,7 +13,7 @@
 #include "platform/files/files.h"
 #include "platform/host.h"
 #include "platform/terminal/end_request.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "screen/card_form.h"
 #include "screen/help_panel.h"
 #include "screen/primitives.h"

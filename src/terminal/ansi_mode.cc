@@ -2,7 +2,7 @@
 
 #include "core/modem.h"
 #include "platform/host.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "screen/primitives.h"
 #include "terminal/ansi_keys.h"
 #include "terminal/error_line.h"

@@ -1,7 +1,7 @@
 #include "terminal/remote_output.h"
 
 #include "platform/host.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "terminal/error_line.h"
 
 namespace wren {
@@ -31,7 +31,7 @@ bool queueTyped(Terminal& t, const std::string& bytes) {
 void sendDueOutput(Terminal& t) {
   if (t.output.empty() && t.answers.waiting() == 0) return;
   sendStep(t, [&] {
-    SerialPort& port = t.host.serial;
+    SerialLine& port = t.host.serial;
     t.answers.flush([&] { return answerFits(t); }, [&](const std::string& a) { port.write(a); });
     while (!t.output.empty() && port.canTakeMore(mostAtOnce)) {
       const std::string due = t.output.takeDue(t.host.clock.timeOfDay(), mostAtOnce);
@@ -55,7 +55,7 @@ double secondsToNextOutput(Terminal& t) {
 void answerReports(Terminal& t, const std::string& replies) {
   if (replies.empty()) return;
   sendStep(t, [&] {
-    SerialPort& port = t.host.serial;
+    SerialLine& port = t.host.serial;
     t.answers.offer(replies, [&] { return answerFits(t); },
                     [&](const std::string& a) { port.write(a); });
   });

@@ -6,7 +6,7 @@
 #include "core/program.h"
 #include "platform/host.h"
 #include "platform/line/port_description.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "screen/primitives.h"
 #include "screen/snapshot.h"
 #include "screen/terminal_boxes.h"

@@ -4,7 +4,7 @@
 
 #include "core/program.h"
 #include "platform/host.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 
 namespace wren {
 
@@ -12,7 +12,7 @@ Terminal::Terminal(Program& p, TerminalParameters params)
     : program(p), host(p.host), call(std::move(params)) {}
 
 bool callIsUp(Terminal& t) {
-  SerialPort& port = t.host.serial;
+  SerialLine& port = t.host.serial;
   if (!port.carrier()) return false;
   return port.carrierTellsCall() || t.onLine;
 }

@@ -7,7 +7,7 @@
 #include "platform/files/file_names.h"
 #include "platform/files/files.h"
 #include "platform/host.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "screen/snapshot.h"
 #include "terminal/ansi_keys.h"
 #include "terminal/ansi_mode.h"

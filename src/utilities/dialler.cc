@@ -6,7 +6,7 @@
 #include "core/program.h"
 #include "platform/error.h"
 #include "platform/host.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "platform/terminal/video.h"
 #include "platform/ascii.h"
 #include "screen/primitives.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "platform/terminal/display.h"
 #include "support/card_fixtures.h"
 #include "support/modem_peer.h"

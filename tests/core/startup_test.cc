@@ -8,7 +8,7 @@
 
 #include "core/settings.h"
 #include "core/startup.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"
 #include "support/modem_peer.h"

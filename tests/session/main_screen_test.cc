@@ -4,7 +4,7 @@
 #include "cards/card_editing.h"
 #include "core/settings.h"
 #include "platform/files/files.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "screen/primitives.h"
 #include "session/main_loop.h"
 #include "support/card_fixtures.h"

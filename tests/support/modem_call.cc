@@ -1,11 +1,12 @@
 #include "support/modem_call.h"
 
 #include "platform/files/files.h"
+#include "platform/line/serial.h"
 #include "support/deadline.h"
 
 namespace wren::test {
 
-ModemCall::ModemCall() {
+ModemCall::ModemCall() : port_(std::make_unique<SerialPort>()), port(*port_) {
   openCom1(port, 2400);
   port.write("ATE0S13=0S14=0\r");
   receiveUntil("\r\nOK\r\n");

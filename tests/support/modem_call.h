@@ -3,9 +3,10 @@
 // dial delay, unless a test asks for them.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
 
@@ -27,7 +28,13 @@ class ModemCall {
   TempDir dir;
   ScopedEnv builtIn{"WRENFOLD_COM1", nullptr};
   ScopedEnv book{"WRENFOLD_PHONEBOOK", nullptr};
-  SerialPort port;
+
+ private:
+  // The built-in modem's port, seen as the program sees it: as a serial line.
+  std::unique_ptr<SerialLine> port_;
+
+ public:
+  SerialLine& port;
 
  private:
   std::string leftover_;

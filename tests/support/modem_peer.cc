@@ -12,12 +12,12 @@
 #include <utility>
 
 #include "platform/line/port_description.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "support/deadline.h"
 
 namespace wren::test {
 
-void openCom1(SerialPort& port, int bitsPerSecond) {
+void openCom1(SerialLine& port, int bitsPerSecond) {
   port.open(parsePortDescription("COM1:" + std::to_string(bitsPerSecond) + ",N,8,1,CS5000,CD,DS"));
 }
 

@@ -11,14 +11,14 @@
 #include "platform/terminal/keyboard.h"
 
 namespace wren {
-class SerialPort;
+class SerialLine;
 }
 
 namespace wren::test {
 
 // Opens COM1 at `bitsPerSecond` with the framing the program uses: no parity, 8 data bits,
 // 1 stop bit and five seconds for Clear To Send.
-void openCom1(SerialPort& port, int bitsPerSecond = 1200);
+void openCom1(SerialLine& port, int bitsPerSecond = 1200);
 
 // Sets (or, with nullptr, unsets) an environment variable while the object lives, then puts
 // back what was there.

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/files/files.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "screen/primitives.h"
 #include "support/call_session.h"
 #include "support/recording_board.h"

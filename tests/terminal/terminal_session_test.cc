@@ -1,4 +1,4 @@
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "terminal/terminal_session.h"
 
 #include <gtest/gtest.h>

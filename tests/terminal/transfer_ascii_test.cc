@@ -1,4 +1,4 @@
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "terminal/transfer_ascii.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace {
 // program's next look, so the test decides where one chunk ends and the next begins.
 class RemoteAndKeys : public KeySource {
  public:
-  RemoteAndKeys(test::ModemPeer& peer, SerialPort& port) : peer_(peer), port_(port) {}
+  RemoteAndKeys(test::ModemPeer& peer, SerialLine& port) : peer_(peer), port_(port) {}
   RemoteAndKeys& chunk(const std::string& bytes) {
     items_.emplace_back(bytes);
     return *this;
@@ -53,7 +53,7 @@ class RemoteAndKeys : public KeySource {
 
  private:
   test::ModemPeer& peer_;
-  SerialPort& port_;
+  SerialLine& port_;
   std::deque<std::variant<std::string, Key>> items_;
 };
 

@@ -15,8 +15,9 @@
 #include <optional>
 #include <thread>
 
+#include "platform/host.h"
 #include "platform/line/line_lending.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
 #include "support/transfer_run.h"
@@ -136,7 +137,8 @@ struct SerialRemote : test::TempDir {
     return test::runTransferProgram(commandLine, path() + "/local", lent);
   }
 
-  SerialPort port;
+  Host host{Clock::real()};
+  SerialLine& port = host.serial;
 
  private:
   pid_t socat_ = -1;

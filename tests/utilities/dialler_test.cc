@@ -10,7 +10,7 @@
 #include "core/modem.h"
 #include "platform/files/files.h"
 #include "platform/error.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "support/card_fixtures.h"
 #include "support/modem_peer.h"
 #include "support/recording_board.h"

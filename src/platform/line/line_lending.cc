@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/line/serial.h"
+#include "platform/serial_line.h"
 #include "platform/write_all.h"
 
 namespace wren {
@@ -61,7 +61,7 @@ class Backlog {
   std::size_t size() const { return bytes_.size() - from_; }
   bool empty() const { return size() == 0; }
   // Takes what waits in the port.
-  void takeFrom(SerialPort& port) {
+  void takeFrom(SerialLine& port) {
     bytes_.erase(0, from_);
     from_ = 0;
     port.takeWaiting(bytes_);
@@ -140,7 +140,7 @@ int childExitDescriptor(pid_t child) {
 #endif
 }
 
-LentLine::LentLine(SerialPort& port) : port_(port) {
+LentLine::LentLine(SerialLine& port) : port_(port) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0) throwErrno("open", "a line for the outside program");
   char path[128];

@@ -10,7 +10,7 @@
 
 namespace wren {
 
-class SerialPort;
+class SerialLine;
 
 // The environment variable that names the lent line to the outside program.
 inline constexpr const char* lentLineVariable = "WRENFOLD_LINE";
@@ -22,7 +22,7 @@ int childExitDescriptor(pid_t child);
 class LentLine {
  public:
   // Opens the pseudo-terminal; a failure of the host raises PlatformError.
-  explicit LentLine(SerialPort& port);
+  explicit LentLine(SerialLine& port);
   ~LentLine();
   LentLine(const LentLine&) = delete;
   LentLine& operator=(const LentLine&) = delete;
@@ -46,7 +46,7 @@ class LentLine {
   void hangUpChild();
   void drainChildOutput();
 
-  SerialPort& port_;
+  SerialLine& port_;
   int master_ = -1;
   // Kept open by us as well, so the line stays up between the child's opening and closing it
   // and what the child left unread can be taken back.

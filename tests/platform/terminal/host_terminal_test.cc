@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/line/serial.h"
+#include "platform/host.h"
+#include "platform/serial_line.h"
 #include "platform/terminal/vt_screen.h"
 #include "support/deadline.h"
 #include "support/modem_peer.h"
@@ -287,7 +288,8 @@ TEST(HostTerminal, AByteOnTheLineWakesTheWaitForKeys) {
   HostTerminal terminal(pty.slave, pty.slave);
   terminal.start();
   test::ModemPeer peer;
-  SerialPort port;
+  Host host(Clock::real());
+  SerialLine& port = host.serial;
   test::openCom1(port);
   terminal.alsoWake = &port;
   Keyboard keyboard;
