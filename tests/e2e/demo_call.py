@@ -39,6 +39,24 @@ class Remote:
                 return
         raise AssertionError(f"the remote system did not say {line!r}")
 
+    def expect_next(self, line, timeout=10):
+        """The next thing the remote system says is `line`, with nothing before it."""
+        try:
+            got = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError(f"the remote system did not say {line!r}") from None
+        if got != line:
+            raise AssertionError(f"the remote system said {got!r} before {line!r}")
+
+    def said_nothing_more(self):
+        """Nothing is said but what was expected: for a call that would have been heard by
+        now, had it been placed."""
+        try:
+            got = self.lines.get_nowait()
+        except queue.Empty:
+            return
+        raise AssertionError(f"the remote system said {got!r}")
+
     def expect_silence(self, seconds):
         """Nothing more is said for a while: no call starts or ends."""
         try:

@@ -20,19 +20,22 @@ class DiallerEndsTheCall(FarwireCalls):
         prog.send("M-d")
         prog.send("Enter")
         # One line: the data call ends before the number is dialled.
-        self.remote.expect("call 1 ended")
+        self.remote.expect_next("call 1 ended")
         prog.wait_at(25, 4, "PICK UP PHONE WHEN RINGING BEGINS AND PRESS SPACE BAR")
         prog.send("Space")
         prog.wait_until(lambda: "PICK UP PHONE" not in prog.screen(), "the dialler stayed")
-        self.remote.expect_silence(2)
+        # The voice call, dialled seconds ago, reached no system.
+        self.remote.said_nothing_more()
 
-        # The terminal then starts off line and dials afresh.
+        # The terminal then starts off line and dials afresh: its call is the next one the
+        # remote system hears of.
         prog.send("C-a")
         prog.wait_at(25, 35, "< Farwire >")
         prog.wait_at(25, 1, "▒▒▒▒▒▒▒")
         prog.send("M-d")
-        self.remote.expect("call 2 connected")
+        self.remote.expect_next("call 2 connected")
         prog.wait_at(25, 1, "ON-LINE")
+        self.remote.said_nothing_more()
         prog.send("Escape")
         prog.send("M-x")
         prog.wait_for("CARDS:  12")
