@@ -105,3 +105,14 @@ class PtyModemCase(unittest.TestCase):
         prog.send("C-a")
         prog.wait_at(25, 35, "< Farwire >")
         return prog
+
+    def dial_ends_with(self, answer, message):
+        """A dial the modem answers with `answer` shows `message` and ends off line: Alt-X
+        then leaves the terminal, where on line it would keep the call."""
+        prog = self.open_terminal([answer])
+        prog.send("M-d")
+        prog.wait_at(25, 1, message)
+        prog.wait_at(25, 1, "▒▒▒▒")
+        prog.send("M-x")
+        prog.wait_at(15, 12, "Brightwater BBS")
+        prog.quit("M-x")
