@@ -114,3 +114,22 @@ def open_terminal_on_demo_card(prog):
     prog.wait_at(15, 12, "Brightwater BBS")
     prog.send("C-a")
     prog.wait_at(25, 35, "< Farwire >")
+
+
+def take_up_a_call_placed_by_hand(prog, remote):
+    """From the terminal off line on the Brightwater BBS card to on line in a call to the
+    board: placed by hand in modem command mode, left with Alt-X and taken up again by Ctrl-A,
+    as a call kept on line is. The modem's result shows as it comes there, without the
+    seconds a dial's result is given to settle in."""
+    prog.send("M-a")
+    prog.wait_for("<ENTER MODEM$ - ESC TO RETURN>")
+    prog.send("-l", "ATDT503-555-0190")
+    prog.send("Enter")
+    remote.expect("call 1 connected")
+    prog.wait_for("CONNECT")
+    prog.wait_for("Choice:")
+    prog.send("Escape")
+    prog.send("M-x")
+    prog.wait_at(15, 12, "Brightwater BBS")
+    prog.send("C-a")
+    prog.wait_at(25, 1, "ON-LINE")

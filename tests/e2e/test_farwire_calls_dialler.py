@@ -7,6 +7,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from farwire_calls_case import *  # noqa: E402,F401,F403
 from farwire_calls_case import FarwireCalls  # noqa: E402
+from demo_call import open_terminal_on_demo_card, take_up_a_call_placed_by_hand  # noqa: E402
 
 
 @unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE,
@@ -14,7 +15,8 @@ from farwire_calls_case import FarwireCalls  # noqa: E402
 class DiallerEndsTheCall(FarwireCalls):
     def test_the_dialler_ends_a_call_left_up_and_places_a_voice_call(self):
         prog = self.prog
-        self.call_the_board()
+        open_terminal_on_demo_card(prog)
+        take_up_a_call_placed_by_hand(prog, self.remote)
         prog.send("M-x")
         prog.wait_at(15, 12, "Brightwater BBS")
         prog.send("M-d")
