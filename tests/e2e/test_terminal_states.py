@@ -1,14 +1,11 @@
 #!/usr/bin/env python3
 """wrenfd82 in tmux when the terminal changes under it: too small for the screen, and the
 program stopped and continued."""
-import fcntl
 import os
 import shlex
 import signal
-import struct
 import subprocess
 import sys
-import termios
 import time
 import unittest
 
@@ -66,15 +63,6 @@ class TerminalStates(unittest.TestCase):
         return subprocess.run(["stty", "-a", "-F", self.pane("pane_tty")], check=True,
                               capture_output=True, text=True).stdout.split()
 
-    def input_taken(self):
-        """Nothing typed waits on the pane's line for the program to read."""
-        fd = os.open(self.pane("pane_tty"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-        try:
-            waiting = fcntl.ioctl(fd, termios.FIONREAD, struct.pack("i", 0))
-        finally:
-            os.close(fd)
-        return struct.unpack("i", waiting)[0] == 0
-
     def state(self):
         with open("/proc/%d/stat" % self.pid) as f:
             return f.read().rsplit(")", 1)[1].split()[0]
@@ -97,7 +85,7 @@ class TerminalStates(unittest.TestCase):
         # after them, and the line's input taken up, before the size is right again.
         self.tmux("resize-window", "-t", self.prog.name, "-x", "80", "-y", "23")
         self.prog.wait_for("this one is 80 x 23")
-        until(self.input_taken, "the program did not read the keys")
+        self.prog.wait_keys_read()
         self.tmux("resize-window", "-t", self.prog.name, "-x", "80", "-y", "25")
         self.prog.wait_for("CARDS:  3")
         # The screen is drawn again after the resize: waited for, not read at one moment.
