@@ -86,17 +86,22 @@ if pyte:
         csi = dict(pyte.Stream.csi, b="repeat_last")
 
 
-def _reference_output(program):
-    """What the program writes on a pseudo-terminal of 80 x 24 with TERM=ansi until it has
-    been quiet for a while (a curses program draws, then waits for a key)."""
+def _reference_screen(program, drawn):
+    """The program's screen as pyte draws it, run on a pseudo-terminal of 80 x 24 with
+    TERM=ansi and its bytes read as code page 437: once `drawn` shows on it (a curses program
+    draws, then waits for a key), and then what follows until the program has been quiet for
+    a while. A generous deadline only bounds a program that never draws."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
     proc = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
                             env=dict(os.environ, TERM="ansi"), start_new_session=True)
     os.close(slave)
-    output = b""
+    screen = RepeatingScreen(COLS, ROWS)
+    stream = RepeatingStream(screen)
+    deadline = time.time() + 60
     quiet_since = time.time()
-    while time.time() - quiet_since < 1.5:
+    seen = False
+    while time.time() < deadline and not (seen and time.time() - quiet_since >= 1.5):
         ready, _, _ = select.select([master], [], [], 0.2)
         if ready:
             try:
@@ -105,34 +110,33 @@ def _reference_output(program):
                 break
             if not chunk:
                 break
-            output += chunk
+            stream.feed(chunk.decode("cp437"))
+            seen = seen or drawn in "\n".join(screen.display)
             quiet_since = time.time()
     proc.kill()
     proc.wait()
     os.close(master)
-    return output
+    return screen
 
 
 class ReferenceScreen:
-    """The program's screen as pyte draws it, its bytes read as code page 437; taken in the
-    background from the moment it is made, so that the wait for the program to fall quiet
-    runs while the call is placed."""
+    """The program's screen as another emulator (pyte) draws it; taken in the background from
+    the moment it is made, so that the wait for the program to draw and fall quiet runs while
+    the call is placed."""
 
-    def __init__(self, program):
-        self._output = None
-        self._thread = threading.Thread(target=self._run, args=(program,), daemon=True)
+    def __init__(self, program, drawn="<  OK  >"):
+        self._screen = None
+        self._thread = threading.Thread(target=self._run, args=(program, drawn), daemon=True)
         self._thread.start()
 
-    def _run(self, program):
-        self._output = _reference_output(program)
+    def _run(self, program, drawn):
+        self._screen = _reference_screen(program, drawn)
 
     def screen(self):
-        self._thread.join(timeout=60)
-        if self._output is None:
-            raise AssertionError("the reference program's output was not read")
-        screen = RepeatingScreen(COLS, ROWS)
-        RepeatingStream(screen).feed(self._output.decode("cp437"))
-        return screen
+        self._thread.join(timeout=90)
+        if self._screen is None:
+            raise AssertionError("the reference program's screen was not read")
+        return self._screen
 
 
 def expected_colours(char):
