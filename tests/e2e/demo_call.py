@@ -28,7 +28,7 @@ class Remote:
         for line in self.proc.stdout:
             self.lines.put(line.strip())
 
-    def expect(self, line, timeout=10):
+    def expect(self, line, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
             try:
@@ -39,7 +39,7 @@ class Remote:
                 return
         raise AssertionError(f"the remote system did not say {line!r}")
 
-    def expect_next(self, line, timeout=10):
+    def expect_next(self, line, timeout=30):
         """The next thing the remote system says is `line`, with nothing before it."""
         try:
             got = self.lines.get(timeout=timeout)

@@ -38,7 +38,7 @@ class CursesOverTelnet(FarwireAnsi):
         self.assertEqual("".join(c for c, _, _ in rows[24][34:45]), "< Farwire >")
         prog.send("Enter")
         prog.wait_at(25, 1, "OFF-LINE")
-        prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+        prog.wait_at(25, 1, "▒▒▒▒")
         # The entry's ANSI was for its call: the terminal is back in glyph mode.
         prog.wait_at(25, 47, "▒▒▒▒▒▒")
         prog.send("M-x")

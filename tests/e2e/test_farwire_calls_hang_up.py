@@ -29,7 +29,7 @@ class HungUpInASend(FarwireCalls):
         prog.send("Enter")
         self.remote.expect("call 1 ended")
         prog.wait_at(25, 1, "OFF-LINE")
-        prog.wait_at(25, 1, "▒▒▒▒▒▒▒", timeout=15)
+        prog.wait_at(25, 1, "▒▒▒▒▒▒▒")
         # The send was over before the end of the call was shown, seconds ago: had the rest of
         # the file reached the modem as commands, the remote system would have heard their call.
         self.remote.said_nothing_more()

@@ -32,9 +32,9 @@ class HangUp(DemoWithRemote):
         prog = self.start()
         take_up_a_call_placed_by_hand(prog, self.remote)
         prog.send("M-g")
-        self.remote.expect("call 1 ended", timeout=10)
+        self.remote.expect("call 1 ended")
         prog.wait_at(25, 1, "OFF-LINE")
-        prog.wait_at(25, 1, "▒▒▒▒", timeout=10)
+        prog.wait_at(25, 1, "▒▒▒▒")
         # Off line now: Alt-X leaves the terminal, where on line it would keep the call.
         prog.send("M-x")
         prog.wait_at(15, 12, "Brightwater BBS")

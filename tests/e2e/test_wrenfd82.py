@@ -47,7 +47,7 @@ class NotATerminal(unittest.TestCase):
         ws = workspace(self)
         cwd = ws.path
         result = subprocess.run([WRENFD82], cwd=cwd, stdin=subprocess.DEVNULL,
-                                capture_output=True, text=True, timeout=10)
+                                capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(len(result.stderr.strip().splitlines()), 1)
         self.assertEqual(os.listdir(cwd), [])

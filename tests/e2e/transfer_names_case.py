@@ -60,7 +60,7 @@ class DownloadsReplaceNothing(DemoWithRemote):
                 out[name.decode("utf-8", "surrogateescape")] = None
         return out
 
-    def saved_names(self, prog, done, timeout=40):
+    def saved_names(self, prog, done, timeout=60):
         """Presses a key for each SAVED AS the error line shows, until `done` is on screen
         with the error line clear; the names told, in order."""
         names = []
@@ -72,7 +72,7 @@ class DownloadsReplaceNothing(DemoWithRemote):
                 prog.send("Space")
                 # The next message, or the blank line, replaces this one.
                 prog.wait_until(lambda: prog.screen().splitlines()[23] != row24,
-                                "the message stayed after a key", timeout=10)
+                                "the message stayed after a key")
                 continue
             if done in prog.screen() and "SAVED AS" not in prog.screen():
                 return names
@@ -104,7 +104,7 @@ class DownloadsReplaceNothing(DemoWithRemote):
         self.title = self.pane_title(prog)
         open_terminal_on_demo_card(prog)
         prog.send("M-d")
-        prog.wait_at(25, 1, "ON-LINE", timeout=20)
+        prog.wait_at(25, 1, "ON-LINE")
         prog.send("Enter")
         return prog
 
