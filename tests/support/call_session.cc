@@ -36,10 +36,7 @@ CallScript& CallScript::then(std::function<void()> action) {
 }
 
 CallScript& CallScript::remote(const std::string& bytes) {
-  then([this, bytes] {
-    modem_.send(bytes);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  });
+  then([this, bytes] { modem_.deliver(bytes); });
   // The look for a key finds none, so the program turns to the line next.
   return idle(0.05);
 }
@@ -88,10 +85,7 @@ void CallSession::run() {
 }
 
 std::string CallSession::sent() {
-  for (int i = 0; i < 5; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    modem.answer();
-  }
+  modem.answerAll();
   return modem.received();
 }
 
