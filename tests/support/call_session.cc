@@ -7,14 +7,6 @@
 
 namespace wren::test {
 
-namespace {
-
-// The pty hands bytes across a moment after they are written; a short real wait lets the
-// other side see them before the simulated clock races on.
-void letLineSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
-
-}  // namespace
-
 CallScript& CallScript::key(Key k) {
   items_.emplace_back(k);
   return *this;
@@ -42,7 +34,13 @@ CallScript& CallScript::remote(const std::string& bytes) {
 }
 
 bool CallScript::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
-  modem_.answer();
+  // Before the simulated clock moves on, all the program sent is answered and the answers
+  // stand on its side of the line: the pty hands bytes across a moment after they are
+  // written. A key needs no such wait: what it makes the program send is answered later.
+  if (!items_.empty() && std::holds_alternative<double>(items_.front()))
+    modem_.answerAll();
+  else
+    modem_.answer();
   for (;;) {
     if (items_.empty()) throw ScriptEnded();
     auto& front = items_.front();
@@ -60,7 +58,6 @@ bool CallScript::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
     double& rest = std::get<double>(front);
     const double step = std::min(rest, std::max(waitSeconds, 0.05));
     clock.sleep(step);
-    letLineSettle();
     rest -= step;
     if (rest <= 1e-9) items_.pop_front();
     return false;

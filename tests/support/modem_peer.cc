@@ -182,7 +182,7 @@ std::string ScriptedModem::resultFor(const std::string& command) const {
 void ScriptedModem::answer() {
   if (!connected() || deaf_) return;
   if (!queued_.empty()) {
-    send(queued_);
+    deliver(queued_);
     queued_.clear();
   }
   handle(read());
@@ -191,7 +191,7 @@ void ScriptedModem::answer() {
 void ScriptedModem::answerAll() {
   if (!connected() || deaf_) return;
   if (!queued_.empty()) {
-    send(queued_);
+    deliver(queued_);
     queued_.clear();
   }
   handle(readAllSent());
@@ -201,7 +201,7 @@ void ScriptedModem::handle(const std::string& arrived) {
   if (arrived.empty()) return;
   received_ += arrived;
   if (online_) return;
-  if (echo_ && !sameWrite_) send(arrived);
+  if (echo_ && !sameWrite_) deliver(arrived);
 
   std::string results;
   for (char c : arrived) {
@@ -220,11 +220,11 @@ void ScriptedModem::handle(const std::string& arrived) {
     line_.clear();
   }
   if (sameWrite_)
-    send(arrived + results);
+    deliver(arrived + results);
   else if (echo_)
     queued_ = results;
   else if (!results.empty())
-    send(results);
+    deliver(results);
 }
 
 bool AnsweringKeys::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
