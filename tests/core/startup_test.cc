@@ -57,7 +57,7 @@ TEST(StartUpDialogue, ALateModemIsWaitedForUntilItAnswers) {
   test::ModemPeer modem(1);
   std::thread answering([&] {
     if (modem.read(4, 5) != "ATZ\r") return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     modem.send("\r\nOK\r\n");
     if (modem.read(5, 5) != "ATV0\r") return;
     modem.send("0\r");
@@ -66,7 +66,9 @@ TEST(StartUpDialogue, ALateModemIsWaitedForUntilItAnswers) {
   s.run([&] { startUp(s.program); });
   answering.join();
   const double took = s.host.clock.timeOfDay() - start;
-  EXPECT_GE(took, 0.4);
+  // Late, and well inside the second a command is given, so that a busy machine does not
+  // make it later than that second.
+  EXPECT_GE(took, 0.2);
   EXPECT_LT(took, 1.5);  // a silent modem takes 2.09
   EXPECT_EQ(s.host.serial.readWaiting(), "\r\nOK\r\n0\r");
 }

@@ -28,7 +28,7 @@ class Remote:
         for line in self.proc.stdout:
             self.lines.put(line.strip())
 
-    def expect(self, line, timeout=10):
+    def expect(self, line, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
             try:
@@ -38,6 +38,24 @@ class Remote:
             if got == line:
                 return
         raise AssertionError(f"the remote system did not say {line!r}")
+
+    def expect_next(self, line, timeout=30):
+        """The next thing the remote system says is `line`, with nothing before it."""
+        try:
+            got = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError(f"the remote system did not say {line!r}") from None
+        if got != line:
+            raise AssertionError(f"the remote system said {got!r} before {line!r}")
+
+    def said_nothing_more(self):
+        """Nothing is said but what was expected: for a call that would have been heard by
+        now, had it been placed."""
+        try:
+            got = self.lines.get_nowait()
+        except queue.Empty:
+            return
+        raise AssertionError(f"the remote system said {got!r}")
 
     def expect_silence(self, seconds):
         """Nothing more is said for a while: no call starts or ends."""
@@ -96,3 +114,22 @@ def open_terminal_on_demo_card(prog):
     prog.wait_at(15, 12, "Brightwater BBS")
     prog.send("C-a")
     prog.wait_at(25, 35, "< Farwire >")
+
+
+def take_up_a_call_placed_by_hand(prog, remote):
+    """From the terminal off line on the Brightwater BBS card to on line in a call to the
+    board: placed by hand in modem command mode, left with Alt-X and taken up again by Ctrl-A,
+    as a call kept on line is. The modem's result shows as it comes there, without the
+    seconds a dial's result is given to settle in."""
+    prog.send("M-a")
+    prog.wait_for("<ENTER MODEM$ - ESC TO RETURN>")
+    prog.send("-l", "ATDT503-555-0190")
+    prog.send("Enter")
+    remote.expect("call 1 connected")
+    prog.wait_for("CONNECT")
+    prog.wait_for("Choice:")
+    prog.send("Escape")
+    prog.send("M-x")
+    prog.wait_at(15, 12, "Brightwater BBS")
+    prog.send("C-a")
+    prog.wait_at(25, 1, "ON-LINE")

@@ -1,13 +1,16 @@
 """What the runs of Farwire in ANSI mode share: a real telnet server on a loopback port, the
 screen another emulator (pyte) draws of a program's output, and the terminal's cells with
 their colours as tmux shows them."""
+import fcntl
 import os
 import pty
 import select
 import shutil
 import socket
+import struct
 import subprocess
 import sys
+import termios
 import threading
 import time
 import unittest
@@ -83,19 +86,22 @@ if pyte:
         csi = dict(pyte.Stream.csi, b="repeat_last")
 
 
-def reference_screen(program):
-    """The program's screen as pyte draws it, run here on a pseudo-terminal of 80 x 24 with
-    TERM=ansi, its bytes read as code page 437."""
-    pid, master = pty.fork()
-    if pid == 0:
-        import fcntl
-        import struct
-        import termios
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-        os.execve(program, [program], dict(os.environ, TERM="ansi"))
-    output = b""
+def _reference_screen(program, drawn):
+    """The program's screen as pyte draws it, run on a pseudo-terminal of 80 x 24 with
+    TERM=ansi and its bytes read as code page 437: once `drawn` shows on it (a curses program
+    draws, then waits for a key), and then what follows until the program has been quiet for
+    a while. A generous deadline only bounds a program that never draws."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+    proc = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
+                            env=dict(os.environ, TERM="ansi"), start_new_session=True)
+    os.close(slave)
+    screen = RepeatingScreen(COLS, ROWS)
+    stream = RepeatingStream(screen)
+    deadline = time.time() + 60
     quiet_since = time.time()
-    while time.time() - quiet_since < 1.5:
+    seen = False
+    while time.time() < deadline and not (seen and time.time() - quiet_since >= 1.5):
         ready, _, _ = select.select([master], [], [], 0.2)
         if ready:
             try:
@@ -104,14 +110,33 @@ def reference_screen(program):
                 break
             if not chunk:
                 break
-            output += chunk
+            stream.feed(chunk.decode("cp437"))
+            seen = seen or drawn in "\n".join(screen.display)
             quiet_since = time.time()
-    os.kill(pid, 9)
-    os.waitpid(pid, 0)
+    proc.kill()
+    proc.wait()
     os.close(master)
-    screen = RepeatingScreen(COLS, ROWS)
-    RepeatingStream(screen).feed(output.decode("cp437"))
     return screen
+
+
+class ReferenceScreen:
+    """The program's screen as another emulator (pyte) draws it; taken in the background from
+    the moment it is made, so that the wait for the program to draw and fall quiet runs while
+    the call is placed."""
+
+    def __init__(self, program, drawn="<  OK  >"):
+        self._screen = None
+        self._thread = threading.Thread(target=self._run, args=(program, drawn), daemon=True)
+        self._thread.start()
+
+    def _run(self, program, drawn):
+        self._screen = _reference_screen(program, drawn)
+
+    def screen(self):
+        self._thread.join(timeout=90)
+        if self._screen is None:
+            raise AssertionError("the reference program's screen was not read")
+        return self._screen
 
 
 def expected_colours(char):
@@ -123,12 +148,16 @@ def expected_colours(char):
     return fg + (8 if char.bold else 0), bg
 
 
+def _cells(reference):
+    return [[(c.data or " ", *expected_colours(c)) for c in
+             (reference.buffer[y][x] for x in range(COLS))] for y in range(ROWS)]
+
+
 def drawn_as(prog, reference, timeout=15):
     """The pane's rows once rows 1 to 24 hold the reference's cells, or as they stand at the
     timeout, for the test to name the first cell that differs: a drawing still arriving is
     waited for, never compared half done."""
-    want = [[(c.data or " ", *expected_colours(c)) for c in
-             (reference.buffer[y][x] for x in range(COLS))] for y in range(ROWS)]
+    want = _cells(reference)
     deadline = time.time() + timeout
     while True:
         rows = coloured_rows(prog)
@@ -136,6 +165,20 @@ def drawn_as(prog, reference, timeout=15):
         if drawn or time.time() >= deadline:
             return rows
         time.sleep(0.2)
+
+
+def assert_drawn_as(test, prog, reference):
+    """Rows 1 to 24 of the pane hold the reference's cells, character and colours; the first
+    cell that differs is named, with the screen as it stood."""
+    rows = drawn_as(prog, reference)
+    want = _cells(reference)
+    for y in range(ROWS):
+        for x in range(COLS):
+            got = rows[y][x] if y < len(rows) and x < len(rows[y]) else None
+            if got != want[y][x]:
+                test.assertEqual(got, want[y][x], f"row {y + 1} column {x + 1}\n" +
+                                 "\n".join(prog.screen().splitlines()[:24]))
+    return rows
 
 
 class FarwireAnsi(DemoWithRemote):

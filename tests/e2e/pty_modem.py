@@ -19,6 +19,8 @@ class PtyModem:
         self.path = os.ttyname(self.slave)
         self.dial_results = list(dial_results)
         self.online = False
+        # Set by the test once the terminal shows the call on line.
+        self.on_line = threading.Event()
         self.received = b""
         self.stop = False
         self.closed = False
@@ -62,10 +64,10 @@ class PtyModem:
                         self._send(b"\r\n" + result + b"\r\n")
                     if result and result.startswith(b"CONNECT"):
                         self.online = True
-                        # After the terminal's settling time, in which the reply is read whole
-                        # and not shown.
-                        time.sleep(5)
-                        self._send(b"Welcome to the test board\r\n")
+                        # Once the terminal has read the reply whole (not shown) and gone on
+                        # line, as the test sees it: in the same read it would not be shown.
+                        if self.on_line.wait(timeout=60):
+                            self._send(b"Welcome to the test board\r\n")
                 elif line.upper().startswith(b"ATH"):
                     self._send(b"\r\nOK\r\n")
                 elif line.upper().startswith(b"AT"):
@@ -74,6 +76,7 @@ class PtyModem:
 
     def hang_up(self):
         self.stop = True
+        self.on_line.set()
         self.thread.join()
 
 
@@ -105,3 +108,14 @@ class PtyModemCase(unittest.TestCase):
         prog.send("C-a")
         prog.wait_at(25, 35, "< Farwire >")
         return prog
+
+    def dial_ends_with(self, answer, message):
+        """A dial the modem answers with `answer` shows `message` and ends off line: Alt-X
+        then leaves the terminal, where on line it would keep the call."""
+        prog = self.open_terminal([answer])
+        prog.send("M-d")
+        prog.wait_at(25, 1, message)
+        prog.wait_at(25, 1, "▒▒▒▒")
+        prog.send("M-x")
+        prog.wait_at(15, 12, "Brightwater BBS")
+        prog.quit("M-x")

@@ -45,7 +45,7 @@ def fingerprint(public_key_file):
     return out.split()[1]
 
 
-def wait_listening(port, timeout=10):
+def wait_listening(port, timeout=30):
     deadline = time.time() + timeout
     while time.time() < deadline:
         try:
@@ -165,7 +165,7 @@ class SshCallTest:
         agent = subprocess.Popen([AGENT, "-D", "-a", sock], stdout=subprocess.DEVNULL)
         self.addCleanup(agent.wait, timeout=5)
         self.addCleanup(agent.terminate)
-        deadline = time.time() + 10
+        deadline = time.time() + 30
         while not os.path.exists(sock) and time.time() < deadline:
             time.sleep(0.05)
         subprocess.run([ADD, "-q", key_path], check=True, env=dict(os.environ, SSH_AUTH_SOCK=sock),

@@ -52,7 +52,7 @@ class Server:
         self.log = open(os.path.join(root, "radicale.log"), "wb")
         self.process = subprocess.Popen(["radicale", "--config", config], stdout=self.log,
                                         stderr=subprocess.STDOUT)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 30
         while True:
             try:
                 with socket.create_connection(("127.0.0.1", self.port), timeout=0.2):

@@ -41,7 +41,7 @@ class Pane:
     def screen(self):
         return self.prog.screen().split("\n")
 
-    def wait_for(self, text, seconds=10):
+    def wait_for(self, text, seconds=30):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             rows = self.screen()
@@ -56,7 +56,7 @@ class Pane:
         self.prog.send("Enter")
 
 
-def wait_for_file(path, seconds=10):
+def wait_for_file(path, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if os.path.exists(path) and os.path.getsize(path) > 0:
@@ -69,7 +69,7 @@ def wait_for_file(path, seconds=10):
 class WithoutTerminal(unittest.TestCase):
     def test_refuses_when_not_on_a_terminal(self):
         run = subprocess.run([DAT2WFL], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, timeout=10)
+                             stderr=subprocess.PIPE, timeout=60)
         self.assertEqual(run.returncode, 2)
         self.assertIn(b"terminal", run.stderr)
 

@@ -1,7 +1,6 @@
 """The Farwire terminal of wrenfd82 run for real in tmux, on line to a scripted modem on a pty."""
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -20,6 +19,7 @@ class Farwire(PtyModemCase):
         prog = self.open_terminal([b"CONNECT 2400"])
         prog.send("M-d")
         prog.wait_at(25, 1, "ON-LINE")
+        self.modem.on_line.set()
         prog.wait_for("Welcome to the test board")
         prog.send("M-l")
         prog.wait_at(25, 55, " LOG ON  ")
@@ -34,15 +34,16 @@ class Farwire(PtyModemCase):
         prog.send("M-r")
         prog.wait_at(25, 67, "SNAPSHOT")
         self.assertIn("Welcome to the test board", prog.screen())
+        # An extended key does not end the snapshot: once it is read, the snapshot stays.
         prog.send("F2")
-        time.sleep(0.3)
+        prog.wait_keys_read()
         prog.wait_at(25, 67, "SNAPSHOT")
         prog.send("Escape")
         prog.wait_at(25, 55, " LOG ON  ")
 
         self.modem.hang_up()
         prog.wait_at(25, 1, "OFF-LINE")
-        prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+        prog.wait_at(25, 1, "▒▒▒▒")
         with open(os.path.join(self.demo, "FW.LOG"), "rb") as f:
             log = f.read()
         self.assertIn(b"LOG OPENED: ", log)

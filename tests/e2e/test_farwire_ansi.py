@@ -32,7 +32,7 @@ class DemoBoardPage(FarwireAnsi):
         self.assertEqual("".join(c for c, _, _ in rows[10][10:18]), "░▒▓██▓▒░")
         self.assertNotIn("\x1b", prog.screen(), "no sequence shows as text")
         prog.send("G")
-        self.remote.expect("call 1 connected")
+        self.remote.expect("call 1 ended")
         prog.wait_at(25, 1, "OFF-LINE")
         prog.send("M-x")
         prog.wait_at(15, 12, "Brightwater BBS")

@@ -22,8 +22,7 @@ class CursesOverTelnet(FarwireAnsi):
             f.write("#!/bin/sh\nLC_ALL=C; export LC_ALL\nexec dialog --title 'Wrenfold' --msgbox "
                     "'A curses program on an ANSI terminal, drawn on rows 1 to 24.' 9 44\n")
         os.chmod(program, 0o755)
-        reference = reference_screen(program)
-        self.assertIn("A curses program", "\n".join(reference.display))
+        reference = ReferenceScreen(program)
         server = TelnetServer(program)
         self.addCleanup(server.stop)
         self.write_demo_file("WRENDIAL.TXT", f"503-555-0190  127.0.0.1:{server.port} telnet ansi\n")
@@ -33,17 +32,13 @@ class CursesOverTelnet(FarwireAnsi):
         prog.wait_at(25, 1, "ON-LINE")
         prog.wait_at(25, 47, " ANSI ")
         prog.wait_for("OK  >")
-        rows = drawn_as(prog, reference)
-        for y in range(ROWS):
-            for x in range(COLS):
-                char = reference.buffer[y][x]
-                want = (char.data or " ", *expected_colours(char))
-                self.assertEqual(rows[y][x], want, f"row {y + 1} column {x + 1}\n" +
-                                 "\n".join(prog.screen().splitlines()[:24]))
+        reference = reference.screen()
+        self.assertIn("A curses program", "\n".join(reference.display))
+        rows = assert_drawn_as(self, prog, reference)
         self.assertEqual("".join(c for c, _, _ in rows[24][34:45]), "< Farwire >")
         prog.send("Enter")
         prog.wait_at(25, 1, "OFF-LINE")
-        prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+        prog.wait_at(25, 1, "▒▒▒▒")
         # The entry's ANSI was for its call: the terminal is back in glyph mode.
         prog.wait_at(25, 47, "▒▒▒▒▒▒")
         prog.send("M-x")

@@ -7,6 +7,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from farwire_calls_case import *  # noqa: E402,F401,F403
 from farwire_calls_case import FarwireCalls  # noqa: E402
+from demo_call import open_terminal_on_demo_card, take_up_a_call_placed_by_hand  # noqa: E402
 
 
 @unittest.skipUnless(have_tmux() and WRENFD82 and MAKE_DEMO and REMOTE,
@@ -14,7 +15,8 @@ from farwire_calls_case import FarwireCalls  # noqa: E402
 class HungUpInASend(FarwireCalls):
     def test_an_ascii_send_the_board_hangs_up_on_dials_nothing_more(self):
         prog = self.prog
-        self.call_the_board()
+        open_terminal_on_demo_card(prog)
+        take_up_a_call_placed_by_hand(prog, self.remote)
         # "G" is the board's goodbye; the rest would reach the modem as commands.
         lines = "G\r" + "padding line\r" * 5 + "ATDT503-555-0190\r" * 3
         self.write_demo_file("DIALS.TXT", lines)
@@ -27,9 +29,10 @@ class HungUpInASend(FarwireCalls):
         prog.send("Enter")
         self.remote.expect("call 1 ended")
         prog.wait_at(25, 1, "OFF-LINE")
-        prog.wait_at(25, 1, "▒▒▒▒▒▒▒", timeout=15)
-        # Longer than the rest of the file takes to send at a byte a hundredth of a second.
-        self.remote.expect_silence(4)
+        prog.wait_at(25, 1, "▒▒▒▒▒▒▒")
+        # The send was over before the end of the call was shown, seconds ago: had the rest of
+        # the file reached the modem as commands, the remote system would have heard their call.
+        self.remote.said_nothing_more()
         prog.send("Escape")
         prog.wait_for("CARDS:  12")
         self.quit()

@@ -6,7 +6,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import have_tmux  # noqa: E402
-from demo_call import TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card  # noqa: E402
+from demo_call import (TONE_DIALLING, DemoWithRemote, open_terminal_on_demo_card,  # noqa: E402
+                       take_up_a_call_placed_by_hand)
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
 WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
@@ -29,14 +30,11 @@ class HangUp(DemoWithRemote):
 
     def test_alt_g_hangs_up_and_the_board_sees_the_call_end(self):
         prog = self.start()
-        prog.send("M-d")
-        self.remote.expect("call 1 connected")
-        prog.wait_at(25, 1, "ON-LINE")
-        prog.wait_for("Choice:")
+        take_up_a_call_placed_by_hand(prog, self.remote)
         prog.send("M-g")
-        self.remote.expect("call 1 ended", timeout=10)
+        self.remote.expect("call 1 ended")
         prog.wait_at(25, 1, "OFF-LINE")
-        prog.wait_at(25, 1, "▒▒▒▒", timeout=10)
+        prog.wait_at(25, 1, "▒▒▒▒")
         # Off line now: Alt-X leaves the terminal, where on line it would keep the call.
         prog.send("M-x")
         prog.wait_at(15, 12, "Brightwater BBS")

@@ -89,7 +89,7 @@ class PtyModemCalls(unittest.TestCase):
         prog.send("C-a")
         prog.wait_at(25, 35, "< Farwire >")
         prog.send("M-d")
-        prog.wait_at(25, 1, "ON-LINE", timeout=10)
+        prog.wait_at(25, 1, "ON-LINE")
         prog.wait_for("Welcome from the pty modem")
         screen = prog.screen()
         self.assertNotIn("CONNECT", screen)

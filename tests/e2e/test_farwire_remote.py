@@ -53,7 +53,7 @@ class FarwireCall(DemoWithRemote):
         prog.send("G")
         self.remote.expect("call 1 ended")
         prog.wait_at(25, 1, "OFF-LINE")
-        prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+        prog.wait_at(25, 1, "▒▒▒▒")
         with open(os.path.join(self.demo, "FW.LOG"), "rb") as f:
             log = f.read()
         self.assertIn(b"LOG OPENED: ", log)

@@ -9,7 +9,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import have_tmux  # noqa: E402
 from ssh_call import USER, SshCallTest, have_openssh  # noqa: E402
-from farwire_ansi_case import COLS, ROWS, drawn_as, expected_colours, pyte, reference_screen  # noqa: E402,E501
+from farwire_ansi_case import ReferenceScreen, assert_drawn_as, pyte  # noqa: E402
 
 ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
 WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
@@ -36,7 +36,7 @@ class FarwireSshAnsi(SshCallTest, unittest.TestCase):
         server.set_session(f'echo "type=$TERM"\nread x\nexec {self.program}\n')
 
     def test_dialog_over_ssh_draws_as_on_an_ansi_terminal(self):
-        reference = reference_screen(self.program)
+        reference = ReferenceScreen(self.program)
         prog = self.open_terminal(WRENFD82)
         try:
             prog.send("M-t")
@@ -52,13 +52,7 @@ class FarwireSshAnsi(SshCallTest, unittest.TestCase):
             prog.wait_at(25, 1, "ON-LINE")
             prog.send("Enter")
             prog.wait_for("A curses program")
-            rows = drawn_as(prog, reference)
-            for y in range(ROWS):
-                for x in range(COLS):
-                    char = reference.buffer[y][x]
-                    want = (char.data or " ", *expected_colours(char))
-                    self.assertEqual(rows[y][x], want, f"row {y + 1} column {x + 1}\n" +
-                                     "\n".join(prog.screen().splitlines()[:24]))
+            assert_drawn_as(self, prog, reference.screen())
             prog.send("Enter")
             prog.wait_at(25, 1, "OFF-LINE")
         finally:

@@ -47,7 +47,7 @@ class FarwireSshFaults(SshCallTest, unittest.TestCase):
         try:
             prog.send("M-d")
             prog.wait_at(25, 1, "BUSY")
-            prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+            prog.wait_at(25, 1, "▒▒▒▒")
             # The second entry, dialled by hand in modem command mode.
             prog.send("M-a")
             prog.wait_for("<ENTER MODEM$ - ESC TO RETURN>")

@@ -17,7 +17,7 @@ class SshGiveUp(SilentHost):
         time.sleep(1.2)
         prog.send("Escape")
         prog.wait_at(25, 1, " ABORT CALL ")
-        prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+        prog.wait_at(25, 1, "▒▒▒▒")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
-"""Farwire's SSH calls that the host key stops: a key that differs from the one recorded is
-refused, naming the file and line, and no session is started; an unknown key not accepted
-hangs up and records nothing."""
+"""Farwire's SSH call that the host key stops: a key that differs from the one recorded is
+refused, naming the file and line, and no session is started (an unknown key not accepted is
+test_farwire_ssh_host_key_unknown.py)."""
 import os
 import sys
 import unittest
@@ -19,7 +19,7 @@ class FarwireSshHostKeys(SshCallTest, unittest.TestCase):
     def setUp(self):
         self.make_demo(MAKE_DEMO)
 
-    def test_a_key_not_accepted_and_a_changed_key_make_no_call(self):
+    def test_a_changed_key_makes_no_call(self):
         server = self.start_server(self.home.default_key())
         # The host's name recorded with another key, as after the server's key was replaced.
         other = keygen(self.ws.join("other_host_key"))
@@ -38,18 +38,6 @@ class FarwireSshHostKeys(SshCallTest, unittest.TestCase):
             self.assertEqual(server.sessions(), 0)
             with open(self.home.known_hosts) as f:
                 self.assertNotIn(server_key(server), f.read())
-        finally:
-            prog.close()
-        # Unknown and not accepted: hung up, nothing recorded.
-        os.remove(self.home.known_hosts)
-        prog = self.open_terminal(WRENFD82)
-        try:
-            prog.send("M-d")
-            prog.wait_for("ACCEPT HOST KEY <Y/N>?")
-            prog.send("n")
-            prog.wait_at(25, 1, "NO ANSWER")
-            self.assertFalse(os.path.exists(self.home.known_hosts))
-            self.assertEqual(server.sessions(), 0)
         finally:
             prog.close()
 

@@ -20,7 +20,7 @@ class FarwireSshKeyboardWrong(KeyboardLogin):
             prog.send("Enter")
             prog.wait_for("LOGIN FAILED")
             prog.wait_at(25, 1, "NO ANSWER")
-            prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+            prog.wait_at(25, 1, "▒▒▒▒")
         finally:
             prog.close()
         self.assertEqual(files_holding(self.ws.path, "not-it"), [])

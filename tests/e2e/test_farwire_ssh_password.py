@@ -54,7 +54,7 @@ class FarwireSshPassword(SshCallTest, unittest.TestCase):
             self.assertNotIn("wrong-guess", screen)
             prog.send("q")
             prog.wait_at(25, 1, "OFF-LINE")
-            prog.wait_at(25, 1, "▒▒▒▒", timeout=15)
+            prog.wait_at(25, 1, "▒▒▒▒")
             prog.send("M-x")
             prog.wait_at(15, 12, "Brightwater BBS")
             prog.send("M-x")

@@ -14,7 +14,7 @@ class SshSilence(SilentHost):
         prog = self.open_terminal(WRENFD82)
         started = time.time()
         prog.send("M-d")
-        prog.wait_at(25, 1, "NO ANSWER", timeout=20)
+        prog.wait_at(25, 1, "NO ANSWER")
         self.assertGreaterEqual(time.time() - started, 5)
 
 

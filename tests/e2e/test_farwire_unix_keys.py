@@ -53,9 +53,9 @@ class UnixKeys(DemoWithRemote):
             f.write("[terminal:ansi]\nf10=\\\\e[21~\n")
         prog = self.call(f"#!/bin/sh\nHOME={home}; export HOME\n"
                          f"{MC} --nosubshell --nocolor\necho MC-ENDED $TERM\nsleep 60\n")
-        prog.wait_for("10Quit", timeout=15)
+        prog.wait_for("10Quit")
         prog.send("F10")
-        prog.wait_for("MC-ENDED ansi", timeout=10)
+        prog.wait_for("MC-ENDED ansi")
 
     @unittest.skipUnless(BASH, "bash is missing")
     def test_alt_b_and_ctrl_left_move_a_word_back_in_bash(self):

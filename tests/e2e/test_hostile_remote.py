@@ -16,7 +16,7 @@ ARGS = sys.argv[1:5] if len(sys.argv) >= 5 else (None,) * 4
 WRENFD82, DAT2WFL, MAKE_DEMO, REMOTE = ARGS
 # Long enough to be sure the screen changed because the key acted, short next to the minutes
 # a paced queue or paced answers would hold the key back.
-KEY_ACTS = 10
+KEY_ACTS = 30
 
 
 class DeafRemote:

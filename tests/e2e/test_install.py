@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The installation: installed into a DESTDIR, the launcher run from there with an empty HOME,
-every program's --help and --version, the manual pages, and the Debian package.
+every program's --help and --version, and the manual pages (the Debian package is
+test_install_package.py).
 
 Usage: test_install.py WRENFD82 [ignored...]  (the build directory is that of WRENFD82)
 """
@@ -122,7 +123,7 @@ class Installed(unittest.TestCase):
         work = tempfile.mkdtemp(dir=self.dir)
         with TmuxProgram(self.path("bin", "wrenfd82") + " 2>err.txt", work) as prog:
             prog.wait_for("Wrenfold can't find WREN.PRM")
-            prog.quit(status=1, timeout=15)
+            prog.quit(status=1, timeout=60)
         with open(os.path.join(work, "err.txt")) as f:
             self.assertEqual(len(f.read().splitlines()), 1)
 
@@ -134,37 +135,6 @@ class Installed(unittest.TestCase):
         left = [os.path.join(d, f) for d, _, files in os.walk(copy) for f in files]
         self.assertEqual(left, [])
         self.assertFalse(os.path.exists(os.path.join(copy + PREFIX, "lib", "wrenfold")))
-
-
-@unittest.skipUnless(shutil.which("dpkg-deb") and shutil.which("cpack"), "no dpkg-deb or cpack")
-class DebianPackage(unittest.TestCase):
-    def test_the_package_holds_the_installation_and_names_its_dependencies(self):
-        out = tempfile.mkdtemp(prefix="wren-deb-")
-        self.addCleanup(shutil.rmtree, out, True)
-        made = run("cpack", "-G", "DEB", "-B", out, "--config",
-                   os.path.join(BUILD, "CPackConfig.cmake"), cwd=BUILD)
-        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
-        debs = [f for f in os.listdir(out) if f.endswith(".deb")]
-        self.assertEqual(len(debs), 1, os.listdir(out))
-        deb = os.path.join(out, debs[0])
-        contents = run("dpkg-deb", "--contents", deb).stdout
-        for path in ["./usr/bin/wrenfd82", "./usr/bin/wrenfold", "./usr/lib/wrenfold/DSZ",
-                     "./usr/share/wrenfold/WREN.PRM", "./usr/share/man/man5/wrenfold-files.5.gz",
-                     "./usr/share/doc/wrenfold/copyright"]:
-            self.assertIn(path, contents)
-        depends = run("dpkg-deb", "--field", deb, "Depends").stdout
-        for package in ["lrzsz", "libcairo2", "libicu"]:
-            self.assertIn(package, depends)
-        names = [d.split()[0] for d in depends.split(",")]
-        self.assertEqual(len(names), len(set(names)), depends)
-        # One space before each line of the long description: two would show it verbatim.
-        description = run("dpkg-deb", "--field", deb, "Description").stdout.splitlines()
-        for line in description[1:]:
-            self.assertRegex(line, r"^ [^ ]", description)
-        if shutil.which("lintian"):
-            checked = run("lintian", "--no-tag-display-limit", deb)
-            faults = [line for line in checked.stdout.splitlines() if line[:2] in ("E:", "W:")]
-            self.assertEqual(faults, [])
 
 
 if __name__ == "__main__":

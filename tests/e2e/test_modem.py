@@ -2,7 +2,6 @@
 voice call, and the notice of a modem that did not respond."""
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -24,29 +23,26 @@ class BuiltInModem(DemoWithRemote):
             self.assertIn(f"503-555-0190     127.0.0.1:{self.remote.port}", f.read())
         prog = self.start(WRENFD82)
         # ATZ and the modem string are answered: no notice comes, only the main screen.
-        deadline = time.time() + 10
-        while "CARDS:  12" not in prog.screen() and time.time() < deadline:
-            self.assertNotIn("did not respond", prog.screen())
-            time.sleep(0.1)
-        prog.wait_for("CARDS:  12")
-        time.sleep(0.5)
-        self.assertNotIn("PRESS ANY KEY", prog.screen())
+        def main_screen_without_a_notice():
+            screen = prog.screen()
+            self.assertNotIn("did not respond", screen)
+            return "CARDS:  12" in screen
+        prog.wait_until(main_screen_without_a_notice, "the main screen did not come")
 
         prog.send("Down")
         prog.wait_at(15, 12, "Brightwater BBS")
+        # A notice would have waited for a key and taken this one.
+        self.assertNotIn("PRESS ANY KEY", prog.screen())
         prog.wait_at(20, 24, "503-555-0190")
         prog.send("M-d")
         prog.send("Enter")
         prog.wait_at(23, 52, "DIALING 503-555-0190")
         prog.wait_at(25, 4, "PICK UP PHONE WHEN RINGING BEGINS AND PRESS SPACE BAR")
-        # A voice call: the system in the phone book is not connected as a data call.
-        self.remote.expect_silence(3)
         prog.send("Space")
-        deadline = time.time() + 10
-        while "PICK UP PHONE" in prog.screen() and time.time() < deadline:
-            time.sleep(0.1)
-        self.assertNotIn("PICK UP PHONE", prog.screen())
-        self.remote.expect_silence(1)
+        prog.wait_until(lambda: "PICK UP PHONE" not in prog.screen(), "the dialler stayed")
+        # A voice call: the system in the phone book, dialled seconds ago, was not connected
+        # as a data call.
+        self.remote.said_nothing_more()
         prog.quit("M-x")
 
     def test_none_shows_the_notice_of_a_modem_that_did_not_respond(self):

@@ -26,7 +26,7 @@ class BuiltInModem(DemoWithRemote):
         prog.send("M-d")
         self.remote.expect("call 1 connected")
         # The result comes after the echo was read, in a read of its own.
-        prog.wait_at(25, 1, "ON-LINE", timeout=20)
+        prog.wait_at(25, 1, "ON-LINE")
         # The greeting and the menu follow CONNECT; Enter shows the menu again.
         prog.wait_for("Welcome to the Wrenfold demo system.")
         prog.send("Enter")

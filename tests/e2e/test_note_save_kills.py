@@ -39,7 +39,7 @@ def program_pid(prog):
     """The program's process: the one child of the pane's shell."""
     pane = prog._tmux("list-panes", "-t", prog.name, "-F", "#{pane_pid}", capture=True)
     shell = pane.stdout.strip()
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
         with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
             found = f.read().split()
@@ -90,7 +90,7 @@ class NoteSaveKills(unittest.TestCase):
                     # still be being written: the program ends only after both.
                     prog.wait_until(lambda: notes_in(cwd), "the note was not saved")
                 os.kill(pid, sig)
-                status = prog.exit_status(timeout=10)
+                status = prog.exit_status()
                 if sig == signal.SIGKILL:
                     self.assertEqual(status, 128 + sig)
                 else:
@@ -124,7 +124,7 @@ class NoteSaveKills(unittest.TestCase):
                     prog.send("-l", "Zed")
                     prog.wait_at(15, 12, "Zed")
                     os.kill(pid, sig)
-                    self.assertEqual(prog.exit_status(timeout=10), 0)
+                    self.assertEqual(prog.exit_status(), 0)
                 finally:
                     prog.close()
                 self.assertEqual(records(cwd), [card("Able"), card("Baker")])

@@ -82,7 +82,7 @@ class TransferScreen(DemoWithRemote):
         prog = self.ws.start(WRENFD82, self.demo)
         open_terminal_on_demo_card(prog)
         prog.send("M-d")
-        prog.wait_at(25, 1, "ON-LINE", timeout=20)
+        prog.wait_at(25, 1, "ON-LINE")
         # A ZMODEM receive that the board was not asked for: the program waits for it, its
         # screen standing meanwhile.
         prog.send("NPage")

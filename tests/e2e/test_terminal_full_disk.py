@@ -63,7 +63,7 @@ class OnSmallDisk(DemoWithRemote):
     def call(self, prog):
         open_terminal_on_demo_card(prog)
         prog.send("M-d")
-        prog.wait_at(25, 1, "ON-LINE", timeout=20)
+        prog.wait_at(25, 1, "ON-LINE")
         prog.send("Enter")
         prog.wait_for("Choice:")
 

@@ -21,7 +21,7 @@ def card(name):
     return name.encode("ascii").ljust(208)
 
 
-def until(condition, what, seconds=10):
+def until(condition, what, seconds=30):
     deadline = time.time() + seconds
     while time.time() < deadline:
         if condition():
@@ -81,7 +81,11 @@ class TerminalStates(unittest.TestCase):
         self.prog.send("C-d")
         self.prog.send("-l", "y")
         self.prog.send("Enter", "Space", "C-d", "Enter")
-        time.sleep(0.5)
+        # The keys are read while the terminal is still too small: a size the program shows
+        # after them, and the line's input taken up, before the size is right again.
+        self.tmux("resize-window", "-t", self.prog.name, "-x", "80", "-y", "23")
+        self.prog.wait_for("this one is 80 x 23")
+        self.prog.wait_keys_read()
         self.tmux("resize-window", "-t", self.prog.name, "-x", "80", "-y", "25")
         self.prog.wait_for("CARDS:  3")
         # The screen is drawn again after the resize: waited for, not read at one moment.

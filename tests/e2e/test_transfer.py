@@ -40,7 +40,7 @@ class ZmodemDownload(DemoWithRemote):
         prog = self.start(WRENFD82)
         open_terminal_on_demo_card(prog)
         prog.send("M-d")
-        prog.wait_at(25, 1, "ON-LINE", timeout=20)
+        prog.wait_at(25, 1, "ON-LINE")
         prog.send("Enter")
         prog.wait_for("Z  ZMODEM download")
         prog.send("z")

@@ -7,7 +7,6 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -67,11 +66,10 @@ class Utilities(unittest.TestCase):
         prog.send("C-s")
         prog.send("Escape")
         prog.wait_for("CARDS:  12")
-        deadline = time.time() + 10
-        notes = []
-        while time.time() < deadline and not notes:
-            notes = [n for n in os.listdir(self.demo) if NOTE_NAME.match(n)]
-            time.sleep(0.1)
+        def note_files():
+            return [n for n in os.listdir(self.demo) if NOTE_NAME.match(n)]
+        prog.wait_until(note_files, "no note file was written")
+        notes = note_files()
         self.assertEqual(len(notes), 1)
         with open(os.path.join(self.demo, notes[0]), "rb") as f:
             self.assertEqual(f.read(), b"Bring the maps on Sunday")
@@ -118,13 +116,11 @@ class Utilities(unittest.TestCase):
         prog.send("-l", "df -h")
         prog.send("Escape")
         prog.wait_for("CARDS:  12")
-        deadline = time.time() + 10
-        text = ""
-        while time.time() < deadline and "Disk use" not in text:
+        def settings():
             with open(os.path.join(self.demo, "WREN.PRM"), "rb") as f:
-                text = f.read().decode("latin-1")
-            time.sleep(0.1)
-        lines = text.split("\r\n")
+                return f.read().decode("latin-1")
+        prog.wait_until(lambda: "Disk use" in settings(), "the settings were not saved")
+        lines = settings().split("\r\n")
         self.assertTrue(lines[1].startswith('"Disk use",'), lines)
         self.assertTrue(lines[2].startswith('"df -h",'), lines)
         self.quit()

@@ -5,11 +5,14 @@ directory the test does not remove): the tmux server is ended, then every proces
 started is waited for until it is gone, and only then is the directory removed. A program
 still saving its card file when the directory goes would otherwise leave it half removed
 ("Directory not empty"), and the tmux server's end does not wait for the program's."""
+import fcntl
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 import uuid
 
@@ -145,6 +148,22 @@ class TmuxProgram:
             if time.time() >= deadline:
                 raise AssertionError(f"{what}; screen was:\n{self.screen()}")
             time.sleep(0.1)
+
+    def wait_keys_read(self, timeout=30):
+        """Waits until nothing typed waits on the pane's line: the program has read the keys
+        sent so far (those tmux has written; a screen the program drew after they were sent
+        tells that it has). For keys whose effect is that nothing happens."""
+        tty = self._tmux("display-message", "-p", "-t", self.name, "#{pane_tty}",
+                         capture=True).stdout.strip()
+
+        def taken():
+            fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+            try:
+                waiting = fcntl.ioctl(fd, termios.FIONREAD, struct.pack("i", 0))
+            finally:
+                os.close(fd)
+            return struct.unpack("i", waiting)[0] == 0
+        self.wait_until(taken, "the program did not read the keys", timeout)
 
     def _left(self, known):
         """The processes of the pane still there: those known before the server ended and

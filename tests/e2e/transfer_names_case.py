@@ -31,10 +31,12 @@ OWN_BEFORE = b"the user's own EXIST.TXT, which must stay\r\n"
 class DownloadsReplaceNothing(DemoWithRemote):
     MAKE_DEMO = MAKE_DEMO
     REMOTE = REMOTE
+    # What the board offers: every hostile name, unless a case takes a few of them.
+    OFFERED = HOSTILE
 
     def remote_args(self):
         self.files = os.path.join(self.ws.path, "BBSFILES")
-        for path, data in HOSTILE.items():
+        for path, data in self.OFFERED.items():
             full = os.path.join(self.files.encode(), path.encode())
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "wb") as f:
@@ -58,7 +60,7 @@ class DownloadsReplaceNothing(DemoWithRemote):
                 out[name.decode("utf-8", "surrogateescape")] = None
         return out
 
-    def saved_names(self, prog, done, timeout=40):
+    def saved_names(self, prog, done, timeout=60):
         """Presses a key for each SAVED AS the error line shows, until `done` is on screen
         with the error line clear; the names told, in order."""
         names = []
@@ -70,7 +72,7 @@ class DownloadsReplaceNothing(DemoWithRemote):
                 prog.send("Space")
                 # The next message, or the blank line, replaces this one.
                 prog.wait_until(lambda: prog.screen().splitlines()[23] != row24,
-                                "the message stayed after a key", timeout=10)
+                                "the message stayed after a key")
                 continue
             if done in prog.screen() and "SAVED AS" not in prog.screen():
                 return names
@@ -102,7 +104,7 @@ class DownloadsReplaceNothing(DemoWithRemote):
         self.title = self.pane_title(prog)
         open_terminal_on_demo_card(prog)
         prog.send("M-d")
-        prog.wait_at(25, 1, "ON-LINE", timeout=20)
+        prog.wait_at(25, 1, "ON-LINE")
         prog.send("Enter")
         return prog
 
@@ -110,3 +112,31 @@ class DownloadsReplaceNothing(DemoWithRemote):
         prog.send("M-x")
         prog.wait_for("CARDS:  12")
         prog.quit("M-x")
+
+
+class YmodemBatchVariants(DownloadsReplaceNothing):
+    """A YMODEM batch of every file the board offers into a directory where an earlier
+    download (a ZMODEM batch of the same names, test_transfer_names_zmodem) left their first
+    free variants. A YMODEM batch spends some seconds between files, so each case offers a
+    few of the names."""
+
+    def download_every_file(self):
+        """The files the batch saved, by name, once each was told and nothing was replaced."""
+        for name in ("WRENDIA1.TXT", "MACRO1.PRM", "profile1", "x1", "EXIST1.TXT"):
+            self.write_demo_file(name, "an earlier download's\r\n")
+        prog = self.call()
+        prog.wait_for("W  YMODEM batch download of every file")
+        before = self.snapshot()
+        prog.send("w")
+        prog.wait_for("Start your YMODEM batch download now.")
+        prog.send("NPage")
+        prog.wait_at(11, 34, " ZMODEM ")
+        prog.send("Up")
+        prog.wait_at(10, 34, " YMODEM BATCH ")
+        prog.send("Enter")
+        told = self.saved_names(prog, "--- transfer complete ---")
+        new = self.check_round(before, self.snapshot(), told)
+        self.assertEqual(len(new), len(self.OFFERED), new)
+        self.assertEqual(self.pane_title(prog), self.title)
+        self.leave(prog)
+        return new

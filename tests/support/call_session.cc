@@ -7,14 +7,6 @@
 
 namespace wren::test {
 
-namespace {
-
-// The pty hands bytes across a moment after they are written; a short real wait lets the
-// other side see them before the simulated clock races on.
-void letLineSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
-
-}  // namespace
-
 CallScript& CallScript::key(Key k) {
   items_.emplace_back(k);
   return *this;
@@ -36,16 +28,19 @@ CallScript& CallScript::then(std::function<void()> action) {
 }
 
 CallScript& CallScript::remote(const std::string& bytes) {
-  then([this, bytes] {
-    modem_.send(bytes);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  });
+  then([this, bytes] { modem_.deliver(bytes); });
   // The look for a key finds none, so the program turns to the line next.
   return idle(0.05);
 }
 
 bool CallScript::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
-  modem_.answer();
+  // Before the simulated clock moves on, all the program sent is answered and the answers
+  // stand on its side of the line: the pty hands bytes across a moment after they are
+  // written. A key needs no such wait: what it makes the program send is answered later.
+  if (!items_.empty() && std::holds_alternative<double>(items_.front()))
+    modem_.answerAll();
+  else
+    modem_.answer();
   for (;;) {
     if (items_.empty()) throw ScriptEnded();
     auto& front = items_.front();
@@ -63,7 +58,6 @@ bool CallScript::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
     double& rest = std::get<double>(front);
     const double step = std::min(rest, std::max(waitSeconds, 0.05));
     clock.sleep(step);
-    letLineSettle();
     rest -= step;
     if (rest <= 1e-9) items_.pop_front();
     return false;
@@ -88,10 +82,7 @@ void CallSession::run() {
 }
 
 std::string CallSession::sent() {
-  for (int i = 0; i < 5; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    modem.answer();
-  }
+  modem.answerAll();
   return modem.received();
 }
 

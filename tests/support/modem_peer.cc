@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "platform/line/port_description.h"
@@ -114,6 +117,44 @@ void ModemPeer::send(const std::string& bytes) {
   }
 }
 
+void ModemPeer::deliver(const std::string& bytes) {
+  const auto waiting = [this] {
+    int n = 0;
+    return ::ioctl(slave_, FIONREAD, &n) == 0 ? n : -1;
+  };
+  const int before = waiting();
+  send(bytes);
+  if (before < 0) return;
+  // The line holds a few kilobytes; more than that waits in the pty for the program to read.
+  constexpr int lineHolds = 4095;
+  const int wanted = std::min(before + static_cast<int>(bytes.size()), lineHolds);
+  const auto deadline = after(30);
+  while (waiting() >= 0 && waiting() < wanted && SteadyClock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::string ModemPeer::readAllSent() {
+  if (master_ < 0) return {};
+  // Never blocks on a line that is full: what part of the marker went in is waited for.
+  static const std::string marker = "#modem-peer-drained#";
+  const int flags = ::fcntl(slave_, F_GETFL);
+  ::fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t wrote = ::write(slave_, marker.data(), marker.size());
+  ::fcntl(slave_, F_SETFL, flags);
+  if (wrote <= 0) return read();
+  const std::string written = marker.substr(0, static_cast<std::size_t>(wrote));
+  std::string out;
+  const auto deadline = after(30);
+  while (out.size() < written.size() ||
+         out.compare(out.size() - written.size(), written.size(), written) != 0) {
+    const double left = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
+    if (left <= 0) return out;
+    out += read(1, left);
+  }
+  out.resize(out.size() - written.size());
+  return out;
+}
+
 void ModemPeer::hangUp() {
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);
@@ -147,14 +188,26 @@ std::string ScriptedModem::resultFor(const std::string& command) const {
 void ScriptedModem::answer() {
   if (!connected() || deaf_) return;
   if (!queued_.empty()) {
-    send(queued_);
+    deliver(queued_);
     queued_.clear();
   }
-  const std::string arrived = read();
+  handle(read());
+}
+
+void ScriptedModem::answerAll() {
+  if (!connected() || deaf_) return;
+  if (!queued_.empty()) {
+    deliver(queued_);
+    queued_.clear();
+  }
+  handle(readAllSent());
+}
+
+void ScriptedModem::handle(const std::string& arrived) {
   if (arrived.empty()) return;
   received_ += arrived;
   if (online_) return;
-  if (echo_ && !sameWrite_) send(arrived);
+  if (echo_ && !sameWrite_) deliver(arrived);
 
   std::string results;
   for (char c : arrived) {
@@ -173,11 +226,11 @@ void ScriptedModem::answer() {
     line_.clear();
   }
   if (sameWrite_)
-    send(arrived + results);
+    deliver(arrived + results);
   else if (echo_)
     queued_ = results;
   else if (!results.empty())
-    send(results);
+    deliver(results);
 }
 
 bool AnsweringKeys::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {

@@ -51,6 +51,13 @@ class ModemPeer {
   std::string read(std::size_t count = 0, double timeoutSeconds = 2.0);
   // Writes bytes as the modem sends them; the program's next look at the port finds them.
   void send(const std::string& bytes);
+  // Sends bytes and returns once they wait on the program's side of the line, for a program
+  // that looks at the port only when the test lets it.
+  void deliver(const std::string& bytes);
+  // Everything the program sent and nobody read yet, once it has all crossed the pty: a
+  // marker written on the program's side after it comes back last, so no wait is guessed.
+  // For a program that is not running meanwhile.
+  std::string readAllSent();
   // Closes the modem's side: the program's port loses carrier. Bytes the program has not read
   // yet are lost with the line, so read the replies before hanging up.
   void hangUp();
@@ -87,6 +94,8 @@ class ScriptedModem : public ModemPeer {
   }
   // Takes what the program sent and answers each complete command line.
   void answer();
+  // As answer(), with everything the program sent so far (readAllSent).
+  void answerAll();
   // A remote that stops reading: answer() leaves what the program sends in the line, which
   // fills until the program's side takes no more.
   void setDeaf(bool on) { deaf_ = on; }
@@ -98,6 +107,7 @@ class ScriptedModem : public ModemPeer {
 
  private:
   std::string resultFor(const std::string& command) const;
+  void handle(const std::string& arrived);
 
   std::map<std::string, std::string> replies_;
   bool echo_ = false;

@@ -1,6 +1,8 @@
 #include "support/recording_board.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <thread>
@@ -9,6 +11,20 @@
 
 namespace wren::test {
 
+namespace {
+
+// Until the caller's side of the loopback has acknowledged every byte sent: then they wait
+// in its socket for the program to read.
+void waitAcknowledged(int fd) {
+  const auto deadline = after(10);
+  int unacknowledged = 0;
+  while (::ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 &&
+         SteadyClock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}  // namespace
+
 RecordingBoard::RecordingBoard(std::string greeting)
     : greeting_(std::move(greeting)), server_([this](Connection& c) { serve(c); }) {}
 
@@ -16,13 +32,17 @@ void RecordingBoard::serve(Connection& c) {
   hungUp_ = false;
   c.send(greeting_);
   while (!stopping_) {
+    std::string sending;
     {
-      // Cleared only once sent, so that an empty queue means the bytes are on their way.
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!toSend_.empty()) {
-        c.send(toSend_);
-        toSend_.clear();
-      }
+      sending = toSend_;
+    }
+    if (!sending.empty()) {
+      c.send(sending);
+      waitAcknowledged(c.fd());
+      // Taken off only once the caller's side has them, so that an empty queue says so.
+      std::lock_guard<std::mutex> lock(mutex_);
+      toSend_.erase(0, sending.size());
     }
     pollfd p{c.fd(), POLLIN, 0};
     if (::poll(&p, 1, 10) <= 0) continue;
@@ -55,8 +75,6 @@ void RecordingBoard::say(const std::string& bytes) {
     if (hungUp_ || SteadyClock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  // On the caller's side of the loopback a moment later.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 bool RecordingBoard::waitReceived(const std::string& text, double timeoutSeconds) {

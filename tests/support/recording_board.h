@@ -22,7 +22,8 @@ class RecordingBoard {
   int calls() const { return server_.accepted(); }
   // Everything the callers sent, all calls together.
   std::string received();
-  // Sends bytes on the call that is up (none: they are dropped); returns once they are sent.
+  // Sends bytes on the call that is up (none: they are dropped); returns once the caller's
+  // side of the loopback has them.
   void say(const std::string& bytes);
   // Waits in real time until the received bytes hold `text`, or the caller hung up.
   bool waitReceived(const std::string& text, double timeoutSeconds = 10);

@@ -44,7 +44,8 @@ class RemoteAndKeys : public KeySource {
     }
     const std::string& bytes = std::get<std::string>(item);
     peer_.send(bytes);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // The bytes are waited for as long as a busy machine takes to hand them on.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (port_.bytesWaiting() < static_cast<int>(bytes.size()) &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -77,7 +78,9 @@ struct AsciiCall : test::Session {
   // the remote is still talking.
   void remoteSent(const std::string& bytes) {
     modem.send(bytes);
-    for (int i = 0; i < 2000 && host.serial.bytesWaiting() < static_cast<int>(bytes.size()); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (host.serial.bytesWaiting() < static_cast<int>(bytes.size()) &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 

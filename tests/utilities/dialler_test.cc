@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/serial_line.h"
 #include "support/card_fixtures.h"
+#include "support/deadline.h"
 #include "support/modem_peer.h"
 #include "support/recording_board.h"
 #include "support/session.h"
@@ -264,7 +265,8 @@ struct BuiltInDialling {
   // A data call placed by hand, as in the terminal's modem command mode, and left up.
   void placeDataCall() {
     s.host.serial.write("ATE0DT5551234\r");
-    for (int i = 0; i < 400 && !s.host.serial.carrier(); ++i) {
+    const auto deadline = test::after(30);
+    while (!s.host.serial.carrier() && test::SteadyClock::now() < deadline) {
       s.host.serial.readWaiting();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       s.host.pause(0.1);

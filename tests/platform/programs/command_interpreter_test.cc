@@ -156,7 +156,7 @@ struct ShellOnPty {
     ASSERT_EQ(::write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
   // Waits (reading what the shell writes) until the text was shown.
-  bool waitFor(const std::string& text, double seconds = 10) {
+  bool waitFor(const std::string& text, double seconds = 30) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
       if (output.find(text) != std::string::npos) return true;
@@ -165,7 +165,7 @@ struct ShellOnPty {
     return output.find(text) != std::string::npos;
   }
   // The exit status of the program's side, or -1 when it has not ended in time.
-  int result(double seconds = 10) {
+  int result(double seconds = 30) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
       int status = 0;

@@ -142,13 +142,13 @@ TEST(HostTerminal, StartMakesTheLineRawAndStopPutsItBack) {
     HostTerminal terminal(pty.slave, pty.slave);
     terminal.start();
     expectRaw(pty.now());
-    const std::string started = pty.output();
+    const std::string started = pty.outputUntil("\x1b[?25l");
     EXPECT_TRUE(contains(started, "\x1b[?1049h"));
     EXPECT_TRUE(contains(started, "\x1b[?7l"));
     EXPECT_TRUE(contains(started, "\x1b[?25l"));
     terminal.stop();
     EXPECT_TRUE(pty.isCooked());
-    const std::string stopped = pty.output();
+    const std::string stopped = pty.outputUntil("\x1b[?1049l");
     EXPECT_TRUE(contains(stopped, "\x1b[?1049l"));
     EXPECT_TRUE(contains(stopped, "\x1b[?7h"));
     EXPECT_TRUE(contains(stopped, "\x1b[?25h"));
@@ -325,7 +325,7 @@ TEST(HostTerminal, ResizeRedrawsEverythingAtTheNewSize) {
   raise(SIGWINCH);
   EXPECT_FALSE(terminal.fetch(keyboard, clock, 10.0));  // woken by the resize, no key
   terminal.present(video);
-  const std::string redraw = pty.output();
+  const std::string redraw = pty.outputUntil("Top line");
   EXPECT_TRUE(contains(redraw, "\x1b[2J"));
   test::VtScreen vt(30, 100);
   vt.feed(redraw);
@@ -361,7 +361,7 @@ TEST(HostTerminal, SuspendHandsTheTerminalOverAndResumeRedraws) {
 
   terminal.suspend();
   EXPECT_TRUE(pty.isCooked());
-  const std::string handedOver = pty.output();
+  const std::string handedOver = pty.outputUntil("\x1b[?1049l");
   EXPECT_TRUE(contains(handedOver, "\x1b[?1049l"));
   EXPECT_TRUE(contains(handedOver, "\x1b[?25h"));
   // Nothing is drawn while another program has the terminal.
@@ -372,7 +372,7 @@ TEST(HostTerminal, SuspendHandsTheTerminalOverAndResumeRedraws) {
   terminal.resume();
   expectRaw(pty.now());
   terminal.present(video);
-  const std::string back = pty.output();
+  const std::string back = pty.outputUntil("Card file");
   EXPECT_TRUE(contains(back, "\x1b[?1049h"));
   EXPECT_TRUE(contains(back, "\x1b[2J"));
   test::VtScreen vt(25, 80);
@@ -386,27 +386,34 @@ TEST(HostTerminal, KeysTypedWhileTooSmallAreDroppedWithTheBell) {
   terminal.start();
   VideoMemory video;
   terminal.present(video);  // the notice
-  pty.output();
+  pty.outputUntil("this one is 80 x 24.");
   Keyboard keyboard;
   Clock clock = Clock::real();
   pty.type("\x04y\r ");
-  for (int i = 0; i < 5; ++i) terminal.fetch(keyboard, clock, 0.05);
-  EXPECT_FALSE(keyboard.keyWaiting());
-  EXPECT_EQ(pty.output(), "\a\a\a\a");
+  // One bell for each key, as the keys are read, however slowly they arrive.
+  std::string bells;
+  const auto deadline = test::after(30);
+  while (bells.size() < 4 && test::SteadyClock::now() < deadline) {
+    terminal.fetch(keyboard, clock, 0.05);
+    EXPECT_FALSE(keyboard.keyWaiting());
+    bells += pty.output();
+  }
+  EXPECT_EQ(bells + pty.output(), "\a\a\a\a");
 
   pty.resize(25, 80);
   raise(SIGWINCH);
   terminal.fetch(keyboard, clock, 1.0);  // woken by the resize
   terminal.present(video);
-  pty.output();
   pty.type("y");
   std::vector<Key> got;
-  for (int i = 0; i < 20 && got.empty(); ++i) {
+  const auto typed = test::after(30);
+  while (got.empty() && test::SteadyClock::now() < typed) {
     terminal.fetch(keyboard, clock, 0.1);
     got = takeAll(keyboard);
   }
   EXPECT_EQ(got, std::vector<Key>{Key::character('y')});
-  EXPECT_EQ(pty.output(), "");
+  // The page drawn again, and no bell for the key.
+  EXPECT_FALSE(contains(pty.output(), "\a"));
 }
 
 TEST(HostTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
@@ -443,7 +450,8 @@ TEST(HostTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
   EXPECT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(pty.isCooked());
-  const std::string stopped = pty.output();
+  // The normal screen is the last the stopping program asks for.
+  const std::string stopped = pty.outputUntil("\x1b[?1049l");
   EXPECT_TRUE(contains(stopped, "\x1b[?1049l"));
   EXPECT_TRUE(contains(stopped, "\x1b[?25h"));
 
@@ -558,7 +566,7 @@ TEST(HostTerminal, EveryWayOutRestoresTheTerminal) {
       EXPECT_TRUE(WIFSIGNALED(status));
     }
     EXPECT_TRUE(pty.isCooked());
-    const std::string out = pty.output();
+    const std::string out = pty.outputUntil("\x1b[?1049l");
     EXPECT_TRUE(contains(out, "\x1b[?1049l"));
     EXPECT_TRUE(contains(out, "\x1b[?25h"));
   }
