@@ -124,6 +124,9 @@ class SyncSafety(sync_support.SyncCase):
             prog.wait_for("PRESS ANY KEY TO CONTINUE")
             prog.send("Enter")
             prog.wait_for("CARDS:")
+            # The program makes its file list once the first screen is out.
+            prog.wait_until(lambda: os.path.exists(os.path.join(self.root, "WRENFILE")),
+                            "the file list")
             stamps = self.stamps()
             r = self.sync(status=1)
             self.assertIn("being written by another program", r.stderr)
