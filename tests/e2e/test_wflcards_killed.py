@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""wflcards imports into an existing card file, killed at random moments (the first five of
+"""wflcards imports into an existing card file, killed at random moments (the first four of
 fourteen kills): no card lost and no orphan note.
 
 Usage: test_wflcards_killed.py WRENFD82 DAT2WFL MAKE_DEMO (wflcards is built beside them)
@@ -13,7 +13,7 @@ from wflcards_files import KilledImports  # noqa: E402
 
 
 class KilledEarlyKills(KilledImports):
-    runs = range(0, 5)
+    runs = range(0, 4)
 
     def test_no_card_lost_and_no_orphan_note(self):
         self.kill_imports()

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""wflcards imports into an existing card file, killed at random moments (the sixth to the
-tenth of fourteen kills): no card lost and no orphan note.
+"""wflcards imports into an existing card file, killed at random moments (the fifth to the eighth
+of fourteen kills): no card lost and no orphan note.
 
 Usage: test_wflcards_killed_more.py WRENFD82 DAT2WFL MAKE_DEMO (wflcards is built beside them)
 """
@@ -13,7 +13,7 @@ from wflcards_files import KilledImports  # noqa: E402
 
 
 class KilledMiddleKills(KilledImports):
-    runs = range(5, 10)
+    runs = range(4, 8)
 
     def test_no_card_lost_and_no_orphan_note(self):
         self.kill_imports()

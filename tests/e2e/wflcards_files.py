@@ -70,7 +70,7 @@ class KilledImports(unittest.TestCase):
     import finds the old cards or the old and the new, every note file named by its card
     and none named by no card."""
 
-    CONTACTS = 8000
+    CONTACTS = 4000
     # Set by the file that runs them: the program, and which of the kills (each with a
     # moment of its own).
     wflcards = None

@@ -1,0 +1,25 @@
+#!/usr/bin/env python3
+"""wflcards imports into an existing card file, killed at random moments (the ninth to the eleventh
+of fourteen kills): no card lost and no orphan note.
+
+Usage: test_wflcards_killed.py WRENFD82 DAT2WFL MAKE_DEMO (wflcards is built beside them)
+"""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from wflcards_files import KilledImports  # noqa: E402
+
+
+class KilledLaterKills(KilledImports):
+    runs = range(8, 11)
+
+    def test_no_card_lost_and_no_orphan_note(self):
+        self.kill_imports()
+
+
+if __name__ == "__main__":
+    KilledImports.wflcards = os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])),
+                                          "wflcards")
+    unittest.main(argv=sys.argv[:1])
