@@ -7,6 +7,7 @@
 #include "contacts/card_writers.h"
 #include "contacts/note_files.h"
 #include "contacts/note_labels.h"
+#include "contacts/note_reader.h"
 #include "cardfile/import_recovery.h"
 #include "notepad/note_layout.h"
 #include "platform/ascii.h"
@@ -108,7 +109,8 @@ std::string uidOfCardBytes(const CardRecord& card, std::string_view noteText) {
 
 namespace {
 
-CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool writeBack) {
+CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool writeBack,
+                         const CardText& writeOut) {
   CardsWithNotes out;
   const std::string directory = directoryOf(cardFile);
   // UIDs are written back only by the one writer of the card file; while another program
@@ -125,33 +127,59 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
         out.cards.push_back(CardRecord::fromBytes(stretch.data() + at));
   }
   const OpenDirectory notesDirectory(directory);
-  out.notes.resize(out.cards.size());
-  out.uids.resize(out.cards.size());
-  FileBatch rewritten(directory);
-  // Cards without a note file of their own, with the note that will carry their UID.
-  std::vector<std::pair<std::size_t, std::string>> needNotes;
+  std::vector<std::string> noteNames(out.cards.size());
   for (std::size_t i = 0; i < out.cards.size(); ++i) {
     const CardRecord& card = out.cards[i];
     if (isMarkedForDeletion(card)) continue;
-    const std::string noteName = trimRight(std::string(card.get(CardField::noteFile)));
-    const bool ownNote = isCardNoteName(noteName);
-    std::string& note = out.notes[i];
-    if (ownNote) note = readNoteFile(notesDirectory, noteName);
-    out.uids[i] = uidOfNote(note);
-    if (!out.uids[i].empty()) continue;
-    const std::string uid = newUid();
-    std::string withUid = note;
-    if (!mayWrite || !addUidLine(withUid, uid)) {
-      out.uids[i] = uidOfCardBytes(card, note);
-      continue;
+    std::string name = trimRight(std::string(card.get(CardField::noteFile)));
+    if (isCardNoteName(name)) noteNames[i] = std::move(name);
+  }
+  out.notes.resize(out.cards.size());
+  out.uids.resize(out.cards.size());
+  if (writeOut) out.texts.resize(out.cards.size());
+  const auto afterRead = [&](std::size_t i, NoteText& note) {
+    out.uids[i] = uidOfNote(note.text);
+    if (!writeOut || out.uids[i].empty()) return;
+    try {
+      writeOut(out.texts[i], out.cards[i], note.text, out.uids[i]);
+    } catch (...) {
+      // Written out again by the caller, to fail in its place.
+      out.texts[i].clear();
+      return;
     }
-    out.uids[i] = uid;
-    if (ownNote)
-      rewritten.add(noteName, withUid);
-    else
-      needNotes.emplace_back(i, withUid);
-    note = std::move(withUid);
-    ++out.uidsMade;
+    // Not needed once written out: let go by the thread that made it, which costs least.
+    if (!out.texts[i].empty()) std::string().swap(note.text);
+  };
+  FileBatch rewritten(directory);
+  // Cards without a note file of their own, with the note that will carry their UID.
+  std::vector<std::pair<std::size_t, std::string>> needNotes;
+  {
+    NoteReader reader(notesDirectory, noteNames, afterRead);
+    for (std::size_t i = 0; i < out.cards.size(); ++i) {
+      const CardRecord& card = out.cards[i];
+      if (isMarkedForDeletion(card)) continue;
+      const std::string& noteName = noteNames[i];
+      const bool ownNote = !noteName.empty();
+      std::string& note = out.notes[i];
+      NoteText read;
+      if (ownNote) read = reader.take(i);
+      note = std::move(read.text);
+      if (!out.uids[i].empty()) continue;
+      const std::string uid = newUid();
+      std::string withUid = note;
+      // A file that is no note keeps what it holds: the card goes out without it.
+      if (!mayWrite || !read.replaceable || !addUidLine(withUid, uid)) {
+        out.uids[i] = uidOfCardBytes(card, note);
+        continue;
+      }
+      out.uids[i] = uid;
+      if (ownNote)
+        rewritten.add(noteName, withUid);
+      else
+        needNotes.emplace_back(i, withUid);
+      note = std::move(withUid);
+      ++out.uidsMade;
+    }
   }
   rewritten.commit();
   if (needNotes.empty()) return out;
@@ -200,13 +228,14 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
 
 }  // namespace
 
-CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock) {
+CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock,
+                                 const CardText& writeOut) {
   try {
-    return readCards(cardFile, clock, true);
+    return readCards(cardFile, clock, true, writeOut);
   } catch (const PlatformError& e) {
     // A card file that cannot be written beside (read-only media, a full disk) is still
     // exported: the cards whose UIDs could not be kept go out with those their bytes give.
-    CardsWithNotes out = readCards(cardFile, clock, false);
+    CardsWithNotes out = readCards(cardFile, clock, false, writeOut);
     out.notWritten = e.what();
     return out;
   }

@@ -38,6 +38,12 @@ void eachCard(const std::string& path, Each each) {
   }
 }
 
+void reportNotWritten(const CardsWithNotes& cards, std::string* warning) {
+  if (warning != nullptr && !cards.notWritten.empty())
+    *warning = "the new UIDs could not be kept in the note files (" + cards.notWritten +
+               "); the cards without one go out with UIDs made from their fields";
+}
+
 }  // namespace
 
 ExportFormat formatForName(const std::string& name) {
@@ -58,46 +64,51 @@ std::string vdirFileName(std::string_view uid) {
 }
 
 long exportCards(const ExportRequest& request, const Clock& clock, std::string* warning) {
-  const CardsWithNotes cards = readCardsWithUids(request.from, clock);
-  if (warning != nullptr && !cards.notWritten.empty())
-    *warning = "the new UIDs could not be kept in the note files (" + cards.notWritten +
-               "); the cards without one go out with UIDs made from their fields";
+  const bool csv = request.vdir.empty() && request.format == ExportFormat::csv;
+  const CardText write = [&](std::string& out, const CardRecord& card, const std::string& note,
+                             const std::string& uid) {
+    if (csv)
+      appendCsvRow(out, card, note);
+    else
+      appendVCard(out, card, note, request.version, uid);
+  };
+  // Most cards are written out while the notes are read; the rest, those that were given
+  // their UIDs, here.
+  const CardsWithNotes cards = readCardsWithUids(request.from, clock, write);
+  reportNotWritten(cards, warning);
+  std::string text;
+  const auto textOf = [&](std::size_t i) -> const std::string& {
+    if (!cards.texts[i].empty()) return cards.texts[i];
+    text.clear();
+    write(text, cards.cards[i], cards.notes[i], cards.uids[i]);
+    return text;
+  };
   long written = 0;
   if (!request.vdir.empty()) {
     // One file per card; two cards of one UID (a source imported twice) keep both.
     FileBatch batch(request.vdir);
     std::set<std::string> names;
-    std::string text;
     for (std::size_t i = 0; i < cards.cards.size(); ++i) {
       if (isMarkedForDeletion(cards.cards[i])) continue;
       std::string name = vdirFileName(cards.uids[i]);
       for (int n = 2; !names.insert(name).second; ++n)
         name = vdirFileName(cards.uids[i] + "-" + std::to_string(n));
-      text.clear();
-      appendVCard(text, cards.cards[i], cards.notes[i], request.version, cards.uids[i]);
-      batch.add(name, text);
+      batch.add(name, textOf(i));
       ++written;
     }
     batch.commit();
     return written;
   }
   FileReplacement out(request.out);
-  std::string text;
-  if (request.format == ExportFormat::csv) appendCsvHeader(text);
-  for (std::size_t i = 0; i < cards.cards.size(); ++i) {
-    const CardRecord& card = cards.cards[i];
-    if (isMarkedForDeletion(card)) continue;
-    if (request.format == ExportFormat::csv)
-      appendCsvRow(text, card, cards.notes[i]);
-    else
-      appendVCard(text, card, cards.notes[i], request.version, cards.uids[i]);
-    ++written;
-    if (text.size() >= 1024 * 1024) {
-      out.append(text);
-      text.clear();
-    }
+  if (csv) {
+    appendCsvHeader(text);
+    out.append(text);
   }
-  out.append(text);
+  for (std::size_t i = 0; i < cards.cards.size(); ++i) {
+    if (isMarkedForDeletion(cards.cards[i])) continue;
+    out.append(textOf(i));
+    ++written;
+  }
   out.commit();
   return written;
 }
