@@ -12,8 +12,15 @@ namespace {
 // Cards a thread reads the notes of at a time: few enough that the taker seldom waits for
 // the first, enough that the threads seldom meet over the next.
 constexpr std::size_t stretchCards = 64;
-// Past this many, more threads shorten the wait little and take a large machine's processors.
-constexpr unsigned mostThreads = 8;
+// Past this many, more readers shorten the wait little and take a large machine's processors.
+constexpr unsigned mostReaders = 8;
+
+// The processors this program may run on: threads beyond them would only take turns.
+unsigned processorsToRunOn() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 }  // namespace
 
@@ -26,15 +33,16 @@ NoteReader::NoteReader(const OpenDirectory& directory, const std::vector<std::st
       stretches_((names_.size() + stretchCards - 1) / stretchCards),
       done_(stretches_, 0),
       failed_(stretches_) {
-  // A file of a stretch or two is read by the taker alone.
+  // A file of a stretch or two is read by the taker alone; the taker is one of the readers.
   if (stretches_ < 3) return;
-  const unsigned threads = std::min(mostThreads, std::max(1u, std::thread::hardware_concurrency()));
+  const unsigned readers = std::min(mostReaders, processorsToRunOn());
   try {
-    for (unsigned t = 0; t < threads; ++t)
+    for (unsigned t = 1; t < readers; ++t)
       threads_.emplace_back([this] {
         // Threads that share one table of open files wait on its lock at every open and
         // close; a copy of its own, holding the directory, lets each go at its own pace.
-        // Where the system refuses, the table stays shared, only slower.
+        // Where the system refuses, the table stays shared, only slower. (ThreadSanitizer,
+        // which knows one table a process, takes one number in two tables for one file.)
         ::unshare(CLONE_FILES);
         while (readNextStretch()) {
         }
