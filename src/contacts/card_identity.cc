@@ -110,7 +110,7 @@ std::string uidOfCardBytes(const CardRecord& card, std::string_view noteText) {
 namespace {
 
 CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool writeBack,
-                         const CardText& writeOut) {
+                         const CardText& writeOut, const SettledText& settled) {
   CardsWithNotes out;
   const std::string directory = directoryOf(cardFile);
   // UIDs are written back only by the one writer of the card file; while another program
@@ -153,6 +153,7 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
   FileBatch rewritten(directory);
   // Cards without a note file of their own, with the note that will carry their UID.
   std::vector<std::pair<std::size_t, std::string>> needNotes;
+  bool settling = writeOut && settled;
   {
     NoteReader reader(notesDirectory, noteNames, afterRead);
     for (std::size_t i = 0; i < out.cards.size(); ++i) {
@@ -164,6 +165,11 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
       NoteText read;
       if (ownNote) read = reader.take(i);
       note = std::move(read.text);
+      settling = settling && !out.texts[i].empty();
+      if (settling) {
+        settled(i, out.texts[i]);
+        out.settled = i + 1;
+      }
       if (!out.uids[i].empty()) continue;
       const std::string uid = newUid();
       std::string withUid = note;
@@ -229,13 +235,13 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
 }  // namespace
 
 CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock,
-                                 const CardText& writeOut) {
+                                 const CardText& writeOut, const SettledText& settled) {
   try {
-    return readCards(cardFile, clock, true, writeOut);
+    return readCards(cardFile, clock, true, writeOut, settled);
   } catch (const PlatformError& e) {
     // A card file that cannot be written beside (read-only media, a full disk) is still
     // exported: the cards whose UIDs could not be kept go out with those their bytes give.
-    CardsWithNotes out = readCards(cardFile, clock, false, writeOut);
+    CardsWithNotes out = readCards(cardFile, clock, false, writeOut, {});
     out.notWritten = e.what();
     return out;
   }

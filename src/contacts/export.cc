@@ -2,6 +2,8 @@
 
 #include <unicode/unistr.h>
 
+#include <exception>
+#include <optional>
 #include <set>
 
 #include "contacts/card_file_reader.h"
@@ -44,6 +46,31 @@ void reportNotWritten(const CardsWithNotes& cards, std::string* warning) {
                "); the cards without one go out with UIDs made from their fields";
 }
 
+// One file per card; two cards of one UID (a source imported twice) keep both.
+long exportVdir(const ExportRequest& request, const Clock& clock, const CardText& write,
+                std::string* warning) {
+  const CardsWithNotes cards = readCardsWithUids(request.from, clock, write);
+  reportNotWritten(cards, warning);
+  FileBatch batch(request.vdir);
+  std::set<std::string> names;
+  std::string text;
+  long written = 0;
+  for (std::size_t i = 0; i < cards.cards.size(); ++i) {
+    if (isMarkedForDeletion(cards.cards[i])) continue;
+    std::string name = vdirFileName(cards.uids[i]);
+    for (int n = 2; !names.insert(name).second; ++n)
+      name = vdirFileName(cards.uids[i] + "-" + std::to_string(n));
+    if (cards.texts[i].empty()) {
+      text.clear();
+      write(text, cards.cards[i], cards.notes[i], cards.uids[i]);
+    }
+    batch.add(name, cards.texts[i].empty() ? text : cards.texts[i]);
+    ++written;
+  }
+  batch.commit();
+  return written;
+}
+
 }  // namespace
 
 ExportFormat formatForName(const std::string& name) {
@@ -72,44 +99,58 @@ long exportCards(const ExportRequest& request, const Clock& clock, std::string* 
     else
       appendVCard(out, card, note, request.version, uid);
   };
-  // Most cards are written out while the notes are read; the rest, those that were given
-  // their UIDs, here.
-  const CardsWithNotes cards = readCardsWithUids(request.from, clock, write);
+  if (!request.vdir.empty()) return exportVdir(request, clock, write, warning);
+
+  // The cards that had their UIDs go out while the notes after them are read. Where that
+  // fails, or the cards were read again, the output is made anew once the UIDs are kept.
+  std::optional<FileReplacement> out;
+  long written = 0;
+  const auto open = [&] {
+    if (out) return;
+    out.emplace(request.out);
+    if (csv) {
+      std::string header;
+      appendCsvHeader(header);
+      out->append(header);
+    }
+  };
+  const auto put = [&](const std::string& text) {
+    open();
+    out->append(text);
+    ++written;
+  };
+  std::size_t ahead = 0;
+  std::exception_ptr aheadFailed;
+  const SettledText settled = [&](std::size_t i, const std::string& text) {
+    if (aheadFailed) return;
+    try {
+      put(text);
+      ahead = i + 1;
+    } catch (...) {
+      // Not to stop the UIDs being kept: the output is made anew below, failing there.
+      aheadFailed = std::current_exception();
+    }
+  };
+  const CardsWithNotes cards = readCardsWithUids(request.from, clock, write, settled);
   reportNotWritten(cards, warning);
+  if (cards.settled != ahead) {
+    out.reset();
+    written = 0;
+    ahead = 0;
+  }
   std::string text;
-  const auto textOf = [&](std::size_t i) -> const std::string& {
-    if (!cards.texts[i].empty()) return cards.texts[i];
+  for (std::size_t i = ahead; i < cards.cards.size(); ++i) {
+    if (isMarkedForDeletion(cards.cards[i])) continue;
+    if (!cards.texts[i].empty()) {
+      put(cards.texts[i]);
+      continue;
+    }
     text.clear();
     write(text, cards.cards[i], cards.notes[i], cards.uids[i]);
-    return text;
-  };
-  long written = 0;
-  if (!request.vdir.empty()) {
-    // One file per card; two cards of one UID (a source imported twice) keep both.
-    FileBatch batch(request.vdir);
-    std::set<std::string> names;
-    for (std::size_t i = 0; i < cards.cards.size(); ++i) {
-      if (isMarkedForDeletion(cards.cards[i])) continue;
-      std::string name = vdirFileName(cards.uids[i]);
-      for (int n = 2; !names.insert(name).second; ++n)
-        name = vdirFileName(cards.uids[i] + "-" + std::to_string(n));
-      batch.add(name, textOf(i));
-      ++written;
-    }
-    batch.commit();
-    return written;
+    put(text);
   }
-  FileReplacement out(request.out);
-  if (csv) {
-    appendCsvHeader(text);
-    out.append(text);
-  }
-  for (std::size_t i = 0; i < cards.cards.size(); ++i) {
-    if (isMarkedForDeletion(cards.cards[i])) continue;
-    out.append(textOf(i));
-    ++written;
-  }
-  out.commit();
+  open();
+  out->commit();
   return written;
 }
 
