@@ -141,7 +141,11 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
     out.uids[i] = uidOfNote(note.text);
     if (!writeOut || out.uids[i].empty()) return;
     try {
-      writeOut(out.texts[i], out.cards[i], note.text, out.uids[i]);
+      // Made in a buffer that has grown to the size of a card, then kept at its own size.
+      thread_local std::string text;
+      text.clear();
+      writeOut(text, out.cards[i], note.text, out.uids[i]);
+      out.texts[i] = text;
     } catch (...) {
       // Written out again by the caller, to fail in its place.
       out.texts[i].clear();
@@ -165,10 +169,10 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
       NoteText read;
       if (ownNote) read = reader.take(i);
       note = std::move(read.text);
-      settling = settling && !out.texts[i].empty();
+      settling = settling && !out.texts[i].empty() && settled(i, out.texts[i]);
       if (settling) {
-        settled(i, out.texts[i]);
         out.settled = i + 1;
+        std::string().swap(out.texts[i]);
       }
       if (!out.uids[i].empty()) continue;
       const std::string uid = newUid();

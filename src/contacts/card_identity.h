@@ -41,19 +41,20 @@ struct CardsWithNotes {
   long uidsMade = 0;
   // Why the new UIDs could not be written back, empty when they were (or none was needed).
   std::string notWritten;
-  // What writeOut made of each card whose note held its UID when read; empty for the
-  // others, which the caller writes out itself.
+  // What writeOut made of each card whose note held its UID when read, but those settled
+  // took; empty for the others, which the caller writes out itself.
   std::vector<std::string> texts;
-  // The cards before this place, but those marked for deletion, went to settled; 0 where
-  // the UIDs could not be written back and the cards were read again.
+  // The cards before this place, but those marked for deletion, were taken by settled; 0
+  // where the UIDs could not be written back and the cards were read again.
   std::size_t settled = 0;
 };
 
 // How a caller writes a card out: the card, its note's text and its UID, appended to out.
 using CardText = std::function<void(std::string& out, const CardRecord&, const std::string& note,
                                     const std::string& uid)>;
-// A card's place and its text, handed over as soon as it stands; throws nothing.
-using SettledText = std::function<void(std::size_t place, const std::string& text)>;
+// A card's place and its text, handed over as soon as it stands: true when taken, which lets
+// the text go; false when nothing more is taken. Throws nothing.
+using SettledText = std::function<bool(std::size_t place, const std::string& text)>;
 
 // Reads the card file and its notes, and gives each card without a UID a new one, written
 // back before this returns: into its note file (all such files replaced together), or, for a
@@ -64,7 +65,7 @@ using SettledText = std::function<void(std::size_t place, const std::string& tex
 // With writeOut, each card whose note holds its UID already is written out as its note comes
 // in, on the threads that read the notes (texts): writeOut must change nothing shared. Those
 // texts are given to settled, on the caller's thread and in card order, while the rest are
-// read, from the first card up to one that has none (see `settled` in the answer).
+// read, from the first card up to one that has none or that settled does not take.
 CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock,
                                  const CardText& writeOut = {}, const SettledText& settled = {});
 

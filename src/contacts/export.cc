@@ -122,21 +122,25 @@ long exportCards(const ExportRequest& request, const Clock& clock, std::string* 
   std::size_t ahead = 0;
   std::exception_ptr aheadFailed;
   const SettledText settled = [&](std::size_t i, const std::string& text) {
-    if (aheadFailed) return;
     try {
       put(text);
       ahead = i + 1;
+      return true;
     } catch (...) {
-      // Not to stop the UIDs being kept: the output is made anew below, failing there.
+      // Thrown once the UIDs are kept, as a failure to write the output after them would be.
       aheadFailed = std::current_exception();
+      return false;
     }
   };
   const CardsWithNotes cards = readCardsWithUids(request.from, clock, write, settled);
   reportNotWritten(cards, warning);
   if (cards.settled != ahead) {
+    // Read again: every card is written out anew.
     out.reset();
     written = 0;
     ahead = 0;
+  } else if (aheadFailed) {
+    std::rethrow_exception(aheadFailed);
   }
   std::string text;
   for (std::size_t i = ahead; i < cards.cards.size(); ++i) {

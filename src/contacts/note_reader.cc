@@ -69,11 +69,12 @@ void NoteReader::readStretch(std::size_t stretch) {
   std::exception_ptr failure;
   try {
     const std::size_t end = std::min(names_.size(), (stretch + 1) * stretchCards);
-    for (std::size_t i = stretch * stretchCards; i < end; ++i) {
-      if (names_[i].empty()) continue;
-      notes_[i] = readNote(directory_, names_[i]);
-      if (afterRead_) afterRead_(i, notes_[i]);
-    }
+    // All the notes first, then what is done with them: each loop stays in the caches.
+    for (std::size_t i = stretch * stretchCards; i < end; ++i)
+      if (!names_[i].empty()) notes_[i] = readNote(directory_, names_[i]);
+    if (afterRead_)
+      for (std::size_t i = stretch * stretchCards; i < end; ++i)
+        if (!names_[i].empty()) afterRead_(i, notes_[i]);
   } catch (...) {
     failure = std::current_exception();
   }
