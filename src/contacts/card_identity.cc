@@ -171,8 +171,11 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
       note = std::move(read.text);
       settling = settling && !out.texts[i].empty() && settled(i, out.texts[i]);
       if (settling) {
+        // Let go while the notes after it are read, not all at the end.
         out.settled = i + 1;
         std::string().swap(out.texts[i]);
+        std::string().swap(out.uids[i]);
+        continue;
       }
       if (!out.uids[i].empty()) continue;
       const std::string uid = newUid();

@@ -41,11 +41,12 @@ struct CardsWithNotes {
   long uidsMade = 0;
   // Why the new UIDs could not be written back, empty when they were (or none was needed).
   std::string notWritten;
-  // What writeOut made of each card whose note held its UID when read, but those settled
-  // took; empty for the others, which the caller writes out itself.
+  // What writeOut made of each card whose note held its UID when read; empty for the
+  // others, which the caller writes out itself.
   std::vector<std::string> texts;
-  // The cards before this place, but those marked for deletion, were taken by settled; 0
-  // where the UIDs could not be written back and the cards were read again.
+  // The cards before this place, but those marked for deletion, were taken by settled, and
+  // keep no note, text or UID here; 0 where the UIDs could not be written back and the
+  // cards were read again.
   std::size_t settled = 0;
 };
 
