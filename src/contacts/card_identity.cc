@@ -127,13 +127,13 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
         out.cards.push_back(CardRecord::fromBytes(stretch.data() + at));
   }
   const OpenDirectory notesDirectory(directory);
-  std::vector<std::string> noteNames(out.cards.size());
-  for (std::size_t i = 0; i < out.cards.size(); ++i) {
+  // The note file of a card of its own, empty for none.
+  const auto noteNameOf = [&](std::size_t i) {
     const CardRecord& card = out.cards[i];
-    if (isMarkedForDeletion(card)) continue;
-    std::string name = trimRight(std::string(card.get(CardField::noteFile)));
-    if (isCardNoteName(name)) noteNames[i] = std::move(name);
-  }
+    if (isMarkedForDeletion(card)) return std::string();
+    std::string name = trimRight(card.get(CardField::noteFile));
+    return isCardNoteName(name) ? name : std::string();
+  };
   out.notes.resize(out.cards.size());
   out.uids.resize(out.cards.size());
   if (writeOut) out.texts.resize(out.cards.size());
@@ -159,15 +159,12 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
   std::vector<std::pair<std::size_t, std::string>> needNotes;
   bool settling = writeOut && settled;
   {
-    NoteReader reader(notesDirectory, noteNames, afterRead);
+    NoteReader reader(notesDirectory, out.cards.size(), noteNameOf, afterRead);
     for (std::size_t i = 0; i < out.cards.size(); ++i) {
       const CardRecord& card = out.cards[i];
       if (isMarkedForDeletion(card)) continue;
-      const std::string& noteName = noteNames[i];
-      const bool ownNote = !noteName.empty();
       std::string& note = out.notes[i];
-      NoteText read;
-      if (ownNote) read = reader.take(i);
+      NoteText read = reader.take(i);
       note = std::move(read.text);
       settling = settling && !out.texts[i].empty() && settled(i, out.texts[i]);
       if (settling) {
@@ -178,6 +175,8 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
         continue;
       }
       if (!out.uids[i].empty()) continue;
+      const std::string noteName = noteNameOf(i);
+      const bool ownNote = !noteName.empty();
       const std::string uid = newUid();
       std::string withUid = note;
       // A file that is no note keeps what it holds: the card goes out without it.

@@ -24,13 +24,13 @@ unsigned processorsToRunOn() {
 
 }  // namespace
 
-NoteReader::NoteReader(const OpenDirectory& directory, const std::vector<std::string>& names,
+NoteReader::NoteReader(const OpenDirectory& directory, std::size_t cards, NameOf nameOf,
                        AfterRead afterRead)
     : directory_(directory),
-      names_(names),
+      nameOf_(std::move(nameOf)),
       afterRead_(std::move(afterRead)),
-      notes_(names_.size()),
-      stretches_((names_.size() + stretchCards - 1) / stretchCards),
+      notes_(cards),
+      stretches_((cards + stretchCards - 1) / stretchCards),
       done_(stretches_, 0),
       failed_(stretches_) {
   // A file of a stretch or two is read by the taker alone; the taker is one of the readers.
@@ -68,13 +68,18 @@ bool NoteReader::readNextStretch() {
 void NoteReader::readStretch(std::size_t stretch) {
   std::exception_ptr failure;
   try {
-    const std::size_t end = std::min(names_.size(), (stretch + 1) * stretchCards);
+    const std::size_t first = stretch * stretchCards;
+    const std::size_t end = std::min(notes_.size(), first + stretchCards);
     // All the notes first, then what is done with them: each loop stays in the caches.
-    for (std::size_t i = stretch * stretchCards; i < end; ++i)
-      if (!names_[i].empty()) notes_[i] = readNote(directory_, names_[i]);
+    bool named[stretchCards] = {};
+    for (std::size_t i = first; i < end; ++i) {
+      const std::string name = nameOf_(i);
+      named[i - first] = !name.empty();
+      if (named[i - first]) notes_[i] = readNote(directory_, name);
+    }
     if (afterRead_)
-      for (std::size_t i = stretch * stretchCards; i < end; ++i)
-        if (!names_[i].empty()) afterRead_(i, notes_[i]);
+      for (std::size_t i = first; i < end; ++i)
+        if (named[i - first]) afterRead_(i, notes_[i]);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -26,16 +26,20 @@ class NoteReader {
   // it may change the text, or keep nothing of it.
   using AfterRead = std::function<void(std::size_t card, NoteText& note)>;
 
-  // names[i] is the noteFile field of card i, empty for a card whose note is not read; each
-  // note read is given to afterRead, when there is one. The caller keeps the directory and
-  // the names until the reader is gone.
-  NoteReader(const OpenDirectory& directory, const std::vector<std::string>& names,
+  // The name of card i's note file, empty for a card whose note is not read; asked on the
+  // reading threads.
+  using NameOf = std::function<std::string(std::size_t card)>;
+
+  // The notes of cards 0 to cards - 1; each note read is given to afterRead, when there is
+  // one. The caller keeps the directory open until the reader is gone.
+  NoteReader(const OpenDirectory& directory, std::size_t cards, NameOf nameOf,
              AfterRead afterRead = {});
   ~NoteReader();
   NoteReader(const NoteReader&) = delete;
   NoteReader& operator=(const NoteReader&) = delete;
 
-  // Card i's note, as readNote gives it and afterRead leaves it; waits until then, reading
+  // Card i's note, as readNote gives it and afterRead leaves it, empty for a card whose note
+  // is not read; waits until then, reading
   // on this thread while any stretch of cards is left that no other has begun. Each card's
   // note is taken once. What the reading threw is thrown here.
   NoteText take(std::size_t card);
@@ -47,7 +51,7 @@ class NoteReader {
   bool readNextStretch();
 
   const OpenDirectory& directory_;
-  const std::vector<std::string>& names_;
+  NameOf nameOf_;
   AfterRead afterRead_;
   std::vector<NoteText> notes_;
   std::size_t stretches_;
