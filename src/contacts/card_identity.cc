@@ -7,6 +7,7 @@
 #include "contacts/card_writers.h"
 #include "contacts/note_files.h"
 #include "contacts/note_labels.h"
+#include "contacts/note_reader.h"
 #include "cardfile/import_recovery.h"
 #include "notepad/note_layout.h"
 #include "platform/ascii.h"
@@ -108,7 +109,8 @@ std::string uidOfCardBytes(const CardRecord& card, std::string_view noteText) {
 
 namespace {
 
-CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool writeBack) {
+CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool writeBack,
+                         const CardText& writeOut, const SettledText& settled) {
   CardsWithNotes out;
   const std::string directory = directoryOf(cardFile);
   // UIDs are written back only by the one writer of the card file; while another program
@@ -125,33 +127,71 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
         out.cards.push_back(CardRecord::fromBytes(stretch.data() + at));
   }
   const OpenDirectory notesDirectory(directory);
+  // The note file of a card of its own, empty for none.
+  const auto noteNameOf = [&](std::size_t i) {
+    const CardRecord& card = out.cards[i];
+    if (isMarkedForDeletion(card)) return std::string();
+    std::string name = trimRight(card.get(CardField::noteFile));
+    return isCardNoteName(name) ? name : std::string();
+  };
   out.notes.resize(out.cards.size());
   out.uids.resize(out.cards.size());
+  if (writeOut) out.texts.resize(out.cards.size());
+  const auto afterRead = [&](std::size_t i, NoteText& note) {
+    out.uids[i] = uidOfNote(note.text);
+    if (!writeOut || out.uids[i].empty()) return;
+    try {
+      // Made in a buffer that has grown to the size of a card, then kept at its own size.
+      thread_local std::string text;
+      text.clear();
+      writeOut(text, out.cards[i], note.text, out.uids[i]);
+      out.texts[i] = text;
+    } catch (...) {
+      // Written out again by the caller, to fail in its place.
+      out.texts[i].clear();
+      return;
+    }
+    // Not needed once written out: let go by the thread that made it, which costs least.
+    if (!out.texts[i].empty()) std::string().swap(note.text);
+  };
   FileBatch rewritten(directory);
   // Cards without a note file of their own, with the note that will carry their UID.
   std::vector<std::pair<std::size_t, std::string>> needNotes;
-  for (std::size_t i = 0; i < out.cards.size(); ++i) {
-    const CardRecord& card = out.cards[i];
-    if (isMarkedForDeletion(card)) continue;
-    const std::string noteName = trimRight(std::string(card.get(CardField::noteFile)));
-    const bool ownNote = isCardNoteName(noteName);
-    std::string& note = out.notes[i];
-    if (ownNote) note = readNoteFile(notesDirectory, noteName);
-    out.uids[i] = uidOfNote(note);
-    if (!out.uids[i].empty()) continue;
-    const std::string uid = newUid();
-    std::string withUid = note;
-    if (!mayWrite || !addUidLine(withUid, uid)) {
-      out.uids[i] = uidOfCardBytes(card, note);
-      continue;
+  bool settling = writeOut && settled;
+  {
+    NoteReader reader(notesDirectory, out.cards.size(), noteNameOf, afterRead);
+    for (std::size_t i = 0; i < out.cards.size(); ++i) {
+      const CardRecord& card = out.cards[i];
+      if (isMarkedForDeletion(card)) continue;
+      std::string& note = out.notes[i];
+      NoteText read = reader.take(i);
+      note = std::move(read.text);
+      settling = settling && !out.texts[i].empty() && settled(i, out.texts[i]);
+      if (settling) {
+        // Let go while the notes after it are read, not all at the end.
+        out.settled = i + 1;
+        std::string().swap(out.texts[i]);
+        std::string().swap(out.uids[i]);
+        continue;
+      }
+      if (!out.uids[i].empty()) continue;
+      const std::string noteName = noteNameOf(i);
+      const bool ownNote = !noteName.empty();
+      const std::string uid = newUid();
+      std::string withUid = note;
+      // A file that is no note keeps what it holds: the card goes out without it.
+      if (!mayWrite || !read.replaceable || !addUidLine(withUid, uid)) {
+        out.uids[i] = uidOfCardBytes(card, note);
+        continue;
+      }
+      out.uids[i] = uid;
+      if (ownNote)
+        rewritten.add(noteName, withUid);
+      else
+        needNotes.emplace_back(i, withUid);
+      note = std::move(withUid);
+      ++out.uidsMade;
     }
-    out.uids[i] = uid;
-    if (ownNote)
-      rewritten.add(noteName, withUid);
-    else
-      needNotes.emplace_back(i, withUid);
-    note = std::move(withUid);
-    ++out.uidsMade;
   }
   rewritten.commit();
   if (needNotes.empty()) return out;
@@ -200,13 +240,14 @@ CardsWithNotes readCards(const std::string& cardFile, const Clock& clock, bool w
 
 }  // namespace
 
-CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock) {
+CardsWithNotes readCardsWithUids(const std::string& cardFile, const Clock& clock,
+                                 const CardText& writeOut, const SettledText& settled) {
   try {
-    return readCards(cardFile, clock, true);
+    return readCards(cardFile, clock, true, writeOut, settled);
   } catch (const PlatformError& e) {
     // A card file that cannot be written beside (read-only media, a full disk) is still
     // exported: the cards whose UIDs could not be kept go out with those their bytes give.
-    CardsWithNotes out = readCards(cardFile, clock, false);
+    CardsWithNotes out = readCards(cardFile, clock, false, writeOut, {});
     out.notWritten = e.what();
     return out;
   }

@@ -76,7 +76,11 @@ const Address* chosenAddress(const std::vector<Address>& addresses) {
 }  // namespace
 
 bool isMarkedForDeletion(const CardRecord& card) {
-  return trimRight(card.get(CardField::name)) == "~";
+  // Asked of every card of a file, twice on an export: looked at in place.
+  const CardFieldLayout l = layoutOf(CardField::name);
+  std::string_view name(card.data() + l.offset, static_cast<std::size_t>(l.width));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name == "~";
 }
 
 std::string cardName(const Contact& c) {

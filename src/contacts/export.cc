@@ -2,6 +2,8 @@
 
 #include <unicode/unistr.h>
 
+#include <exception>
+#include <optional>
 #include <set>
 
 #include "contacts/card_file_reader.h"
@@ -38,6 +40,37 @@ void eachCard(const std::string& path, Each each) {
   }
 }
 
+void reportNotWritten(const CardsWithNotes& cards, std::string* warning) {
+  if (warning != nullptr && !cards.notWritten.empty())
+    *warning = "the new UIDs could not be kept in the note files (" + cards.notWritten +
+               "); the cards without one go out with UIDs made from their fields";
+}
+
+// One file per card; two cards of one UID (a source imported twice) keep both.
+long exportVdir(const ExportRequest& request, const Clock& clock, const CardText& write,
+                std::string* warning) {
+  const CardsWithNotes cards = readCardsWithUids(request.from, clock, write);
+  reportNotWritten(cards, warning);
+  FileBatch batch(request.vdir);
+  std::set<std::string> names;
+  std::string text;
+  long written = 0;
+  for (std::size_t i = 0; i < cards.cards.size(); ++i) {
+    if (isMarkedForDeletion(cards.cards[i])) continue;
+    std::string name = vdirFileName(cards.uids[i]);
+    for (int n = 2; !names.insert(name).second; ++n)
+      name = vdirFileName(cards.uids[i] + "-" + std::to_string(n));
+    if (cards.texts[i].empty()) {
+      text.clear();
+      write(text, cards.cards[i], cards.notes[i], cards.uids[i]);
+    }
+    batch.add(name, cards.texts[i].empty() ? text : cards.texts[i]);
+    ++written;
+  }
+  batch.commit();
+  return written;
+}
+
 }  // namespace
 
 ExportFormat formatForName(const std::string& name) {
@@ -58,47 +91,70 @@ std::string vdirFileName(std::string_view uid) {
 }
 
 long exportCards(const ExportRequest& request, const Clock& clock, std::string* warning) {
-  const CardsWithNotes cards = readCardsWithUids(request.from, clock);
-  if (warning != nullptr && !cards.notWritten.empty())
-    *warning = "the new UIDs could not be kept in the note files (" + cards.notWritten +
-               "); the cards without one go out with UIDs made from their fields";
-  long written = 0;
-  if (!request.vdir.empty()) {
-    // One file per card; two cards of one UID (a source imported twice) keep both.
-    FileBatch batch(request.vdir);
-    std::set<std::string> names;
-    std::string text;
-    for (std::size_t i = 0; i < cards.cards.size(); ++i) {
-      if (isMarkedForDeletion(cards.cards[i])) continue;
-      std::string name = vdirFileName(cards.uids[i]);
-      for (int n = 2; !names.insert(name).second; ++n)
-        name = vdirFileName(cards.uids[i] + "-" + std::to_string(n));
-      text.clear();
-      appendVCard(text, cards.cards[i], cards.notes[i], request.version, cards.uids[i]);
-      batch.add(name, text);
-      ++written;
-    }
-    batch.commit();
-    return written;
-  }
-  FileReplacement out(request.out);
-  std::string text;
-  if (request.format == ExportFormat::csv) appendCsvHeader(text);
-  for (std::size_t i = 0; i < cards.cards.size(); ++i) {
-    const CardRecord& card = cards.cards[i];
-    if (isMarkedForDeletion(card)) continue;
-    if (request.format == ExportFormat::csv)
-      appendCsvRow(text, card, cards.notes[i]);
+  const bool csv = request.vdir.empty() && request.format == ExportFormat::csv;
+  const CardText write = [&](std::string& out, const CardRecord& card, const std::string& note,
+                             const std::string& uid) {
+    if (csv)
+      appendCsvRow(out, card, note);
     else
-      appendVCard(text, card, cards.notes[i], request.version, cards.uids[i]);
-    ++written;
-    if (text.size() >= 1024 * 1024) {
-      out.append(text);
-      text.clear();
+      appendVCard(out, card, note, request.version, uid);
+  };
+  if (!request.vdir.empty()) return exportVdir(request, clock, write, warning);
+
+  // The cards that had their UIDs go out while the notes after them are read. Where that
+  // fails, or the cards were read again, the output is made anew once the UIDs are kept.
+  std::optional<FileReplacement> out;
+  long written = 0;
+  const auto open = [&] {
+    if (out) return;
+    out.emplace(request.out);
+    if (csv) {
+      std::string header;
+      appendCsvHeader(header);
+      out->append(header);
     }
+  };
+  const auto put = [&](const std::string& text) {
+    open();
+    out->append(text);
+    ++written;
+  };
+  std::size_t ahead = 0;
+  std::exception_ptr aheadFailed;
+  const SettledText settled = [&](std::size_t i, const std::string& text) {
+    try {
+      put(text);
+      ahead = i + 1;
+      return true;
+    } catch (...) {
+      // Thrown once the UIDs are kept, as a failure to write the output after them would be.
+      aheadFailed = std::current_exception();
+      return false;
+    }
+  };
+  const CardsWithNotes cards = readCardsWithUids(request.from, clock, write, settled);
+  reportNotWritten(cards, warning);
+  if (cards.settled != ahead) {
+    // Read again: every card is written out anew.
+    out.reset();
+    written = 0;
+    ahead = 0;
+  } else if (aheadFailed) {
+    std::rethrow_exception(aheadFailed);
   }
-  out.append(text);
-  out.commit();
+  std::string text;
+  for (std::size_t i = ahead; i < cards.cards.size(); ++i) {
+    if (isMarkedForDeletion(cards.cards[i])) continue;
+    if (!cards.texts[i].empty()) {
+      put(cards.texts[i]);
+      continue;
+    }
+    text.clear();
+    write(text, cards.cards[i], cards.notes[i], cards.uids[i]);
+    put(text);
+  }
+  open();
+  out->commit();
   return written;
 }
 

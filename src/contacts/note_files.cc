@@ -54,18 +54,23 @@ void eachName(const std::string& directory, Each each) {
 
 namespace {
 
-std::string readNoteAt(int directory, const std::string& path) {
+NoteText readNoteAt(int directory, const std::string& path) {
+  NoteText note;
   const int fd = ::openat(directory, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) {
+    note.replaceable = errno == ENOENT;
+    return note;
+  }
   struct stat st;
-  std::string text;
+  note.replaceable = false;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= longestReadable) {
-    text.resize(static_cast<std::size_t>(st.st_size));
-    const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
-    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    note.text.resize(static_cast<std::size_t>(st.st_size));
+    const ssize_t got = ::pread(fd, note.text.data(), note.text.size(), 0);
+    note.replaceable = got >= 0;
+    note.text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   }
   ::close(fd);
-  return text;
+  return note;
 }
 
 }  // namespace
@@ -73,10 +78,10 @@ std::string readNoteAt(int directory, const std::string& path) {
 std::string readNoteFile(const std::string& directory, std::string_view noteFile) {
   const std::string name = trimRight(std::string(noteFile));
   if (!isCardNoteName(name)) return {};
-  return readNoteAt(AT_FDCWD, pathOf(directory, name));
+  return readNoteAt(AT_FDCWD, pathOf(directory, name)).text;
 }
 
-std::string readNoteFile(const OpenDirectory& directory, std::string_view noteFile) {
+NoteText readNote(const OpenDirectory& directory, std::string_view noteFile) {
   const std::string name = trimRight(std::string(noteFile));
   if (!isCardNoteName(name)) return {};
   return readNoteAt(directory.fd(), name);

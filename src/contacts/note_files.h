@@ -15,8 +15,15 @@ namespace wren::contacts {
 // directory; empty when the name is not one the notepad makes, or the file is missing, not a
 // plain file, or longer than the notepad opens.
 std::string readNoteFile(const std::string& directory, std::string_view noteFile);
-// As readNoteFile, in a directory held open: for reading the notes of a whole card file.
-std::string readNoteFile(const OpenDirectory& directory, std::string_view noteFile);
+// A note file as read for a whole card file: its text, and whether a note may be written
+// under its name, which a file that is there but is no note the notepad opens (too long, not
+// a plain file, unreadable) never is.
+struct NoteText {
+  std::string text;
+  bool replaceable = true;
+};
+// As readNoteFile, in a directory held open.
+NoteText readNote(const OpenDirectory& directory, std::string_view noteFile);
 
 // The directory beside a card file where an import into it writes its notes until the card
 // file that names them is in place: ".LIST.WFL.notes" for LIST.WFL.

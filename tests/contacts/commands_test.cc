@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contacts/card_identity.h"
+#include "contacts/export.h"
 #include "cardfile/card_file.h"
 #include "core/card_order.h"
 #include "platform/files/file_faults.h"
@@ -167,6 +168,102 @@ TEST(WflcardsRoundTrip, ExportThenImportGivesTheSameCardsAndNotes) {
       EXPECT_EQ(readWholeFile("back/" + trimmed(copy, CardField::noteFile)), notes[i]);
     }
   }
+}
+
+// Enough cards that their notes are read by several threads: every card must still go out
+// in its place with its own note, whatever note files are missing or are no notes at all.
+TEST(WflcardsExport, ManyCardsGoOutInOrderEachWithItsOwnNote) {
+  TempDir dir;
+  enum class Kind { withUid, withoutUid, missing, directory, tooLong, noneNamed, deleted };
+  const auto kindOf = [](int i) {
+    switch (i % 50) {
+      case 7: return Kind::missing;      // named by the card, no file there
+      case 21: return Kind::directory;   // a directory of the note's name
+      case 33: return Kind::tooLong;     // longer than the notepad opens
+      case 40: return Kind::noneNamed;
+      case 45: return Kind::deleted;
+      default: return i % 3 == 0 ? Kind::withUid : Kind::withoutUid;
+    }
+  };
+  const auto uidOf = [](int i) {
+    char text[40];
+    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", i);
+    return std::string(text);
+  };
+  constexpr int count = 700;
+  const std::string tooLong(40000, 'x');
+  // Written plainly: made durable one by one, 700 files would take most of the test's time.
+  const auto put = [](const std::string& name, const std::string& bytes) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  std::vector<CardRecord> cards;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Person, %04d", i);
+    const Kind kind = kindOf(i);
+    const std::string noteName = noteFileName(9 * 3600 + i, 41);
+    cards.push_back(card({kind == Kind::deleted ? "~" : name},
+                         kind == Kind::noneNamed ? "" : noteName));
+    std::string note = "E-mail: p" + std::to_string(i) + "@example.org";
+    if (kind == Kind::withUid) {
+      ASSERT_TRUE(addUidLine(note, uidOf(i)));
+    }
+    if (kind == Kind::directory) fs::create_directory(noteName);
+    if (kind == Kind::tooLong) put(noteName, tooLong);
+    if (kind == Kind::withUid || kind == Kind::withoutUid || kind == Kind::deleted)
+      put(noteName, note);
+  }
+  writeCardFile("MANY.WFL", cards);
+
+  ASSERT_EQ(wflcards({"export", "MANY.WFL", "out.vcf"}).status, 0);
+  const std::string text = readWholeFile("out.vcf");
+  const std::vector<CardRecord> after = cardsOf("MANY.WFL");
+  ASSERT_EQ(after.size(), cards.size());
+  std::vector<std::string> uids;
+  std::size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    const Kind kind = kindOf(i);
+    if (kind == Kind::deleted) continue;
+    const std::size_t end = text.find("END:VCARD\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string vcard = text.substr(at, end + 11 - at);
+    at = end + 11;
+    char fn[32];
+    std::snprintf(fn, sizeof fn, "\r\nFN:%04d Person\r\n", i);
+    EXPECT_NE(vcard.find(fn), std::string::npos) << vcard;
+    const bool noted = kind == Kind::withUid || kind == Kind::withoutUid;
+    const std::string email = "\r\nEMAIL:p" + std::to_string(i) + "@example.org\r\n";
+    EXPECT_EQ(vcard.find(email) != std::string::npos, noted) << vcard;
+    // A UID of its own is kept; a new one is written into the note file, made where there
+    // was none; a file that is no note is left as it was, and the card goes out without it.
+    const std::size_t uidAt = vcard.find("\r\nUID:") + 6;
+    uids.push_back(vcard.substr(uidAt, vcard.find('\r', uidAt) - uidAt));
+    const std::string noteName = trimmed(after[static_cast<std::size_t>(i)], CardField::noteFile);
+    if (kind == Kind::withUid) {
+      EXPECT_EQ(uids.back(), uidOf(i));
+    } else if (kind == Kind::directory) {
+      EXPECT_TRUE(fs::is_directory(noteName));
+    } else if (kind == Kind::tooLong) {
+      EXPECT_EQ(readWholeFile(noteName), tooLong);
+    } else {
+      EXPECT_EQ(uids.back(), uidOfNote(readWholeFile(noteName)));
+    }
+  }
+  EXPECT_EQ(at, text.size());
+
+  // Every later export reads the same notes and gives the same bytes, into one file or a
+  // file a card.
+  ASSERT_EQ(wflcards({"export", "MANY.WFL", "again.vcf"}).status, 0);
+  EXPECT_EQ(readWholeFile("again.vcf"), text);
+  fs::create_directory("vdir");
+  ASSERT_EQ(wflcards({"export", "--vdir", "vdir", "MANY.WFL"}).status, 0);
+  std::string joined;
+  for (const std::string& uid : uids) joined += readWholeFile("vdir/" + vdirFileName(uid));
+  EXPECT_EQ(joined, text);
 }
 
 TEST(WflcardsImport, DuplicatesAreSkippedAndTheStatusSaysSo) {

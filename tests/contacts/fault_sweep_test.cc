@@ -215,5 +215,40 @@ TEST(WflcardsFaults, AnExportGivingUidsStoppedAnywhereLeavesEveryNoteWholeAndNam
   }
 }
 
+// A card that has its UID goes out while the rest are read; when the UID made for a later
+// card cannot be kept and the cards are read again, the first still goes out once.
+TEST(WflcardsFaults, AnExportThatCannotKeepANewUidGivesEachCardOnce) {
+  for (const FileFault fault : {FileFault::ioError, FileFault::diskFull}) {
+    for (std::int64_t at = 1;; ++at) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + " at " + std::to_string(at));
+      test::TempDir dir;
+      const Fixture fixture;  // Anna, with her UID
+      {
+        CardFile f;
+        f.open("LIST.WFL");
+        f.writeCard(2, test::card("Bert", "2"));  // none, and no note file
+        f.close();
+      }
+      FaultPlan plan{at, fault};
+      int status = 0;
+      {
+        ScopedFaultPlan planted(plan);
+        status = wflcards({"export", "LIST.WFL", "out.vcf"});
+      }
+      if (status == 0) {
+        const std::string out = readWholeFile("out.vcf");
+        const std::size_t anna = out.find("\r\nUID:anna\r\n");
+        ASSERT_NE(anna, std::string::npos) << out;
+        EXPECT_EQ(out.find("UID:anna", anna + 6), std::string::npos) << out;
+        EXPECT_GT(out.find("FN:Bert"), anna) << out;
+        EXPECT_EQ(out.find("BEGIN:VCARD", out.find("BEGIN:VCARD", 1) + 1), std::string::npos)
+            << out;
+      }
+      if (plan.seen < at) break;
+      ASSERT_LT(at, 100);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wren::contacts
