@@ -76,9 +76,13 @@ NoteText readNoteAt(int directory, const std::string& path) {
 }  // namespace
 
 std::string readNoteFile(const std::string& directory, std::string_view noteFile) {
+  return readNoteText(directory, noteFile).text;
+}
+
+NoteText readNoteText(const std::string& directory, std::string_view noteFile) {
   const std::string name = trimRight(std::string(noteFile));
   if (!isCardNoteName(name)) return {};
-  return readNoteAt(AT_FDCWD, pathOf(directory, name)).text;
+  return readNoteAt(AT_FDCWD, pathOf(directory, name));
 }
 
 NoteText readNote(const OpenDirectory& directory, std::string_view noteFile) {

@@ -24,6 +24,8 @@ struct NoteText {
 };
 // As readNoteFile, in a directory held open.
 NoteText readNote(const OpenDirectory& directory, std::string_view noteFile);
+// As readNoteFile, saying whether a note may be written under the name.
+NoteText readNoteText(const std::string& directory, std::string_view noteFile);
 
 // The directory beside a card file where an import into it writes its notes until the card
 // file that names them is in place: ".LIST.WFL.notes" for LIST.WFL.

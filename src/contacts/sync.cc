@@ -69,6 +69,9 @@ struct CardItem {
   // Known the same as its base, without reading its note.
   bool unchangedByStamp = false;
   bool loaded = false;
+  // Its note file is there but is no note the notepad opens (too long, not a plain file,
+  // unreadable): read as empty, it would be written over with a note of a UID alone.
+  bool noteUnreadable = false;
   CardState state;
 };
 
@@ -163,6 +166,14 @@ class Sync {
         }
       }
       if (!item.unchangedByStamp) load(item);
+      if (item.noteUnreadable) {
+        // Left as it is on both sides, with its base, until its note can be read again.
+        skip("card " + nameOf(r) + ": its note file " + item.noteName +
+             " cannot be read as a note");
+        const auto b = baseByNote_.find(item.noteName);
+        if (b != baseByNote_.end()) sharedCardUids_.insert(base_[b->second].uid);
+        continue;
+      }
       if (item.uid.empty()) {
         newCards_.push_back(std::move(item));
         continue;
@@ -197,11 +208,12 @@ class Sync {
     if (item.loaded) return;
     item.state.card = records_[item.index];
     if (!item.noteName.empty()) {
-      item.state.noteText = readNoteFile(directory_, item.noteName);
+      NoteText note = readNoteText(directory_, item.noteName);
       // A dry run moves nothing: a note still where a stopped run left it is read there.
-      if (item.state.noteText.empty())
-        item.state.noteText =
-            readNoteFile(privateNoteDirectory(request_.cardFile), item.noteName);
+      if (note.text.empty() && note.replaceable)
+        note = readNoteText(privateNoteDirectory(request_.cardFile), item.noteName);
+      item.state.noteText = std::move(note.text);
+      item.noteUnreadable = !note.replaceable;
     }
     item.uid = uidOfNote(item.state.noteText);
     if (item.uid.empty()) {

@@ -282,6 +282,49 @@ void setUpBothSides() {
   fs::remove("vdir/c.vcf");
 }
 
+// A card whose note file is there but is no note (too long to open, a directory in its
+// place) is read as an empty note; the sync must not then write a note of its UID alone over
+// it, nor take the card's vCard out of the vdir as if the card had gone.
+TEST(SyncNotes, ACardWhoseNoteCannotBeReadIsLeftAsItIsOnBothSides) {
+  for (const bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "a directory" : "a note too long");
+    test::TempDir dir;
+    writeWholeFile("in.vcf", vcard("a", "Adams", "555-0001") + vcard("b", "Baker", "555-0002"));
+    fs::create_directory("vdir");
+    ASSERT_EQ(wflcards({"import", "in.vcf", "LIST.WFL"}), 0);
+    ASSERT_EQ(wflcards({"sync", "LIST.WFL", "vdir"}), 0);
+    const Sides synced = sidesNow();
+    CardFile f;
+    f.open("LIST.WFL");
+    const std::string adamsNote = trimRight(f.readCard(1).get(CardField::noteFile));
+    f.close();
+    ASSERT_FALSE(adamsNote.empty());
+    const std::string cards = readWholeFile("LIST.WFL");
+    const std::string longNote(40000, 'x');
+    fs::remove(adamsNote);
+    if (directory)
+      fs::create_directory(adamsNote);
+    else
+      writeWholeFile(adamsNote, longNote);
+    writeWholeFile("vdir/b.vcf", vcard("b", "Baker", "555-0099"));
+    EXPECT_EQ(wflcards({"sync", "LIST.WFL", "vdir"}), 1);
+    EXPECT_EQ(fs::is_directory(adamsNote), directory);
+    if (!directory) {
+      EXPECT_EQ(readWholeFile(adamsNote), longNote);
+    }
+    // Adams stands as it was on both sides; Baker's change still comes through.
+    const std::string adamsFile = "a.vcf|a|555-0001;|";
+    ASSERT_TRUE(synced.files.contains(adamsFile));
+    EXPECT_TRUE(sidesNow().files.contains(adamsFile));
+    CardFile g;
+    g.open("LIST.WFL");
+    EXPECT_EQ(g.countCards(), 2);
+    EXPECT_EQ(std::string(g.readCard(1).data(), cardRecordLength), cards.substr(0, cardRecordLength));
+    EXPECT_EQ(trimRight(g.readCard(2).get(CardField::phone1)), "555-0099");
+    g.close();
+  }
+}
+
 TEST(SyncFaults, ASyncStoppedOrFailingAtAnyFileOperationLosesNothingAndMakesNoDuplicate) {
   Sides whole;
   std::set<std::string> wholeNames;
