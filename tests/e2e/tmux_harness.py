@@ -253,3 +253,15 @@ def workspace(test, prefix="wren-e2e-"):
 
 def have_tmux():
     return shutil.which("tmux") is not None
+
+
+def my_share(cases):
+    """The cases this run takes, where ctest shares a file's cases out over several entries
+    (a line "# ctest shares: N" in the file; each entry has WREN_E2E_SHARE=k/N and takes every
+    Nth case from the kth, so that early and late cases spread evenly): all of them when the
+    file runs alone."""
+    share = os.environ.get("WREN_E2E_SHARE")
+    if not share:
+        return list(cases)
+    k, n = (int(x) for x in share.split("/"))
+    return [c for i, c in enumerate(cases) if i % n == k - 1]

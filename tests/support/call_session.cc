@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "support/card_fixtures.h"
 #include "support/call_session.h"
 
@@ -33,6 +35,11 @@ CallScript& CallScript::remote(const std::string& bytes) {
   return idle(0.05);
 }
 
+CallScript& CallScript::until(std::function<bool()> done, std::string what) {
+  items_.emplace_back(Until{std::move(done), std::move(what), std::nullopt});
+  return *this;
+}
+
 bool CallScript::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
   // Before the simulated clock moves on, all the program sent is answered and the answers
   // stand on its side of the line: the pty hands bytes across a moment after they are
@@ -49,6 +56,20 @@ bool CallScript::fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) {
       items_.pop_front();
       run();
       continue;
+    }
+    if (auto* wait = std::get_if<Until>(&front)) {
+      if (!wait->deadline) wait->deadline = after(30);
+      if (wait->done()) {
+        items_.pop_front();
+        continue;
+      }
+      if (SteadyClock::now() > *wait->deadline) {
+        ADD_FAILURE() << "never came: " << wait->what;
+        items_.pop_front();
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return false;
     }
     if (auto* k = std::get_if<Key>(&front)) {
       keyboard.type(*k);

@@ -4,9 +4,11 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
+#include "support/deadline.h"
 #include "support/modem_peer.h"
 #include "support/session.h"
 
@@ -23,11 +25,21 @@ class CallScript : public KeySource {
   // The remote side sends bytes, and they are on the program's side of the line before the
   // script goes on.
   CallScript& remote(const std::string& bytes);
+  // The program runs on, its simulated clock held, until `done` holds: for what comes over a
+  // real socket, which a busy machine delivers late in real time and so at no set simulated
+  // time. A test failure (naming `what`) if it never does within 30 seconds.
+  CallScript& until(std::function<bool()> done, std::string what);
   bool fetch(Keyboard& keyboard, Clock& clock, double waitSeconds) override;
 
  private:
+  struct Until {
+    std::function<bool()> done;
+    std::string what;
+    std::optional<SteadyClock::time_point> deadline;
+  };
+
   ScriptedModem& modem_;
-  std::deque<std::variant<Key, double, std::function<void()>>> items_;
+  std::deque<std::variant<Key, double, std::function<void()>, Until>> items_;
 };
 
 inline constexpr const char* demoNote = "Baud=2400 Parity=N,8,1 Duplex=F Pro=Z";

@@ -2,6 +2,8 @@
 // the status line while they are up, and ended when the remote hangs up mid-send.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 
 #include "platform/files/files.h"
@@ -28,6 +30,11 @@ struct BoardCall {
 
 const std::string onLineIndicator = "ON-LINE";
 
+// A wait until the call is on line, however late a busy machine connects the socket.
+std::function<bool()> onLine(const CallSession& s) {
+  return [&s] { return s.frames.saw(25, 1, onLineIndicator); };
+}
+
 bool showsOnLine(const CallSession& s) {
   return s.row(25, 1, 7) == onLineIndicator && s.attr(25, 1) == attributeOf(15, 1) &&
          s.attr(25, 7) == attributeOf(15, 1);
@@ -36,7 +43,11 @@ bool showsOnLine(const CallSession& s) {
 TEST(TerminalComingBack, ACallKeptWithAltXIsOnLineAtTheNextStartWithWhatWaitedShown) {
   BoardCall c;
   CallSession& s = c.s;
-  s.calls.key(keys::alt('d')).idle(3).text("x").idle(0.2).key(keys::alt('x'));
+  // The board's greeting is shown before the call is left, so that what the next start shows
+  // is only what came while away.
+  s.calls.key(keys::alt('d'))
+      .until([&s] { return s.frames.saw(1, 1, "greeting"); }, "the board's greeting")
+      .idle(3).text("x").idle(0.2).key(keys::alt('x'));
   s.run();
   ASSERT_TRUE(s.ended);
   ASSERT_TRUE(c.board.waitReceived("x"));
@@ -61,7 +72,7 @@ TEST(TerminalComingBack, ACallToAnAnsiEntryIsTakenUpAgainInAnsiMode) {
   BoardCall c;
   writeWholeFile("WRENDIAL.TXT", "5551234 127.0.0.1:" + std::to_string(c.board.port()) + " raw ansi\n");
   CallSession& s = c.s;
-  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('x'));
+  s.calls.key(keys::alt('d')).until(onLine(s), "the call on line").idle(3).key(keys::alt('x'));
   s.run();
   ASSERT_TRUE(s.ended);
   c.board.say("\x1b[2J\x1b[5;10Hback");
@@ -145,7 +156,7 @@ TEST(TerminalAsciiSend, StopsWhenTheRemoteHangsUpSoTheRestNeverDials) {
   std::string text = "G\r" + std::string(100000, '.') + "\r";
   for (int n = 0; n < 5; ++n) text += "ATDT5551234\r" + std::string(100, '.') + "\r";
   writeWholeFile("UP.TXT", text);
-  s.calls.key(keys::alt('d')).idle(3)
+  s.calls.key(keys::alt('d')).until(onLine(s), "the call on line").idle(3)
       .key(keys::pgUp).key(keys::down).key(keys::enter).text("UP.TXT").key(keys::enter)
       .idle(6).key(keys::alt('x'));
   s.run();

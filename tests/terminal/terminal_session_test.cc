@@ -191,7 +191,9 @@ TEST(TerminalDialling, EscAbandonsTheWaitForCarrierAfterConnectAndHangsUp) {
   // A dial result held past the terminal's read of the echo, so that the remote's hang-up is
   // in by the time CONNECT comes, however fast the simulated clock runs.
   s.calls.key(keys::alt('a')).text("ATS14=20\r").idle(0.5).key(keys::esc)
-      .key(keys::alt('d')).idle(8).key(keys::esc).idle(3).key(keys::alt('x'));
+      .key(keys::alt('d'))
+      .until([&] { return remote.finished() >= 1; }, "the remote's hang-up")
+      .idle(8).key(keys::esc).idle(3).key(keys::alt('x'));
   s.run();
   EXPECT_TRUE(s.ended);
   EXPECT_FALSE(s.frames.saw(25, 1, "ON-LINE"));
@@ -332,7 +334,9 @@ TEST(TerminalOnLine, KeysAreReadWhileTextArrivesWithoutAPause) {
   test::ScopedEnv builtIn("WRENFOLD_COM1", nullptr);
   test::ScopedEnv book("WRENFOLD_PHONEBOOK", nullptr);
   writeWholeFile("WRENDIAL.TXT", "5551234 127.0.0.1:" + std::to_string(remote.port()) + " raw\n");
-  s.calls.key(keys::alt('d')).idle(3).key(keys::alt('x'));
+  s.calls.key(keys::alt('d'))
+      .until([&] { return s.frames.saw(1, 1, "wwww"); }, "the remote's text on the screen")
+      .idle(3).key(keys::alt('x'));
   s.run();
   EXPECT_TRUE(s.ended);
   EXPECT_FALSE(sentAll) << "Alt-X was read only after the text stopped";
