@@ -39,19 +39,6 @@ using bench::writeAll;
 constexpr std::size_t received = 10 * 1024 * 1024;
 namespace fs = std::filesystem;
 
-std::string boardText() {
-  std::string t;
-  unsigned seed = 7;
-  while (t.size() < received) {
-    seed = seed * 1103515245 + 12345;
-    const std::size_t length = 20 + (seed >> 16) % 60;
-    for (std::size_t i = 0; i < length; ++i) t += static_cast<char>('!' + (i * 7 + seed) % 90);
-    t += "\r\n";
-  }
-  t.resize(received);
-  return t;
-}
-
 void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -88,7 +75,7 @@ class Server {
     run("ssh-keygen -q -t ed25519 -N '' -f " + (dir / "host_key").string());
     run("ssh-keygen -q -t ed25519 -N '' -f " + (dir / "home/.ssh/id_ed25519").string());
     fs::copy_file(dir / "home/.ssh/id_ed25519.pub", dir / "authorized_keys");
-    writeFile(dir / "data.txt", boardText());
+    writeFile(dir / "data.txt", bench::boardText(received));
     writeFile(dir / "session",
                    "#!/bin/sh\n[ -n \"$SSH_ORIGINAL_COMMAND\" ] && exec /bin/sh -c "
                    "\"$SSH_ORIGINAL_COMMAND\"\nstty -opost -echo\ncat " +

@@ -40,6 +40,20 @@ class ScratchDirectory {
   std::filesystem::path path_, previous_;
 };
 
+// `bytes` of lines of varied length, as a board's text is, with the CR LF a remote sends.
+inline std::string boardText(std::size_t bytes) {
+  std::string t;
+  unsigned seed = 7;
+  while (t.size() < bytes) {
+    seed = seed * 1103515245 + 12345;
+    const std::size_t length = 20 + (seed >> 16) % 60;
+    for (std::size_t i = 0; i < length; ++i) t += static_cast<char>('!' + (i * 7 + seed) % 90);
+    t += "\r\n";
+  }
+  t.resize(bytes);
+  return t;
+}
+
 // An area-code table of `lines` lines in the lookup's layout (state in columns 1 to 14, code in
 // 15 to 17, cities from 26), ending in CR LF as tables copied from DOS do.
 inline std::string bigAreaTableText(int lines) {

@@ -36,20 +36,8 @@ using bench::writeAll;
 
 constexpr std::size_t received = 10 * 1024 * 1024;
 
-// Lines of varied length, as a board's text is, with the CR LF a remote sends.
 const std::string& boardText() {
-  static const std::string text = [] {
-    std::string t;
-    unsigned seed = 7;
-    while (t.size() < received) {
-      seed = seed * 1103515245 + 12345;
-      const std::size_t length = 20 + (seed >> 16) % 60;
-      for (std::size_t i = 0; i < length; ++i) t += static_cast<char>('!' + (i * 7 + seed) % 90);
-      t += "\r\n";
-    }
-    t.resize(received);
-    return t;
-  }();
+  static const std::string text = bench::boardText(received);
   return text;
 }
 

@@ -43,14 +43,14 @@ Next quit(Program&, Key&) { return Next::quit; }
 // The utilities: each runs over the main screen and puts back what it covered.
 Next exitShell(Program& program, Key&) {
   program.shellCommand.clear();
-  return runShellCommand(program, refreshFileList);
+  return runShellCommand(program);
 }
 
 Next wilbox(Program& program, Key&) {
   std::string command = showWilboxMenu(program);
   if (command.empty()) return Next::dispatch;
   program.shellCommand = command;
-  return runShellCommand(program, refreshFileList);
+  return runShellCommand(program);
 }
 
 Next areaCodes(Program& program, Key&) {

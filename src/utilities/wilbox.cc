@@ -40,7 +40,7 @@ std::string showWilboxMenu(Program& program) {
   return command;
 }
 
-Next runShellCommand(Program& program, void (*refreshFileList)(Program&)) {
+Next runShellCommand(Program& program) {
   Host& host = program.host;
   host.video.setPages(0, 0);
   host.video.setTextView(1, 25);
@@ -73,7 +73,8 @@ Next runShellCommand(Program& program, void (*refreshFileList)(Program&)) {
   // what we hold of it in memory is read again.
   if (program.cardFile.isOpen()) program.cardFile.close();
   openCardFileRecovering(program);
-  refreshFileList(program);
+  // The command may have made or removed card files.
+  program.upkeepDue.fileList = true;
   drawCardForm(host);
   program.helpPanelShown = program.helpPanelShown ? 0 : 1;
   toggleHelpPanel(host, program.helpPanelShown);

@@ -15,9 +15,9 @@ struct Program;
 std::string showWilboxMenu(Program& program);
 
 // Runs program.shellCommand, or the interactive shell when it is empty, then rebuilds the
-// main screen on the same card in the same directory. The card-file list belongs to the card
-// commands, above this layer, so the caller hands in its refresh. Whatever the command does
-// (missing, failing, killed) the program comes back whole.
-Next runShellCommand(Program& program, void (*refreshFileList)(Program&));
+// main screen on the same card in the same directory, the file list made again with the
+// directory's upkeep once the screen is out. Whatever the command does (missing, failing,
+// killed) the program comes back whole.
+Next runShellCommand(Program& program);
 
 }  // namespace wren

@@ -113,4 +113,6 @@ std::string CallSession::noteWithDuplex(char duplex) {
   return note;
 }
 
+BoardCall::BoardCall() { writeWholeFile("WRENDIAL.TXT", board.phoneBookEntry("5551234")); }
+
 }  // namespace wren::test

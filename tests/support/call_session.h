@@ -10,6 +10,7 @@
 
 #include "support/deadline.h"
 #include "support/modem_peer.h"
+#include "support/recording_board.h"
 #include "support/session.h"
 
 namespace wren::test {
@@ -56,6 +57,16 @@ struct CallSession : Session {
   ScriptedModem modem;
   CallScript calls{modem};
   bool ended = false;
+};
+
+// A call session whose COM1 is the built-in modem, its phone book leading to a recording board.
+struct BoardCall {
+  BoardCall();
+
+  CallSession s;
+  ScopedEnv builtIn{"WRENFOLD_COM1", nullptr};
+  ScopedEnv book{"WRENFOLD_PHONEBOOK", nullptr};
+  RecordingBoard board;
 };
 
 }  // namespace wren::test

@@ -16,17 +16,8 @@
 namespace wren {
 namespace {
 
+using test::BoardCall;
 using test::CallSession;
-
-// A call session whose COM1 is the built-in modem, its phone book leading to the board.
-struct BoardCall {
-  BoardCall() { writeWholeFile("WRENDIAL.TXT", board.phoneBookEntry("5551234")); }
-
-  CallSession s;
-  test::ScopedEnv builtIn{"WRENFOLD_COM1", nullptr};
-  test::ScopedEnv book{"WRENFOLD_PHONEBOOK", nullptr};
-  test::RecordingBoard board;
-};
 
 const std::string onLineIndicator = "ON-LINE";
 
